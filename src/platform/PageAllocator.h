@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+
+// Hands out zero-filled blocks for the text store and its tables and takes them back whole.
+// Blocks are never resized in place: callers allocate a larger one, copy and release the old.
+class PageAllocator
+{
+public:
+    // A zero-filled block of at least bytes bytes, or nullptr when memory cannot be had.
+    static void *allocate(std::size_t bytes);
+    static void release(void *block);
+
+    // Test hook: the n-th allocation from now fails (n >= 1); 0 turns the hook off.
+    // Counts allocations of every thread.
+    static void failNthAllocation(int n);
+    // Allocations made since the hook was last set (for tests that locate a failure point).
+    static int allocationsSinceHook();
+};

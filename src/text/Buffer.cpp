@@ -1,0 +1,496 @@
+#include "Buffer.h"
+
+#include <algorithm>
+
+#include "UndoMgr.h"
+
+namespace {
+constexpr int MaxChanges = 10;
+
+inline bool isBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+inline char16_t lower(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+}
+
+Buffer::Buffer(QObject *parent)
+    : QObject(parent)
+    , m_lines(&m_text)
+    , m_undoMgr(std::make_unique<UndoMgr>(this))
+{
+}
+
+Buffer::~Buffer() = default;
+
+bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int dln)
+{
+    if (n <= 0)
+        return true;
+    const int64_t length = m_text.length();
+    if (n > GapBuffer::MaxLength - length)
+        return false;
+    pos = std::clamp<int64_t>(pos, 0, length);
+    const bool atEnd = pos == length;
+    if (dln < 0)
+        dln = m_lines.lineFromPosition(pos);
+    const int oldCount = m_lines.count();
+    const bool hasPrev = pos > 0;
+    const char16_t before = hasPrev ? m_text.at(pos - 1) : 0;
+    const char16_t at = atEnd ? 0 : m_text.at(pos);
+
+    // Reserve every entry this insertion can add before the text changes, so that a
+    // failure leaves text and table as they were.
+    int64_t breaks = 0;
+    for (int64_t j = 0; j < n; ++j)
+        breaks += isBreak(text[j]);
+    if (!m_lines.reserve(oldCount + breaks + 2))
+        return false;
+    if (!m_text.insert(pos, text, n))
+        return false;
+
+    int line = dln;
+    if (before == u'\r' && at == u'\n') {
+        m_lines.insertLineStart(dln, pos);
+        line = dln + 1;
+    }
+    bool prevExists = hasPrev;
+    char16_t prev = before;
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t j = pos + k;
+        const char16_t c = text[k];
+        if (c == u'\r') {
+            if (atEnd && prevExists && !isBreak(prev)) {
+                ++line;
+                m_lines.setStart(line, m_lines.start(line) + 1);
+            } else {
+                m_lines.insertLineStart(line, j + 1);
+                ++line;
+            }
+        } else if (c == u'\n') {
+            if (prevExists && prev == u'\r') {
+                m_lines.setStart(line, m_lines.start(line) + 1);
+            } else if (atEnd && prevExists && prev != u'\n') {
+                ++line;
+                m_lines.setStart(line, m_lines.start(line) + 1);
+            } else {
+                m_lines.insertLineStart(line, j + 1);
+                ++line;
+            }
+        } else if (atEnd) {
+            if (!prevExists || isBreak(prev))
+                m_lines.insertLineStart(line, j + 1);
+            else
+                m_lines.setStart(line + 1, m_lines.start(line + 1) + 1);
+        }
+        prev = c;
+        prevExists = true;
+    }
+    if (!atEnd && text[n - 1] == u'\r' && m_text.at(pos + n) == u'\n') {
+        m_lines.removeLineStart(line);
+        --line;
+    }
+    if (!atEnd)
+        m_lines.shiftLinesAfter(line, static_cast<int>(n));
+
+    m_marks.onInserted(pos, n);
+    m_lastEditPos = pos + n;
+    if (!m_gameRanges.empty()) {
+        auto it = std::upper_bound(m_gameRanges.begin(), m_gameRanges.end(), pos);
+        for (; it != m_gameRanges.end(); ++it)
+            *it += n;
+    }
+    Q_EMIT onInserted(dln, m_lines.count() - oldCount);
+    return true;
+}
+
+void Buffer::basicDeleteText(int64_t pos, int64_t n, int dln)
+{
+    const int64_t length = m_text.length();
+    const int64_t first = std::max<int64_t>(pos, 0);
+    const int64_t last = std::min<int64_t>(pos + n, length);
+    if (first >= last)
+        return;
+    n = last - first;
+
+    auto lowerGameRanges = [&] {
+        if (m_gameRanges.empty())
+            return;
+        auto it = std::upper_bound(m_gameRanges.begin(), m_gameRanges.end(), first);
+        for (; it != m_gameRanges.end(); ++it)
+            *it -= n;
+    };
+
+    if (first == 0 && last == length) {
+        const int oldCount = m_lines.count();
+        m_lines.reset();
+        m_text.clear();
+        m_lastEditPos = 0;
+        m_marks.onDeleted(0, n);
+        lowerGameRanges();
+        Q_EMIT onDeleted(0, oldCount - 1);
+        return;
+    }
+
+    const char16_t prev = m_text.at(first - 1);
+    if (dln < 0)
+        dln = m_lines.lineFromPosition(first);
+    const int oldCount = m_lines.count();
+    const int64_t dlnStart = m_lines.start(dln);
+    int line = dln;
+    int k = dln + 1;
+    if (prev == u'\r' && m_text.at(first) == u'\n') {
+        m_lines.setEntry(dln + 1, first);
+        line = dln + 1;
+        k = dln + 2;
+    }
+    int remove = 0;
+    while (k + remove < m_lines.count() && m_lines.start(k + remove) <= last)
+        ++remove;
+    m_lines.removeLineStarts(k, remove);
+    if (prev == u'\r' && last != length && m_text.at(last) == u'\n') {
+        m_lines.removeLineStart(line);
+        --line;
+    } else if (prev != u'\r' && last == length && dlnStart != first) {
+        m_lines.insertLineStart(line, last);
+    }
+    m_lines.shiftLinesAfter(line, static_cast<int>(-n));
+    m_text.removeRange(first, last);
+    m_marks.onDeleted(first, n);
+    m_lastEditPos = first;
+    lowerGameRanges();
+    Q_EMIT onDeleted(dln, oldCount - m_lines.count());
+}
+
+void Buffer::clear()
+{
+    m_text.clear();
+    m_lines.reset();
+    m_undoMgr->clear();
+    m_marks.clear();
+    m_modified = false;
+    Q_EMIT onCleared();
+}
+
+bool Buffer::copyText(int64_t pos, char16_t *dst, int64_t n) const
+{
+    if (n <= 0)
+        return false;
+    return m_text.read(pos, dst, n) == n;
+}
+
+int Buffer::lastLine() const
+{
+    const int n = m_lines.count();
+    return endsWithNewLine() ? n - 1 : n - 2;
+}
+
+int Buffer::positionToLine(int64_t pos) const
+{
+    if (pos < m_text.length())
+        return m_lines.lineFromPosition(pos);
+    return lastLine();
+}
+
+int64_t Buffer::lineSize(int line) const
+{
+    if (line < 0 || line + 1 >= m_lines.count())
+        return 0;
+    return m_lines.start(line + 1) - m_lines.start(line);
+}
+
+void Buffer::clearAllLineFlags()
+{
+    for (int i = 0; i + 1 < m_lines.count(); ++i)
+        m_lines.setFlagWord(i, 0);
+}
+
+bool Buffer::endsWithNewLine() const
+{
+    return m_text.length() == 0 || isBreak(m_text.at(m_text.length() - 1));
+}
+
+bool Buffer::isSpaces(int64_t first, int64_t last) const
+{
+    for (int64_t p = first; p < last; ++p) {
+        char16_t c = m_text.at(p);
+        if (c != u' ' && c != u'\t')
+            return false;
+    }
+    return true;
+}
+
+bool Buffer::match(const char16_t *text, int64_t pos) const
+{
+    if (!text || !*text || pos < 0)
+        return false;
+    for (; *text; ++text, ++pos) {
+        if (pos >= m_text.length() || m_text.at(pos) != *text)
+            return false;
+    }
+    return true;
+}
+
+bool Buffer::matchIgnoreCase(const char16_t *text, int64_t pos) const
+{
+    if (!text || !*text || pos < 0)
+        return false;
+    for (; *text; ++text, ++pos) {
+        if (pos >= m_text.length() || lower(m_text.at(pos)) != lower(*text))
+            return false;
+    }
+    return true;
+}
+
+bool Buffer::matchN(const char16_t *text, int64_t n, int64_t pos) const
+{
+    if (pos < 0 || n > m_text.length() - pos)
+        return false;
+    for (int64_t i = 0; i < n; ++i) {
+        if (m_text.at(pos + i) != text[i])
+            return false;
+    }
+    return true;
+}
+
+bool Buffer::matchNIgnoreCase(const char16_t *text, int64_t n, int64_t pos) const
+{
+    if (pos < 0 || n > m_text.length() - pos)
+        return false;
+    for (int64_t i = 0; i < n; ++i) {
+        if (lower(m_text.at(pos + i)) != lower(text[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Buffer::isMatched(int64_t pos, const char16_t *text) const
+{
+    if (!text || !*text)
+        return true;
+    return match(text, pos);
+}
+
+bool Buffer::isMatchedString(int64_t pos, const QString &s) const
+{
+    return matchN(reinterpret_cast<const char16_t *>(s.utf16()), s.size(), pos);
+}
+
+int64_t Buffer::indexOf(const char16_t *text, int64_t n, int64_t from, int64_t last, bool ignoreCase) const
+{
+    if (last < 0 || last > m_text.length())
+        last = m_text.length();
+    if (from < 0)
+        from = 0;
+    for (int64_t p = from; p <= last - n; ++p) {
+        if (ignoreCase ? matchNIgnoreCase(text, n, p) : matchN(text, n, p))
+            return p;
+    }
+    return -1;
+}
+
+int64_t Buffer::lastIndexOf(const char16_t *text, int64_t from, int64_t lowest, bool ignoreCase) const
+{
+    if (from < 0 || from > m_text.length())
+        from = m_text.length();
+    for (int64_t p = from - 1; p >= lowest && p >= 0; --p) {
+        if (ignoreCase ? matchIgnoreCase(text, p) : match(text, p))
+            return p;
+    }
+    return -1;
+}
+
+QString getText(const Buffer &buffer, int64_t pos, int64_t n)
+{
+    if (n <= 0)
+        return QString();
+    QString s(static_cast<qsizetype>(n), QChar(0));
+    char16_t *dst = reinterpret_cast<char16_t *>(s.data());
+    int64_t from = std::max<int64_t>(pos, 0);
+    int64_t skip = from - pos; // units before the text stay 0
+    if (skip < n)
+        buffer.store().read(from, dst + skip, n - skip);
+    return s;
+}
+
+QString getLineText(const Buffer &buffer, int line)
+{
+    int64_t start = buffer.lineStartPosition(line);
+    return getText(buffer, start, buffer.lineSize(line));
+}
+
+unsigned char charClass(char16_t c)
+{
+    if (c < 0x80) {
+        if (c == u'\n' || c == u'\r')
+            return 1;
+        if (c == u'\t' || c == u' ')
+            return 2;
+        if ((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_')
+            return 3;
+        if (c < 0x20)
+            return 6;
+        return 5;
+    }
+    if (c >= 0x3300 && c <= 0xABFF)
+        return 11;
+    if (c >= 0x3041 && c <= 0x3094)
+        return 8;
+    if ((c >= 0x30A1 && c <= 0x30FA) || c == 0x30FC)
+        return 9;
+    if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A) || c == 0xFF3F)
+        return 10;
+    if (c == 0x309D || c == 0x30FD || c == 0x30FE)
+        return 13;
+    return 12;
+}
+
+void Buffer::dropOldestChange()
+{
+    if (static_cast<int>(m_changeList.size()) >= MaxChanges)
+        m_changeList.pop_front();
+}
+
+bool Buffer::insertText(int pos, const char16_t *text, int n)
+{
+    pos = static_cast<int>(std::clamp<int64_t>(pos, 0, m_text.length()));
+    if (n <= 0)
+        return true;
+    const int dln = positionToLine(pos);
+    if (!basicInsertText(pos, text, n, dln))
+        return false;
+    dropOldestChange();
+    for (auto &p : m_changeList) {
+        if (p > pos)
+            p += n;
+    }
+    m_undoMgr->recordInsert(pos, n, dln);
+    ++m_editCounter;
+    m_modified = true;
+    if (!m_changeList.empty() && m_changeList.back() == pos)
+        m_changeList.back() = pos + n;
+    else
+        m_changeList.push_back(pos + n);
+    m_changeIndex = static_cast<int>(m_changeList.size()) - 1;
+    return true;
+}
+
+bool Buffer::deleteText(int pos, int n, bool cursorAfter)
+{
+    const int64_t first = std::max<int64_t>(pos, 0);
+    const int64_t last = std::min<int64_t>(int64_t(pos) + n, m_text.length());
+    if (first >= last)
+        return true;
+    pos = static_cast<int>(first);
+    n = static_cast<int>(last - first);
+    const int dln = positionToLine(pos);
+    dropOldestChange();
+    m_undoMgr->recordDelete(pos, n, cursorAfter, dln);
+    basicDeleteText(pos, n, dln);
+    m_lines.setFlags(dln, Modified);
+    m_lines.clearFlags(dln, Saved);
+    ++m_editCounter;
+    m_modified = true;
+    for (auto &p : m_changeList) {
+        if (p >= pos)
+            p = p >= pos + n ? p - n : pos;
+    }
+    if (!m_changeList.empty() && m_changeList.back() != pos)
+        m_changeList.push_back(pos);
+    m_changeIndex = static_cast<int>(m_changeList.size()) - 1;
+    return true;
+}
+
+bool Buffer::replaceText(int pos, int n, const char16_t *text, int m, int dln)
+{
+    const int64_t first = std::clamp<int64_t>(pos, 0, m_text.length());
+    const int64_t last = std::clamp<int64_t>(int64_t(pos) + std::max(n, 0), first, m_text.length());
+    pos = static_cast<int>(first);
+    n = static_cast<int>(last - first);
+    if (n == 0 && m <= 0)
+        return true;
+    if (m > 0 && int64_t(m) - n > GapBuffer::MaxLength - m_text.length())
+        return false;
+    if (dln < 0)
+        dln = positionToLine(pos);
+    if (n > 0) {
+        m_undoMgr->recordDelete(pos, n, false, dln);
+        basicDeleteText(pos, n, dln);
+        m_lines.setFlags(dln, Modified);
+        m_lines.clearFlags(dln, Saved);
+        for (auto &p : m_changeList) {
+            if (p >= pos)
+                p = p >= pos + n ? p - n : pos;
+        }
+    }
+    if (m > 0) {
+        // The deletion may have joined or split line breaks: find the insertion's line anew.
+        const int insLine = positionToLine(pos);
+        if (!basicInsertText(pos, text, m, insLine)) {
+            ++m_editCounter;
+            m_modified = true;
+            return false;
+        }
+        m_undoMgr->recordInsert(pos, m, insLine);
+        for (auto &p : m_changeList) {
+            if (p > pos)
+                p += m;
+        }
+    }
+    ++m_editCounter;
+    m_modified = true;
+    return true;
+}
+
+int Buffer::undo()
+{
+    ++m_editCounter;
+    return m_undoMgr->undo();
+}
+
+int Buffer::redo()
+{
+    ++m_editCounter;
+    return m_undoMgr->redo();
+}
+
+void Buffer::openUndoBlock() { m_undoMgr->openUndoBlock(); }
+void Buffer::closeUndoBlock() { m_undoMgr->closeUndoBlock(); }
+void Buffer::closeAllUndoBlock() { m_undoMgr->closeAllUndoBlock(); }
+void Buffer::closeLastInsertRecord() { m_undoMgr->closeLastInsertRecord(); }
+bool Buffer::canUndo() const { return m_undoMgr->current() != 0; }
+bool Buffer::canRedo() const { return m_undoMgr->current() < m_undoMgr->recordCount(); }
+bool Buffer::isUndoBlockOpen() const { return m_undoMgr->blockLevel() != 0; }
+void Buffer::clearUndo() { m_undoMgr->clear(); }
+
+void Buffer::onSaved()
+{
+    m_modified = false;
+    m_undoMgr->onSaved();
+    for (int i = 0; i < m_lines.count(); ++i) {
+        if (m_lines.flags(i) & Modified)
+            m_lines.setFlags(i, Saved);
+    }
+}
+
+int Buffer::prevEditedPos()
+{
+    if (m_changeList.empty())
+        return -1;
+    if (m_changeIndex > 0)
+        --m_changeIndex;
+    return static_cast<int>(m_changeList[m_changeIndex]);
+}
+
+int Buffer::nextEditedPos()
+{
+    if (m_changeList.empty())
+        return -1;
+    if (m_changeIndex < static_cast<int>(m_changeList.size()) - 1)
+        ++m_changeIndex;
+    return static_cast<int>(m_changeList[m_changeIndex]);
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "GapBuffer.h"
+#include "LineFlag.h"
+#include "LineTable.h"
+#include "Mark.h"
+#include "MarkMgr.h"
+
+class UndoMgr;
+
+// The text of one document and the only way to change it. Keeps the text store, the line
+// table, undo, marks, line flags, the modified state and the recent edit positions in step,
+// and tells the views after every change. Used by one thread only.
+class Buffer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Buffer(QObject *parent = nullptr);
+    ~Buffer() override;
+
+    // Recorded edits: undoable, mark lines Modified, count in the edit counter.
+    bool insertText(int pos, const char16_t *text, int n);
+    bool insertText(int pos, const QString &text) { return insertText(pos, reinterpret_cast<const char16_t *>(text.utf16()), static_cast<int>(text.size())); }
+    bool deleteText(int pos, int n, bool cursorAfter = false);
+    bool replaceText(int pos, int n, const char16_t *text, int m, int dln = -1);
+    bool replaceText(int pos, int n, const QString &text, int dln = -1) { return replaceText(pos, n, reinterpret_cast<const char16_t *>(text.utf16()), static_cast<int>(text.size()), dln); }
+
+    // Unrecorded primitives for loading, undo, redo and grep. dln < 0: computed.
+    // An insertion that cannot get memory, or would reach 2^31 units, changes nothing and returns false.
+    bool basicInsertText(int64_t pos, const char16_t *text, int64_t n, int dln = -1);
+    bool basicInsertText(int64_t pos, const QString &text, int dln = -1) { return basicInsertText(pos, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), dln); }
+    void basicDeleteText(int64_t pos, int64_t n, int dln = -1);
+    void clear();
+
+    int undo();
+    int redo();
+    void openUndoBlock();
+    void closeUndoBlock();
+    void closeAllUndoBlock();
+    void closeLastInsertRecord();
+    bool canUndo() const;
+    bool canRedo() const;
+    bool isUndoBlockOpen() const;
+    void clearUndo();
+    UndoMgr *undoMgr() const { return m_undoMgr.get(); }
+
+    bool isModified() const { return m_modified; }
+    void setModified(bool b) { m_modified = b; }
+    void onSaved();
+
+    int prevEditedPos();
+    int nextEditedPos();
+    const std::deque<int64_t> &changeList() const { return m_changeList; }
+    int changeIndex() const { return m_changeIndex; }
+
+    // Reading.
+    int64_t size() const { return m_text.length(); }
+    bool isEmpty() const { return m_text.length() == 0; }
+    char16_t charAt(int64_t pos) const { return m_text.at(pos); }
+    char16_t operator[](int64_t pos) const { return m_text.at(pos); }
+    bool copyText(int64_t pos, char16_t *dst, int64_t n) const;
+    const char16_t *charPtr(int64_t pos) const { return m_text.ptr(pos); }
+    void moveGap(int64_t pos) { m_text.moveGap(pos); }
+    const GapBuffer &store() const { return m_text; }
+    const LineTable &lineTable() const { return m_lines; }
+
+    int lineCount() const { return m_lines.count() - 1; }
+    int lastLine() const;
+    int positionToLine(int64_t pos) const;
+    int64_t lineStartPosition(int line) const { return m_lines.start(line); }
+    int64_t lineSize(int line) const;
+    uint32_t lineFlags(int line) const { return m_lines.flags(line); }
+    void setLineFlag(int line, uint32_t bits) { m_lines.setFlags(line, bits); }
+    void clearLineFlag(int line, uint32_t bits) { m_lines.clearFlags(line, bits); }
+    void setLineFlagWord(int line, uint32_t word) { m_lines.setFlagWord(line, word); }
+    void clearAllLineFlags();
+
+    bool endsWithNewLine() const;
+    bool isSpaces(int64_t first, int64_t last) const;
+
+    bool match(const char16_t *text, int64_t pos) const;
+    bool matchIgnoreCase(const char16_t *text, int64_t pos) const;
+    bool matchN(const char16_t *text, int64_t n, int64_t pos) const;
+    bool matchNIgnoreCase(const char16_t *text, int64_t n, int64_t pos) const;
+    bool isMatched(int64_t pos, const char16_t *text) const;
+    bool isMatchedString(int64_t pos, const QString &s) const;
+    int64_t indexOf(const char16_t *text, int64_t n, int64_t from, int64_t last = -1, bool ignoreCase = false) const;
+    int64_t lastIndexOf(const char16_t *text, int64_t from, int64_t lowest = 0, bool ignoreCase = false) const;
+
+    // Marks.
+    bool setMark(int64_t pos, char name = 0) { return m_marks.setMark(pos, name); }
+    void removeMark(int64_t pos) { m_marks.removeMark(pos); }
+    int getMarks(std::vector<Mark> &marks) const { return m_marks.getMarks(marks); }
+    char markName(int64_t pos) const { return m_marks.markName(pos); }
+    int64_t markPosition(char name) const { return m_marks.markPosition(name); }
+
+    // Read directly by their users.
+    int64_t m_lastEditPos = 0;
+    int m_editCounter = 0;
+    std::vector<int64_t> m_gameRanges;
+
+Q_SIGNALS:
+    void onInserted(int dln, int d);
+    void onDeleted(int dln, int d);
+    void onCleared();
+
+private:
+    friend class UndoMgr;
+    LineTable &lines() { return m_lines; }
+    void dropOldestChange();
+
+    GapBuffer m_text;
+    LineTable m_lines;
+    std::unique_ptr<UndoMgr> m_undoMgr;
+    MarkMgr m_marks;
+    bool m_modified = false;
+    int m_changeIndex = 0;
+    std::deque<int64_t> m_changeList;
+};
+
+// n units from pos; units outside the text become 0.
+QString getText(const Buffer &buffer, int64_t pos, int64_t n);
+// The line with its break.
+QString getLineText(const Buffer &buffer, int line);
+// Class of a unit for word motions and whole-word tests.
+unsigned char charClass(char16_t c);

@@ -1,0 +1,199 @@
+#include "GapBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PageAllocator.h"
+
+namespace {
+// A tail this short is shifted rather than moving the gap across the text.
+constexpr int64_t ShortTail = 4096;
+
+bool isShortTail(int64_t tail, int64_t length)
+{
+    return tail <= ShortTail && tail <= length / 1024;
+}
+
+char16_t *allocUnits(int64_t n)
+{
+    return static_cast<char16_t *>(PageAllocator::allocate(static_cast<size_t>(n) * sizeof(char16_t)));
+}
+}
+
+GapBuffer::~GapBuffer()
+{
+    PageAllocator::release(m_data);
+}
+
+int64_t GapBuffer::read(int64_t index, char16_t *dst, int64_t count) const
+{
+    if (index < 0)
+        index = 0;
+    if (count <= 0 || index >= m_length)
+        return 0;
+    count = std::min(count, m_length - index);
+    int64_t copied = 0;
+    if (index < m_gapPos) {
+        int64_t n = std::min(count, m_gapPos - index);
+        std::memcpy(dst, m_data + index, n * sizeof(char16_t));
+        copied = n;
+        index += n;
+    }
+    if (copied < count)
+        std::memcpy(dst + copied, m_data + index + m_gapLen, (count - copied) * sizeof(char16_t));
+    return count;
+}
+
+bool GapBuffer::insert(int64_t pos, const char16_t *src, int64_t len)
+{
+    if (len <= 0)
+        return true;
+    if (len > MaxLength - m_length)
+        return false;
+    pos = std::clamp<int64_t>(pos, 0, m_length);
+    if (pos >= m_length) {
+        if (!reserveEnd(m_length + len))
+            return false;
+        std::memcpy(m_data + m_length + m_gapLen, src, len * sizeof(char16_t));
+        m_endReserve -= len;
+        m_length += len;
+        return true;
+    }
+    int64_t tail = m_length - pos;
+    if (m_gapPos < pos && isShortTail(tail, m_length)) {
+        if (!reserveEnd(m_length + len))
+            return false;
+        char16_t *at = m_data + pos + m_gapLen;
+        std::memmove(at + len, at, tail * sizeof(char16_t));
+        std::memcpy(at, src, len * sizeof(char16_t));
+        m_endReserve -= len;
+        m_length += len;
+        return true;
+    }
+    if (!reserveGap(m_length + len))
+        return false;
+    moveGap(pos);
+    std::memcpy(m_data + pos, src, len * sizeof(char16_t));
+    m_gapPos += len;
+    m_gapLen -= len;
+    m_length += len;
+    return true;
+}
+
+void GapBuffer::removeRange(int64_t first, int64_t last)
+{
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, m_length);
+    if (first >= last)
+        return;
+    int64_t n = last - first;
+    if (last == m_length && m_gapPos <= first) {
+        m_endReserve += n;
+        m_length -= n;
+        return;
+    }
+    int64_t tail = m_length - last;
+    if (m_gapPos < first && isShortTail(tail, m_length)) {
+        char16_t *to = m_data + first + m_gapLen;
+        std::memmove(to, to + n, tail * sizeof(char16_t));
+        m_endReserve += n;
+        m_length -= n;
+        return;
+    }
+    moveGap(first);
+    m_gapLen += n;
+    m_length -= n;
+    if (m_length == 0 || m_gapPos == m_length) {
+        m_endReserve += m_gapLen;
+        m_gapPos = 0;
+        m_gapLen = 0;
+    }
+}
+
+bool GapBuffer::reserveEnd(int64_t need)
+{
+    if (m_length + m_endReserve >= need)
+        return true;
+    int64_t total = m_length + m_gapLen + m_endReserve;
+    if (total >= 1024 && m_gapLen >= 2 * (need - m_length) - m_endReserve) {
+        // Enough free units in all: give half of them to the end without a new block.
+        int64_t freeUnits = m_gapLen + m_endReserve;
+        int64_t newGap = freeUnits / 2;
+        int64_t after = m_length - m_gapPos;
+        std::memmove(m_data + m_gapPos + newGap, m_data + m_gapPos + m_gapLen, after * sizeof(char16_t));
+        m_gapLen = newGap;
+        m_endReserve = freeUnits - newGap;
+        return true;
+    }
+    int64_t cap = total == 0 ? 8 : 2 * total;
+    while (cap - m_gapLen < need)
+        cap *= 2;
+    char16_t *data = allocUnits(cap);
+    if (!data)
+        return false;
+    if (!m_data) {
+        m_gapPos = m_gapLen = m_length = 0;
+        m_endReserve = cap;
+    } else {
+        std::memcpy(data, m_data, m_gapPos * sizeof(char16_t));
+        std::memcpy(data + m_gapPos + m_gapLen, m_data + m_gapPos + m_gapLen,
+                    (m_length - m_gapPos) * sizeof(char16_t));
+        PageAllocator::release(m_data);
+        m_endReserve = cap - m_length - m_gapLen;
+    }
+    m_data = data;
+    return true;
+}
+
+bool GapBuffer::reserveGap(int64_t need)
+{
+    if (m_length + m_gapLen >= need)
+        return true;
+    int64_t c = m_length + m_gapLen;
+    if (c == 0)
+        c = 8;
+    while (c < need)
+        c *= 2;
+    int64_t units = 2 * c - m_length;
+    char16_t *data = allocUnits(units);
+    if (!data)
+        return false;
+    if (!m_data) {
+        m_gapPos = m_length = 0;
+        m_gapLen = units / 2;
+        m_endReserve = units - m_gapLen;
+    } else {
+        int64_t newGap = c - m_length;
+        std::memcpy(data, m_data, m_gapPos * sizeof(char16_t));
+        std::memcpy(data + m_gapPos + newGap, m_data + m_gapPos + m_gapLen, (m_length - m_gapPos) * sizeof(char16_t));
+        PageAllocator::release(m_data);
+        m_gapLen = newGap;
+        m_endReserve = units - m_length - newGap;
+    }
+    m_data = data;
+    return true;
+}
+
+void GapBuffer::moveGap(int64_t pos)
+{
+    if (!m_data || pos == m_gapPos || pos >= m_length)
+        return;
+    if (pos < 0)
+        pos = 0;
+    if (pos == m_gapPos)
+        return;
+    if (pos < m_gapPos)
+        std::memmove(m_data + pos + m_gapLen, m_data + pos, (m_gapPos - pos) * sizeof(char16_t));
+    else
+        std::memmove(m_data + m_gapPos, m_data + m_gapPos + m_gapLen, (pos - m_gapPos) * sizeof(char16_t));
+    m_gapPos = pos;
+}
+
+void GapBuffer::clear()
+{
+    int64_t freeUnits = m_length + m_gapLen + m_endReserve;
+    m_length = 0;
+    m_gapPos = 0;
+    m_gapLen = freeUnits / 2;
+    m_endReserve = freeUnits - m_gapLen;
+}

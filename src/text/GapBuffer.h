@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+// The text of a document as UTF-16 code units in one block:
+// [0, gapPos) text, gapLen free, [gapPos, length) text, endReserve free.
+// Typing at the end never moves the gap, short tails are shifted instead of moving it,
+// and free space is rebalanced between gap and end reserve before a new block is taken.
+class GapBuffer
+{
+public:
+    // Texts stay below 2^31 units so that positions fit the int used between subsystems.
+    static constexpr int64_t MaxLength = INT32_MAX;
+
+    GapBuffer() = default;
+    ~GapBuffer();
+    GapBuffer(const GapBuffer &) = delete;
+    GapBuffer &operator=(const GapBuffer &) = delete;
+
+    int64_t length() const { return m_length; }
+    int64_t gapPos() const { return m_gapPos; }
+    int64_t gapLen() const { return m_gapLen; }
+    int64_t endReserve() const { return m_endReserve; }
+    int64_t capacity() const { return m_length + m_gapLen + m_endReserve; }
+
+    // The unit at pos; 0 outside the text.
+    char16_t at(int64_t pos) const
+    {
+        if (pos < 0 || pos >= m_length)
+            return 0;
+        return m_data[pos < m_gapPos ? pos : pos + m_gapLen];
+    }
+    char16_t operator[](int64_t pos) const { return at(pos); }
+
+    // Direct access for scanners: the text is [data, data + gapPos) followed by
+    // [data + gapPos + gapLen, data + gapLen + length). Valid until the next change.
+    const char16_t *data() const { return m_data; }
+    const char16_t *firstPart() const { return m_data; }
+    int64_t firstPartLength() const { return m_gapPos; }
+    const char16_t *secondPart() const { return m_data ? m_data + m_gapPos + m_gapLen : nullptr; }
+    int64_t secondPartLength() const { return m_length - m_gapPos; }
+    // Address of the unit at pos (pos < length), valid until the next change.
+    const char16_t *ptr(int64_t pos) const { return m_data + (pos < m_gapPos ? pos : pos + m_gapLen); }
+
+    // Copies up to count units from index on into dst; returns the number copied.
+    int64_t read(int64_t index, char16_t *dst, int64_t count) const;
+    // False, with nothing changed, when memory cannot be had or the text would reach MaxLength.
+    bool insert(int64_t pos, const char16_t *src, int64_t len);
+    // Removes [first, last), clamped to the text.
+    void removeRange(int64_t first, int64_t last);
+    bool reserveEnd(int64_t need);
+    bool reserveGap(int64_t need);
+    void moveGap(int64_t pos);
+    // Empties the text and keeps the block: half of the free units become the gap.
+    void clear();
+
+private:
+    char16_t *m_data = nullptr;
+    int64_t m_gapPos = 0;
+    int64_t m_gapLen = 0;
+    int64_t m_endReserve = 0;
+    int64_t m_length = 0;
+};

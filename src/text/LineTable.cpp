@@ -1,0 +1,156 @@
+#include "LineTable.h"
+
+#include "GapBuffer.h"
+
+LineTable::LineTable(const GapBuffer *text)
+    : m_text(text)
+{
+    reset();
+}
+
+void LineTable::writeStored(int i, int64_t value)
+{
+    uint64_t &e = m_entries[i];
+    e = (e & 0xFFFFFFFF00000000ull) | static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+void LineTable::setFlags(int i, uint32_t bits)
+{
+    if (i >= 0 && i < count())
+        m_entries[i] |= static_cast<uint64_t>(bits) << 32;
+}
+
+void LineTable::clearFlags(int i, uint32_t bits)
+{
+    if (i >= 0 && i < count())
+        m_entries[i] &= ~(static_cast<uint64_t>(bits) << 32);
+}
+
+void LineTable::setFlagWord(int i, uint32_t word)
+{
+    if (i >= 0 && i < count())
+        m_entries[i] = (m_entries[i] & 0xFFFFFFFFull) | (static_cast<uint64_t>(word) << 32);
+}
+
+int LineTable::lineFromPosition(int64_t pos) const
+{
+    const int n = count();
+    if (n <= 1)
+        return 0;
+    const int64_t len = m_text->length();
+    if (pos != 0 && pos >= len) {
+        if (len == 0)
+            return 0;
+        char16_t last = m_text->at(len - 1);
+        return last == u'\r' || last == u'\n' ? n - 1 : n - 2;
+    }
+    const int s = m_stepLine;
+    if (pos >= start(s)) {
+        if (s + 1 < n && pos < start(s + 1))
+            return s;
+        if (s + 2 < n && pos < start(s + 2))
+            return s + 1;
+    } else if (s != 0 && pos >= start(s - 1)) {
+        return s - 1;
+    }
+    int lo = 0, hi = n - 1;
+    while (lo < hi) {
+        int mid = lo + (hi - lo + 1) / 2;
+        if (pos < start(mid))
+            hi = mid - 1;
+        else
+            lo = mid;
+    }
+    return lo;
+}
+
+void LineTable::reset()
+{
+    m_entries.clear();
+    m_entries.insert(0, uint64_t(0));
+    m_stepLine = 0;
+    m_stepDelta = 0;
+}
+
+bool LineTable::insertLineStart(int line, int64_t start)
+{
+    if (!m_entries.reserve(m_entries.size() + 1))
+        return false;
+    if (m_stepLine < line)
+        applyStep(line);
+    m_entries.insert(line + 1, static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(start))));
+    ++m_stepLine;
+    return true;
+}
+
+void LineTable::removeLineStart(int line)
+{
+    removeLineStarts(line, 1);
+}
+
+void LineTable::removeLineStarts(int first, int n)
+{
+    if (n <= 0 || first < 0 || first >= count())
+        return;
+    if (m_stepLine < first + n)
+        applyStep(first + n);
+    m_stepLine -= n;
+    if (m_stepLine < 0)
+        m_stepLine = 0;
+    m_entries.remove(first, n);
+}
+
+void LineTable::setStart(int i, int64_t start)
+{
+    if (i < 0 || i >= count())
+        return;
+    writeStored(i, i > m_stepLine ? start - m_stepDelta : start);
+}
+
+void LineTable::setEntry(int i, int64_t start)
+{
+    if (i < 0 || i >= count())
+        return;
+    m_entries[i] = 0;
+    setStart(i, start);
+}
+
+void LineTable::applyStep(int target)
+{
+    if (target == m_stepLine || m_stepDelta == 0)
+        return;
+    const int n = count();
+    if (target > m_stepLine) {
+        int end = target < n - 1 ? target : n - 1;
+        for (int i = m_stepLine + 1; i <= end; ++i)
+            writeStored(i, stored(i) + m_stepDelta);
+        m_stepLine = target;
+        if (target >= n - 1) {
+            m_stepLine = n - 1;
+            m_stepDelta = 0;
+        }
+    } else {
+        for (int i = target + 1; i <= m_stepLine && i < n; ++i)
+            writeStored(i, stored(i) - m_stepDelta);
+        m_stepLine = target;
+    }
+}
+
+void LineTable::shiftLinesAfter(int line, int delta)
+{
+    if (delta == 0)
+        return;
+    if (m_stepDelta == 0) {
+        m_stepDelta = delta;
+        m_stepLine = line;
+    } else if (m_stepLine <= line || m_stepLine - count() / 10 <= line) {
+        applyStep(line);
+        m_stepDelta += delta;
+        if (m_stepDelta == 0)
+            m_stepLine = line;
+    } else {
+        applyStep(count() - 1);
+        m_stepDelta = delta;
+        m_stepLine = line;
+    }
+}

@@ -1,0 +1,264 @@
+#include "UndoMgr.h"
+
+#include <QtDebug>
+#include <algorithm>
+#include <new>
+
+#include "Buffer.h"
+
+UndoMgr::UndoMgr(Buffer *buffer)
+    : m_buffer(buffer)
+{
+    clear();
+}
+
+void UndoMgr::clear()
+{
+    m_current = 0;
+    m_saved = 0;
+    m_blockStarted = false;
+    m_records.clear();
+    m_records.shrink_to_fit();
+    m_deletedText.clear();
+    m_deletedText.shrink_to_fit();
+    m_undoneText.clear();
+    m_undoneText.shrink_to_fit();
+}
+
+void UndoMgr::dropRedoTail()
+{
+    if (static_cast<int>(m_records.size()) <= m_current)
+        return;
+    int64_t cut = -1;
+    for (size_t i = m_current; i < m_records.size(); ++i) {
+        if (m_records[i].type == UndoRecord::Insert && (cut < 0 || m_records[i].textOffset < cut))
+            cut = m_records[i].textOffset;
+    }
+    if (cut >= 0)
+        m_undoneText.resize(static_cast<size_t>(cut));
+    m_records.resize(static_cast<size_t>(m_current));
+}
+
+bool UndoMgr::push(const UndoRecord &rec)
+{
+    try {
+        dropRedoTail();
+        m_records.push_back(rec);
+    } catch (...) {
+        return false;
+    }
+    if (m_blockLevel != 0 && !m_blockStarted) {
+        m_records.back().flags |= UndoRecord::Boundary;
+        m_blockStarted = true;
+    }
+    if (m_saved > m_current)
+        m_saved = -1;
+    ++m_current;
+    return true;
+}
+
+void UndoMgr::markLinesModified(int first, int last)
+{
+    for (int ln = first; ln <= last; ++ln) {
+        m_buffer->setLineFlag(ln, Modified);
+        m_buffer->clearLineFlag(ln, Saved);
+    }
+}
+
+bool UndoMgr::saveText(std::vector<char16_t> &store, int pos, int len, int first, int count)
+{
+    const size_t offset = store.size();
+    try {
+        store.resize(offset + static_cast<size_t>(len) + stateWords(count));
+    } catch (...) {
+        return false;
+    }
+    m_buffer->store().read(pos, store.data() + offset, len);
+    char16_t *states = store.data() + offset + len;
+    for (int i = 0; i < count; ++i) {
+        uint32_t f = m_buffer->lineFlags(first + i);
+        unsigned bits = ((f & Modified) ? 1u : 0u) | ((f & Saved) ? 2u : 0u);
+        states[i / 8] |= char16_t(bits << (2 * (i % 8)));
+    }
+    return true;
+}
+
+void UndoMgr::restoreLineStates(const std::vector<char16_t> &store, int offset, int len, int first, int count)
+{
+    const char16_t *states = store.data() + offset + len;
+    for (int i = 0; i < count; ++i) {
+        unsigned bits = (states[i / 8] >> (2 * (i % 8))) & 3u;
+        int ln = first + i;
+        if (bits & 1u)
+            m_buffer->setLineFlag(ln, Modified);
+        else
+            m_buffer->clearLineFlag(ln, Modified);
+        if (bits & 2u)
+            m_buffer->setLineFlag(ln, Saved);
+        else
+            m_buffer->clearLineFlag(ln, Saved);
+    }
+}
+
+bool UndoMgr::recordInsert(int pos, int len, int firstLine)
+{
+    const int lastLine = m_buffer->positionToLine(pos + len);
+    const char16_t c = m_buffer->charAt(pos);
+    if (m_current != 0 && c != u'\r' && c != u'\n') {
+        UndoRecord &prev = m_records[m_current - 1];
+        if (prev.type == UndoRecord::Insert && !prev.closed && pos == prev.pos + prev.len) {
+            prev.len += len;
+            prev.lineCount = lastLine - prev.firstLine + 1;
+            dropRedoTail();
+            markLinesModified(firstLine, lastLine);
+            return true;
+        }
+    }
+    UndoRecord rec;
+    rec.type = UndoRecord::Insert;
+    rec.pos = pos;
+    rec.len = len;
+    rec.firstLine = firstLine;
+    rec.lineCount = lastLine - firstLine + 1;
+    const uint32_t f = m_buffer->lineFlags(firstLine);
+    rec.firstModified = (f & Modified) ? 1 : 0;
+    rec.firstSaved = (f & Saved) ? 1 : 0;
+    markLinesModified(firstLine, lastLine);
+    return push(rec);
+}
+
+bool UndoMgr::recordDelete(int pos, int len, bool cursorAfter, int firstLine)
+{
+    const int lastLine = m_buffer->positionToLine(pos + len);
+    UndoRecord rec;
+    rec.type = UndoRecord::Delete;
+    rec.flags = cursorAfter ? UndoRecord::CursorAfter : 0;
+    rec.pos = pos;
+    rec.len = len;
+    rec.firstLine = firstLine;
+    rec.lineCount = lastLine - firstLine + 1;
+    rec.textOffset = static_cast<int32_t>(m_deletedText.size());
+    if (!saveText(m_deletedText, pos, len, firstLine, rec.lineCount))
+        return false;
+    if (!push(rec)) {
+        m_deletedText.resize(static_cast<size_t>(rec.textOffset));
+        return false;
+    }
+    return true;
+}
+
+int UndoMgr::undo()
+{
+    unsigned parity = 0;
+    while (m_current != 0) {
+        UndoRecord &r = m_records[--m_current];
+        int cursor;
+        if (r.type == UndoRecord::Insert) {
+            cursor = r.pos;
+            r.textOffset = static_cast<int32_t>(m_undoneText.size());
+            if (!saveText(m_undoneText, r.pos, r.len, r.firstLine, r.lineCount)) {
+                ++m_current;
+                return 0;
+            }
+            m_buffer->basicDeleteText(r.pos, r.len, r.firstLine);
+            if (!r.firstModified)
+                m_buffer->clearLineFlag(r.firstLine, Modified);
+            if (r.firstSaved)
+                m_buffer->setLineFlag(r.firstLine, Saved);
+            else
+                m_buffer->clearLineFlag(r.firstLine, Saved);
+        } else {
+            cursor = (r.flags & UndoRecord::CursorAfter) ? r.pos + r.len : r.pos;
+            m_buffer->basicInsertText(r.pos, m_deletedText.data() + r.textOffset, r.len, r.firstLine);
+            restoreLineStates(m_deletedText, r.textOffset, r.len, r.firstLine, r.lineCount);
+            m_deletedText.resize(static_cast<size_t>(r.textOffset));
+        }
+        unsigned boundary = r.flags & UndoRecord::Boundary;
+        if (parity == boundary) {
+            m_buffer->setModified(m_saved != m_current);
+            return cursor;
+        }
+        parity ^= boundary;
+    }
+    return 0;
+}
+
+int UndoMgr::redo()
+{
+    unsigned parity = 0;
+    while (m_current < static_cast<int>(m_records.size())) {
+        UndoRecord &r = m_records[m_current++];
+        int cursor;
+        if (r.type == UndoRecord::Insert) {
+            m_buffer->basicInsertText(r.pos, m_undoneText.data() + r.textOffset, r.len, r.firstLine);
+            restoreLineStates(m_undoneText, r.textOffset, r.len, r.firstLine, r.lineCount);
+            m_undoneText.resize(static_cast<size_t>(r.textOffset));
+            cursor = r.pos + r.len;
+        } else {
+            r.textOffset = static_cast<int32_t>(m_deletedText.size());
+            if (!saveText(m_deletedText, r.pos, r.len, r.firstLine, r.lineCount)) {
+                --m_current;
+                return 0;
+            }
+            m_buffer->basicDeleteText(r.pos, r.len, r.firstLine);
+            m_buffer->setLineFlag(r.firstLine, Modified);
+            m_buffer->clearLineFlag(r.firstLine, Saved);
+            cursor = r.pos;
+        }
+        unsigned boundary = r.flags & UndoRecord::Boundary;
+        if (parity == boundary) {
+            m_buffer->setModified(m_saved != m_current);
+            return cursor;
+        }
+        parity ^= boundary;
+    }
+    return 0;
+}
+
+void UndoMgr::openUndoBlock()
+{
+    qDebug() << "openUndoBlock()";
+    if (m_blockLevel++ == 0)
+        m_blockStarted = false;
+}
+
+void UndoMgr::closeUndoBlock()
+{
+    qDebug() << "closeUndoBlock()";
+    if (m_blockLevel == 0)
+        return;
+    if (--m_blockLevel == 0 && m_blockStarted && !m_records.empty())
+        m_records.back().flags ^= UndoRecord::Boundary;
+}
+
+void UndoMgr::closeAllUndoBlock()
+{
+    qDebug() << "closeAllUndoBlock()";
+    if (m_blockLevel == 0)
+        return;
+    m_blockLevel = 0;
+    if (m_blockStarted && !m_records.empty())
+        m_records.back().flags ^= UndoRecord::Boundary;
+}
+
+void UndoMgr::onSaved()
+{
+    m_saved = m_current;
+    for (int i = m_current - 1; i >= 0; --i) {
+        UndoRecord &r = m_records[i];
+        if (r.type == UndoRecord::Insert) {
+            r.firstSaved = 0;
+        } else {
+            char16_t *states = m_deletedText.data() + r.textOffset + r.len;
+            for (int w = 0; w < stateWords(r.lineCount); ++w)
+                states[w] &= 0x5555;
+        }
+    }
+    closeLastInsertRecord();
+}
+
+void UndoMgr::closeLastInsertRecord()
+{
+    if (m_current != 0 && m_records[m_current - 1].type == UndoRecord::Insert)
+        m_records[m_current - 1].closed = 1;
+}

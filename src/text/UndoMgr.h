@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class Buffer;
+
+// One recorded edit. Deletions keep their units (and the Modified/Saved states of the lines
+// they touched) in the deleted-text store; insertions copy theirs to the undone-text store
+// only when they are undone.
+struct UndoRecord
+{
+    enum Type : uint8_t { Insert = 1, Delete = 2 };
+    enum Flag : uint8_t { Boundary = 1, CursorAfter = 2 };
+
+    uint8_t type = 0;
+    uint8_t flags = 0;
+    int32_t pos = 0;
+    int32_t len = 0;
+    int32_t textOffset = 0;
+    int32_t firstLine = 0;
+    int32_t lineCount = 0;
+    uint8_t firstModified = 0;
+    uint8_t firstSaved = 0;
+    uint8_t closed = 0;
+};
+
+// Undo and redo in nested blocks for one Buffer, merging of typed text, and the save point.
+class UndoMgr
+{
+public:
+    explicit UndoMgr(Buffer *buffer);
+
+    void clear();
+    // Called after the buffer inserted [pos, pos + len).
+    bool recordInsert(int pos, int len, int firstLine);
+    // Called before the buffer deletes [pos, pos + len).
+    bool recordDelete(int pos, int len, bool cursorAfter, int firstLine);
+    int undo();
+    int redo();
+    void openUndoBlock();
+    void closeUndoBlock();
+    void closeAllUndoBlock();
+    void onSaved();
+    void closeLastInsertRecord();
+
+    int current() const { return m_current; }
+    int savedPosition() const { return m_saved; }
+    int recordCount() const { return static_cast<int>(m_records.size()); }
+    int blockLevel() const { return m_blockLevel; }
+    const std::vector<UndoRecord> &records() const { return m_records; }
+
+private:
+    bool push(const UndoRecord &r);
+    void dropRedoTail();
+    // Appends the units [pos, pos + len) and the line states of lines [first, first + count) to store.
+    bool saveText(std::vector<char16_t> &store, int pos, int len, int first, int count);
+    void restoreLineStates(const std::vector<char16_t> &store, int offset, int len, int first, int count);
+    static int stateWords(int lineCount) { return (lineCount + 7) / 8; }
+    void markLinesModified(int first, int last);
+
+    Buffer *m_buffer;
+    int m_current = 0;
+    int m_saved = 0;
+    int m_blockLevel = 0;
+    bool m_blockStarted = false;
+    std::vector<UndoRecord> m_records;
+    std::vector<char16_t> m_deletedText;
+    std::vector<char16_t> m_undoneText;
+};
