@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// The line break that typing inserts; detected on load.
+enum NewLineCode : uint8_t { CRLF = 0, LF = 1, CR = 2 };

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Every message box and file dialog goes through here. The program installs one that shows
+// real boxes; tests install one that answers from a script; the default only records, so
+// that worker threads and tests never block on a dialog.
+class Prompter
+{
+public:
+    // Same values as the toolkit's standard buttons, so the GUI side can pass them through.
+    enum Button {
+        NoButton = 0x00000000,
+        Ok = 0x00000400,
+        Save = 0x00000800,
+        SaveAll = 0x00001000,
+        Open = 0x00002000,
+        Yes = 0x00004000,
+        No = 0x00010000,
+        Abort = 0x00040000,
+        Retry = 0x00080000,
+        Ignore = 0x00100000,
+        Close = 0x00200000,
+        Cancel = 0x00400000,
+        Discard = 0x00800000,
+    };
+    enum Icon { Information, Warning, Critical, Question };
+
+    virtual ~Prompter() = default;
+
+    // A box titled title with text; buttons is an or of Button values. Returns the one chosen.
+    virtual int message(Icon icon, const QString &title, const QString &text, int buttons = Ok,
+                        int defaultButton = NoButton) = 0;
+    // File dialogs: an empty string (or list) means cancelled.
+    virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QStringList openFileNames(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+
+    // Shortcuts with the program's own title.
+    static int warning(const QString &text, int buttons = Ok, int defaultButton = NoButton);
+    static int question(const QString &text, int buttons, int defaultButton = NoButton);
+    static void information(const QString &text);
+
+    // The one in use; never null. set(nullptr) goes back to the recording default.
+    static Prompter *instance();
+    static void set(Prompter *prompter);
+};
+
+// Answers every box with its default (or the first of its buttons) and keeps what was asked.
+class RecordingPrompter : public Prompter
+{
+public:
+    int message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton) override;
+    QString openFileName(const QString &, const QString &, const QString &) override { return QString(); }
+    QStringList openFileNames(const QString &, const QString &, const QString &) override { return QStringList(); }
+    QString saveFileName(const QString &, const QString &, const QString &) override { return QString(); }
+
+    QStringList messages;
+};
