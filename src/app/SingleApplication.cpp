@@ -1,0 +1,103 @@
+#include "SingleApplication.h"
+
+#include "LocalUser.h"
+
+#include <QDeadlineTimer>
+
+SingleApplication::SingleApplication(int &argc, char **argv, const QString &serverName)
+    : QApplication(argc, argv)
+    , m_serverName(serverName)
+{
+    connect(&m_server, &QLocalServer::newConnection, this, &SingleApplication::onAccepted);
+}
+
+SingleApplication::~SingleApplication()
+{
+    // The connections go with the server, after this object's slots are gone: they must not call back.
+    m_server.disconnect(this);
+    for (QLocalSocket *connection : m_received.keys())
+        connection->disconnect(this);
+    m_received.clear();
+    m_server.close();
+}
+
+QString SingleApplication::userServerName()
+{
+    return QStringLiteral("TessolinEditor-") + LocalUser::id();
+}
+
+bool SingleApplication::tryListen()
+{
+    m_socket.connectToServer(m_serverName, QIODevice::ReadWrite);
+    if (m_socket.waitForConnected(200)) {
+        if (LocalUser::isPeerSameUser(m_socket.socketDescriptor()))
+            return false;
+        // Another user's server sits on our name: it gets no file paths, and this start opens its own window.
+        m_socket.abort();
+    } else {
+        // Refused means a socket file is there with nobody listening: left by a crash.
+        const bool stale = m_socket.error() == QLocalSocket::ConnectionRefusedError;
+        m_socket.abort();
+        if (stale)
+            QLocalServer::removeServer(m_serverName);
+    }
+    m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    // A failure leaves a working instance that just receives no hand-overs.
+    m_server.listen(m_serverName);
+    return true;
+}
+
+void SingleApplication::sendMessage(const QString &message)
+{
+    const QDeadlineTimer deadline(1000);
+    m_socket.write(message.toUtf8());
+    m_socket.flush();
+    while (m_socket.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_socket.waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    }
+    // The close tells the receiver that the message is complete.
+    m_socket.disconnectFromServer();
+    if (m_socket.state() != QLocalSocket::UnconnectedState)
+        m_socket.waitForDisconnected(int(qMax<qint64>(deadline.remainingTime(), 0)));
+}
+
+void SingleApplication::onAccepted()
+{
+    while (QLocalSocket *connection = m_server.nextPendingConnection()) {
+        m_received.insert(connection, QByteArray());
+        connect(connection, &QLocalSocket::readyRead, this, &SingleApplication::onReadyRead);
+        connect(connection, &QLocalSocket::disconnected, this, &SingleApplication::onDisconnected);
+        // A sender that wrote and closed before we got here has no signal left to come.
+        if (connection->state() == QLocalSocket::UnconnectedState)
+            finish(connection);
+    }
+}
+
+void SingleApplication::onReadyRead()
+{
+    auto *connection = qobject_cast<QLocalSocket *>(sender());
+    auto it = m_received.find(connection);
+    if (it != m_received.end())
+        it->append(connection->readAll());
+}
+
+void SingleApplication::onDisconnected()
+{
+    finish(qobject_cast<QLocalSocket *>(sender()));
+}
+
+void SingleApplication::finish(QLocalSocket *connection)
+{
+    auto it = m_received.find(connection);
+    if (it == m_received.end())
+        return;
+    QByteArray bytes = std::move(*it);
+    m_received.erase(it);
+    bytes += connection->readAll();
+    connection->disconnect(this);
+    connection->deleteLater();
+    // A start without files that found us connects and sends nothing.
+    if (!bytes.isEmpty())
+        emit onRecieved(QString::fromUtf8(bytes));
+}

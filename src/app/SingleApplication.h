@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QApplication>
+#include <QByteArray>
+#include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QString>
+
+// The program's application object. It decides whether this start is the first instance of the user's editor or a
+// second start that only hands its files over, and in the first instance it receives those hand-overs.
+// One message per connection: the sender writes it and closes; the message is whatever arrived until the close.
+class SingleApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    SingleApplication(int &argc, char **argv, const QString &serverName);
+    ~SingleApplication() override;
+
+    // "TessolinEditor-" and the user's id, so that users sharing a machine never reach each other's editor.
+    static QString userServerName();
+
+    // Asks for a running instance of this user. True: this process is the first instance and listens.
+    // False: a running instance answered and the socket stays connected for sendMessage.
+    bool tryListen();
+    // Sends one hand-over message to the running instance and closes the connection (waits at most 1000 ms).
+    void sendMessage(const QString &message);
+    bool isListening() const { return m_server.isListening(); }
+
+signals:
+    void onRecieved(const QString &message);
+    // The input method of one of the program's windows was switched on or off. No source on this platform yet.
+    void imeOpenStatusChanged();
+
+private slots:
+    void onAccepted();
+    void onReadyRead();
+    void onDisconnected();
+
+private:
+    void finish(QLocalSocket *connection);
+
+    QString m_serverName;
+    QLocalSocket m_socket;
+    QLocalServer m_server;
+    // Bytes received so far on each open connection; a message is complete when its connection closes.
+    QHash<QLocalSocket *, QByteArray> m_received;
+};

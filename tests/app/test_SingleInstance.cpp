@@ -1,0 +1,321 @@
+#include "SingleApplication.h"
+#include "StartArgs.h"
+
+#include <QtTest>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <poll.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// This process is the first instance (a SingleApplication listening in a private socket folder, so a running editor
+// of the user is never reached); the real program is started against it as second and further instances.
+namespace {
+QString g_socketDir;   // TMPDIR of this process, where the server's socket lives
+QString g_systemTmpDir; // the temporary folder as it was before
+
+const int processTimeout = 30000;
+
+struct ChildProcess : QProcess
+{
+    ChildProcess(const QStringList &args, const QString &workDir, const QString &tmpDir)
+    {
+        setProgram(QStringLiteral(TLN_EDITOR_PATH));
+        setArguments(args);
+        setWorkingDirectory(workDir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), tmpDir);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        setProcessEnvironment(env);
+        setProcessChannelMode(QProcess::ForwardedChannels);
+        start();
+        waitForStarted(processTimeout);
+    }
+    ~ChildProcess() override
+    {
+        if (state() != QProcess::NotRunning) {
+            kill();
+            waitForFinished(processTimeout);
+        }
+    }
+};
+
+sockaddr_un socketAddress(const QByteArray &path)
+{
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    memcpy(addr.sun_path, path.constData(), qMin<size_t>(path.size(), sizeof addr.sun_path - 1));
+    return addr;
+}
+
+// A socket file with nobody listening, as a crashed instance leaves it.
+bool makeStaleSocket(const QString &path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un addr = socketAddress(QFile::encodeName(path));
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0 && ::listen(fd, 1) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+// True when a server listens at path and runs as this user.
+bool ownServerListens(const QString &path)
+{
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (!probe.waitForConnected(200))
+        return false;
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    const bool own = ::getsockopt(int(probe.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0
+        && cred.uid == ::geteuid();
+    probe.abort();
+    return own;
+}
+
+bool readWithin(int fd, void *buffer, size_t size, int timeoutMs)
+{
+    pollfd p { fd, POLLIN, 0 };
+    return ::poll(&p, 1, timeoutMs) == 1 && ::read(fd, buffer, size) == ssize_t(size);
+}
+} // namespace
+
+class TestSingleInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init() { m_spy->clear(); }
+    void serverIsPrivateToTheUser();
+    void secondStartHandsOver_data();
+    void secondStartHandsOver();
+    void messageInPieces();
+    void connectionsKeepTheirOwnMessages();
+    void emptyConnectionIsNoMessage();
+    void startWithoutFilesOpensItsOwnWindow();
+    void staleSocketDoesNotStopNewInstance();
+    void otherUsersServerGetsNothing();
+
+private:
+    static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
+    static QString serverPath() { return g_socketDir + QLatin1Char('/') + SingleApplication::userServerName(); }
+    QString workDir() const { return QDir(m_work.path()).canonicalPath(); }
+    QString received(int i) const { return m_spy->at(i).at(0).toString(); }
+
+    QTemporaryDir m_work;
+    std::unique_ptr<QSignalSpy> m_spy;
+};
+
+void TestSingleInstance::initTestCase()
+{
+    QVERIFY(m_work.isValid());
+    m_spy = std::make_unique<QSignalSpy>(app(), &SingleApplication::onRecieved);
+    QVERIFY(app()->tryListen());
+    QVERIFY(app()->isListening());
+}
+
+void TestSingleInstance::serverIsPrivateToTheUser()
+{
+    QCOMPARE(SingleApplication::userServerName(), QStringLiteral("TessolinEditor-%1").arg(::getuid()));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(serverPath()).constData(), &st), 0);
+    QVERIFY(S_ISSOCK(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+}
+
+void TestSingleInstance::secondStartHandsOver_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("expected"); // "%w" stands for the working directory
+    QTest::newRow("one file") << QStringList{"a.txt"} << QStringList{"%w/a.txt"};
+    QTest::newRow("options as typed, paths made absolute")
+        << QStringList{"-LINE=12", "sub/../b.txt", "-x"} << QStringList{"-LINE=12", "%w/b.txt", "-x"};
+    QTest::newRow("non-ASCII name") << QStringList{"日本語 ü.txt"} << QStringList{"%w/日本語 ü.txt"};
+    QTest::newRow("absolute") << QStringList{"/data/./c.txt", "-line=9"} << QStringList{"/data/c.txt", "-line=9"};
+}
+
+void TestSingleInstance::secondStartHandsOver()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    expected.replaceInStrings(QStringLiteral("%w"), workDir());
+
+    ChildProcess second(args, m_work.path(), g_socketDir);
+    QVERIFY(second.waitForFinished(processTimeout));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), StartArgs::toMessage(expected));
+}
+
+void TestSingleInstance::messageInPieces()
+{
+    const QByteArray bytes = QStringLiteral("-line=3\t/tmp/日本.txt").toUtf8();
+    const qsizetype cut = bytes.indexOf('\t') + 7; // inside the first three-byte character
+    QVERIFY(uchar(bytes.at(cut)) >= 0x80 && uchar(bytes.at(cut)) < 0xc0);
+
+    QLocalSocket client;
+    client.connectToServer(SingleApplication::userServerName());
+    QVERIFY(client.waitForConnected(processTimeout));
+    client.write(bytes.left(cut));
+    QVERIFY(client.waitForBytesWritten(processTimeout));
+    QTest::qWait(100); // let the first piece be read on its own
+    QCOMPARE(m_spy->count(), 0);
+    client.write(bytes.mid(cut));
+    QVERIFY(client.waitForBytesWritten(processTimeout));
+    client.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), QString::fromUtf8(bytes));
+}
+
+void TestSingleInstance::connectionsKeepTheirOwnMessages()
+{
+    QLocalSocket a;
+    QLocalSocket b;
+    for (QLocalSocket *s : {&a, &b}) {
+        s->connectToServer(SingleApplication::userServerName());
+        QVERIFY(s->waitForConnected(processTimeout));
+    }
+    a.write("/a1");
+    a.flush();
+    b.write("/b1");
+    b.flush();
+    QTest::qWait(50);
+    a.write("/a2");
+    a.flush();
+    b.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), QStringLiteral("/b1"));
+    a.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 2, processTimeout);
+    QCOMPARE(received(1), QStringLiteral("/a1/a2"));
+}
+
+void TestSingleInstance::emptyConnectionIsNoMessage()
+{
+    QLocalSocket silent;
+    silent.connectToServer(SingleApplication::userServerName());
+    QVERIFY(silent.waitForConnected(processTimeout));
+    silent.disconnectFromServer();
+    QTest::qWait(50);
+
+    QLocalSocket sender;
+    sender.connectToServer(SingleApplication::userServerName());
+    QVERIFY(sender.waitForConnected(processTimeout));
+    sender.write("/d");
+    sender.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), QStringLiteral("/d"));
+}
+
+void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
+{
+    ChildProcess independent({}, m_work.path(), g_socketDir);
+    ChildProcess second({QStringLiteral("q.txt")}, m_work.path(), g_socketDir);
+    QVERIFY(second.waitForFinished(processTimeout));
+    QCOMPARE(second.exitCode(), 0);
+    // Hand-overs still reach the first instance, and the start without files sent nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), workDir() + QStringLiteral("/q.txt"));
+    QCOMPARE(independent.state(), QProcess::Running);
+}
+
+void TestSingleInstance::staleSocketDoesNotStopNewInstance()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(SingleApplication::userServerName());
+    QVERIFY(makeStaleSocket(path));
+    QVERIFY(!ownServerListens(path));
+
+    ChildProcess first({QStringLiteral("a.txt")}, m_work.path(), dir.path());
+    QTRY_VERIFY_WITH_TIMEOUT(ownServerListens(path), processTimeout);
+    ChildProcess second({QStringLiteral("b.txt")}, m_work.path(), dir.path());
+    QVERIFY(second.waitForFinished(processTimeout));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    QCOMPARE(m_spy->count(), 0);
+}
+
+void TestSingleInstance::otherUsersServerGetsNothing()
+{
+    if (::geteuid() != 0)
+        QSKIP("running a server as another user needs root");
+    const passwd *nobody = ::getpwnam("nobody");
+    const uid_t uid = nobody ? nobody->pw_uid : 65534;
+    const gid_t gid = nobody ? nobody->pw_gid : 65534;
+
+    // A folder the other user can write to, outside this test's private socket folder.
+    QTemporaryDir dir(g_systemTmpDir + QStringLiteral("/tln-foreign-XXXXXX"));
+    QVERIFY(dir.isValid());
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    const QString path = dir.filePath(SingleApplication::userServerName());
+    const QByteArray encodedPath = QFile::encodeName(path);
+
+    int channel[2];
+    QCOMPARE(::pipe(channel), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The other user's process squats on our server name, open to everyone, and counts what it is sent.
+        ::close(channel[0]);
+        if (::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        const sockaddr_un addr = socketAddress(encodedPath);
+        if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0
+            || ::chmod(encodedPath.constData(), 0777) != 0)
+            ::_exit(3);
+        const char ready = 'r';
+        if (::write(channel[1], &ready, 1) != 1)
+            ::_exit(4);
+        const int connection = ::accept(fd, nullptr, nullptr);
+        long long total = 0;
+        char buffer[256];
+        ssize_t n;
+        while ((n = ::read(connection, buffer, sizeof buffer)) > 0)
+            total += n;
+        if (::write(channel[1], &total, sizeof total) != ssize_t(sizeof total))
+            ::_exit(5);
+        ::_exit(0);
+    }
+    QVERIFY(pid > 0);
+    ::close(channel[1]);
+    const auto cleanup = qScopeGuard([&] {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(channel[0]);
+    });
+    char ready = 0;
+    QVERIFY(readWithin(channel[0], &ready, 1, processTimeout));
+
+    ChildProcess start({QStringLiteral("secret.txt")}, m_work.path(), dir.path());
+    long long total = -1;
+    QVERIFY(readWithin(channel[0], &total, sizeof total, processTimeout));
+    QCOMPARE(total, 0LL);
+    // The start opened a window of its own instead of ending.
+    QTRY_VERIFY_WITH_TIMEOUT(ownServerListens(path), processTimeout);
+    QCOMPARE(start.state(), QProcess::Running);
+}
+
+int main(int argc, char *argv[])
+{
+    g_systemTmpDir = QDir::tempPath();
+    QTemporaryDir socketDir;
+    g_socketDir = QDir(socketDir.path()).canonicalPath();
+    qputenv("TMPDIR", QFile::encodeName(g_socketDir));
+    SingleApplication app(argc, argv, SingleApplication::userServerName());
+    TestSingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_SingleInstance.moc"

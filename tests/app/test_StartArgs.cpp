@@ -1,0 +1,122 @@
+#include "StartArgs.h"
+
+#include <QtTest>
+
+// The command-line convention: what a second start hands over, what a window opens, and how "-line=" is applied.
+class TestStartArgs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void forHandOver_data();
+    void forHandOver();
+    void forWindow_data();
+    void forWindow();
+    void messageRoundTrip();
+    void fromMessage_data();
+    void fromMessage();
+    void apply_data();
+    void apply();
+};
+
+void TestStartArgs::forHandOver_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("options as typed") << QStringList{"-LINE=12", "a.txt", "-x"}
+                                      << QStringList{"-LINE=12", "/work/a.txt", "-x"};
+    QTest::newRow("dot-dot removed") << QStringList{"sub/../b.txt"} << QStringList{"/work/b.txt"};
+    QTest::newRow("absolute cleaned") << QStringList{"/data/./x//y.txt"} << QStringList{"/data/x/y.txt"};
+    QTest::newRow("file URL") << QStringList{"file:///tmp/a%20b.txt"} << QStringList{"/tmp/a b.txt"};
+    QTest::newRow("other URL skipped") << QStringList{"https://example.org/a.txt", "c.txt"}
+                                       << QStringList{"/work/c.txt"};
+    QTest::newRow("empty skipped") << QStringList{"", "d.txt"} << QStringList{"/work/d.txt"};
+    QTest::newRow("colon in a name") << QStringList{"e:f.txt"} << QStringList{"/work/e:f.txt"};
+    QTest::newRow("nothing") << QStringList{} << QStringList{};
+}
+
+void TestStartArgs::forHandOver()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    QCOMPARE(StartArgs::forHandOver(args, QStringLiteral("/work")), expected);
+}
+
+void TestStartArgs::forWindow_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("other options dropped") << QStringList{"-x", "a.txt"} << QStringList{"/work/a.txt"};
+    QTest::newRow("line kept in any case") << QStringList{"-Line=5", "a.txt", "-line=9"}
+                                           << QStringList{"-Line=5", "/work/a.txt", "-line=9"};
+    QTest::newRow("relative") << QStringList{"sub/../b.txt"} << QStringList{"/work/b.txt"};
+}
+
+void TestStartArgs::forWindow()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QStringList, expected);
+    QCOMPARE(StartArgs::forWindow(args, QStringLiteral("/work")), expected);
+}
+
+void TestStartArgs::messageRoundTrip()
+{
+    const QStringList items{"-line=3", "/a/ü b.txt", "/c/日本.txt"};
+    const QString message = StartArgs::toMessage(items);
+    QCOMPARE(message, QStringLiteral("-line=3\t/a/ü b.txt\t/c/日本.txt"));
+    QCOMPARE(StartArgs::fromMessage(message), items);
+}
+
+void TestStartArgs::fromMessage_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("empty parts dropped") << QStringLiteral("/a.txt\t\t/b.txt\t") << QStringList{"/a.txt", "/b.txt"};
+    QTest::newRow("relative dropped") << QStringLiteral("rel.txt\t/abs.txt") << QStringList{"/abs.txt"};
+    QTest::newRow("URL dropped") << QStringLiteral("http://x/y\tfile:///z") << QStringList{};
+    QTest::newRow("cleaned") << QStringLiteral("/c/../d/./e") << QStringList{"/d/e"};
+    QTest::newRow("options kept") << QStringLiteral("-x\t-LINE=2\t/f") << QStringList{"-x", "-LINE=2", "/f"};
+    QTest::newRow("empty message") << QString() << QStringList{};
+}
+
+void TestStartArgs::fromMessage()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, expected);
+    QCOMPARE(StartArgs::fromMessage(message), expected);
+}
+
+void TestStartArgs::apply_data()
+{
+    QTest::addColumn<int>("pendingBefore");
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QStringList>("opened"); // "path:line" as each file is opened
+    QTest::addColumn<int>("pendingAfter");
+    QTest::newRow("upper case") << 0 << QStringList{"-LINE=12", "/a"} << QStringList{"/a:12"} << 0;
+    QTest::newRow("not a number") << 0 << QStringList{"-line=abc", "/a"} << QStringList{"/a:0"} << 0;
+    QTest::newRow("next file only") << 0 << QStringList{"-line=5", "/a", "/b"} << QStringList{"/a:5", "/b:0"} << 0;
+    QTest::newRow("trailing stays pending") << 0 << QStringList{"/a", "-line=9"} << QStringList{"/a:0"} << 9;
+    QTest::newRow("last of several") << 0 << QStringList{"-line=1", "-line=7", "/a"} << QStringList{"/a:7"} << 0;
+    QTest::newRow("other option ignored") << 0 << QStringList{"-x", "/a"} << QStringList{"/a:0"} << 0;
+    QTest::newRow("pending from before") << 4 << QStringList{"/a", "/b"} << QStringList{"/a:4", "/b:0"} << 0;
+    QTest::newRow("empty items skipped") << 3 << QStringList{"", "/a"} << QStringList{"/a:3"} << 0;
+    QTest::newRow("overflow is no number") << 0 << QStringList{"-line=99999999999", "/a"} << QStringList{"/a:0"}
+                                           << 0;
+}
+
+void TestStartArgs::apply()
+{
+    QFETCH(int, pendingBefore);
+    QFETCH(QStringList, items);
+    QFETCH(QStringList, opened);
+    QFETCH(int, pendingAfter);
+    int pending = pendingBefore;
+    QStringList seen;
+    StartArgs::apply(items, pending,
+                     [&](const QString &path) { seen << path + QLatin1Char(':') + QString::number(pending); });
+    QCOMPARE(seen, opened);
+    QCOMPARE(pending, pendingAfter);
+}
+
+QTEST_GUILESS_MAIN(TestStartArgs)
+#include "test_StartArgs.moc"
