@@ -1,6 +1,8 @@
 #include "Buffer.h"
 
 #include <algorithm>
+#include <functional>
+#include <new>
 
 #include "UndoMgr.h"
 
@@ -35,6 +37,28 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
     if (n > GapBuffer::MaxLength - length)
         return false;
     pos = std::clamp<int64_t>(pos, 0, length);
+
+    // A source inside our own block (charPtr) would move when the block grows: copy it first.
+    std::vector<char16_t> copy;
+    const char16_t *block = m_text.data();
+    if (block && std::less_equal<const char16_t *>()(block, text)
+        && std::less<const char16_t *>()(text, block + m_text.capacity())) {
+        try {
+            copy.assign(text, text + n);
+        } catch (...) {
+            return false;
+        }
+        text = copy.data();
+    }
+
+    // Reserve every entry this insertion can add before the text changes, so that a
+    // failure leaves text and table as they were.
+    int64_t breaks = 0;
+    for (int64_t j = 0; j < n; ++j)
+        breaks += isBreak(text[j]);
+    if (!m_lines.reserve(int64_t(m_lines.count()) + breaks + 2))
+        return false;
+
     const bool atEnd = pos == length;
     if (dln < 0)
         dln = m_lines.lineFromPosition(pos);
@@ -42,14 +66,6 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
     const bool hasPrev = pos > 0;
     const char16_t before = hasPrev ? m_text.at(pos - 1) : 0;
     const char16_t at = atEnd ? 0 : m_text.at(pos);
-
-    // Reserve every entry this insertion can add before the text changes, so that a
-    // failure leaves text and table as they were.
-    int64_t breaks = 0;
-    for (int64_t j = 0; j < n; ++j)
-        breaks += isBreak(text[j]);
-    if (!m_lines.reserve(oldCount + breaks + 2))
-        return false;
     if (!m_text.insert(pos, text, n))
         return false;
 
@@ -120,9 +136,10 @@ void Buffer::basicDeleteText(int64_t pos, int64_t n, int dln)
     auto lowerGameRanges = [&] {
         if (m_gameRanges.empty())
             return;
+        // Positions inside the removed text go to its start, so that the list stays ascending.
         auto it = std::upper_bound(m_gameRanges.begin(), m_gameRanges.end(), first);
         for (; it != m_gameRanges.end(); ++it)
-            *it -= n;
+            *it = *it >= last ? *it - n : first;
     };
 
     if (first == 0 && last == length) {
@@ -286,9 +303,24 @@ int64_t Buffer::indexOf(const char16_t *text, int64_t n, int64_t from, int64_t l
         last = m_text.length();
     if (from < 0)
         from = 0;
-    for (int64_t p = from; p <= last - n; ++p) {
-        if (ignoreCase ? matchNIgnoreCase(text, n, p) : matchN(text, n, p))
-            return p;
+    const int64_t end = last - n; // last possible start
+    if (n <= 0)
+        return from <= end ? from : -1;
+    // Look for the first unit through the two halves of the store; check the rest only there.
+    const char16_t head = ignoreCase ? lower(text[0]) : text[0];
+    const char16_t alt = ignoreCase && head >= u'a' && head <= u'z' ? char16_t(head - 32) : head;
+    const int64_t gapPos = m_text.firstPartLength();
+    for (int part = 0; part < 2; ++part) {
+        const int64_t lo = part == 0 ? from : std::max(from, gapPos);
+        const int64_t hi = part == 0 ? std::min(end + 1, gapPos) : end + 1;
+        if (lo >= hi)
+            continue;
+        const char16_t *base = part == 0 ? m_text.firstPart() : m_text.secondPart() - gapPos;
+        for (int64_t p = lo; p < hi; ++p) {
+            const char16_t c = base[p];
+            if ((c == head || c == alt) && (ignoreCase ? matchNIgnoreCase(text, n, p) : matchN(text, n, p)))
+                return p;
+        }
     }
     return -1;
 }
@@ -308,7 +340,12 @@ QString getText(const Buffer &buffer, int64_t pos, int64_t n)
 {
     if (n <= 0)
         return QString();
-    QString s(static_cast<qsizetype>(n), QChar(0));
+    QString s;
+    try {
+        s = QString(static_cast<qsizetype>(n), QChar(0));
+    } catch (const std::bad_alloc &) {
+        return QString();
+    }
     char16_t *dst = reinterpret_cast<char16_t *>(s.data());
     int64_t from = std::max<int64_t>(pos, 0);
     int64_t skip = from - pos; // units before the text stay 0
@@ -347,6 +384,16 @@ unsigned char charClass(char16_t c)
     if (c == 0x309D || c == 0x30FD || c == 0x30FE)
         return 13;
     return 12;
+}
+
+int Buffer::changedLineOfDeletion(int64_t first, int64_t last, int dln) const
+{
+    // Removing the line that lies between a lone CR and an LF joins them into one break:
+    // the CR's line is the one that changes, and its state must come back on undo.
+    if (first > 0 && m_text.at(first - 1) == u'\r' && m_text.at(first) != u'\n' && last < m_text.length()
+        && m_text.at(last) == u'\n')
+        return dln - 1;
+    return dln;
 }
 
 void Buffer::dropOldestChange()
@@ -388,11 +435,12 @@ bool Buffer::deleteText(int pos, int n, bool cursorAfter)
     pos = static_cast<int>(first);
     n = static_cast<int>(last - first);
     const int dln = positionToLine(pos);
+    const int changed = changedLineOfDeletion(first, last, dln);
     dropOldestChange();
-    m_undoMgr->recordDelete(pos, n, cursorAfter, dln);
+    m_undoMgr->recordDelete(pos, n, cursorAfter, changed);
     basicDeleteText(pos, n, dln);
-    m_lines.setFlags(dln, Modified);
-    m_lines.clearFlags(dln, Saved);
+    m_lines.setFlags(changed, Modified);
+    m_lines.clearFlags(changed, Saved);
     ++m_editCounter;
     m_modified = true;
     for (auto &p : m_changeList) {
@@ -418,10 +466,11 @@ bool Buffer::replaceText(int pos, int n, const char16_t *text, int m, int dln)
     if (dln < 0)
         dln = positionToLine(pos);
     if (n > 0) {
-        m_undoMgr->recordDelete(pos, n, false, dln);
+        const int changed = changedLineOfDeletion(first, last, dln);
+        m_undoMgr->recordDelete(pos, n, false, changed);
         basicDeleteText(pos, n, dln);
-        m_lines.setFlags(dln, Modified);
-        m_lines.clearFlags(dln, Saved);
+        m_lines.setFlags(changed, Modified);
+        m_lines.clearFlags(changed, Saved);
         for (auto &p : m_changeList) {
             if (p >= pos)
                 p = p >= pos + n ? p - n : pos;

@@ -13,6 +13,7 @@
 #include "Mark.h"
 #include "MarkMgr.h"
 
+class TextSearch;
 class UndoMgr;
 
 // The text of one document and the only way to change it. Keeps the text store, the line
@@ -102,6 +103,22 @@ public:
     char markName(int64_t pos) const { return m_marks.markName(pos); }
     int64_t markPosition(char name) const { return m_marks.markPosition(name); }
 
+    // Whole-word tests, search-driven replacement and marking (BufferReplace.cpp).
+    bool isWordBegin(int64_t pos) const;
+    bool isWordEnd(int64_t pos) const;
+    // Replaces every hit in [from, last) as one undo block and returns the count. last (< 0:
+    // the text length) follows the replacements; lastHit is the last replaced position or -1.
+    // global false: at most one replacement per line. tooComplex tells an expression that
+    // was given up.
+    int replaceAll(const char16_t *pattern, int patternLength, const char16_t *replacement, int replacementLength,
+                   unsigned flags, int algorithm, int from, int &last, int &lastHit, bool global,
+                   bool *tooComplex = nullptr);
+    // Sets Marked on the lines where the expression matches; false when it does not compile
+    // or was given up as too complex (then no line is marked).
+    bool markMatchedLines(const char16_t *pattern, int length, bool *tooComplex = nullptr);
+    int findText(TextSearch &search, const char16_t *pattern, int length, int from, unsigned flags, int last,
+                 int algorithm);
+
     // Read directly by their users.
     int64_t m_lastEditPos = 0;
     int m_editCounter = 0;
@@ -116,6 +133,7 @@ private:
     friend class UndoMgr;
     LineTable &lines() { return m_lines; }
     void dropOldestChange();
+    int changedLineOfDeletion(int64_t first, int64_t last, int dln) const;
 
     GapBuffer m_text;
     LineTable m_lines;

@@ -97,10 +97,11 @@ public:
 
     bool insert(int64_t i, const T &value)
     {
+        const T v = value; // value may live in the block that reserve replaces
         if (!reserve(m_size + 1))
             return false;
         moveGap(i);
-        m_items[m_gapPos] = value;
+        m_items[m_gapPos] = v;
         ++m_gapPos;
         --m_gapLen;
         ++m_size;

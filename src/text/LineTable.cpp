@@ -16,19 +16,19 @@ void LineTable::writeStored(int i, int64_t value)
 
 void LineTable::setFlags(int i, uint32_t bits)
 {
-    if (i >= 0 && i < count())
+    if (i >= 0 && i < m_entries.size())
         m_entries[i] |= static_cast<uint64_t>(bits) << 32;
 }
 
 void LineTable::clearFlags(int i, uint32_t bits)
 {
-    if (i >= 0 && i < count())
+    if (i >= 0 && i < m_entries.size())
         m_entries[i] &= ~(static_cast<uint64_t>(bits) << 32);
 }
 
 void LineTable::setFlagWord(int i, uint32_t word)
 {
-    if (i >= 0 && i < count())
+    if (i >= 0 && i < m_entries.size())
         m_entries[i] = (m_entries[i] & 0xFFFFFFFFull) | (static_cast<uint64_t>(word) << 32);
 }
 
@@ -67,14 +67,26 @@ int LineTable::lineFromPosition(int64_t pos) const
 void LineTable::reset()
 {
     m_entries.clear();
+    // Without memory for the first block the table stays empty until reserve() succeeds.
     m_entries.insert(0, uint64_t(0));
     m_stepLine = 0;
     m_stepDelta = 0;
 }
 
+bool LineTable::reserve(int64_t n)
+{
+    if (m_entries.isEmpty()) {
+        if (!m_entries.reserve(n + 1))
+            return false;
+        reset();
+        return true;
+    }
+    return m_entries.reserve(n);
+}
+
 bool LineTable::insertLineStart(int line, int64_t start)
 {
-    if (!m_entries.reserve(m_entries.size() + 1))
+    if (!reserve(m_entries.size() + 1))
         return false;
     if (m_stepLine < line)
         applyStep(line);
@@ -102,14 +114,14 @@ void LineTable::removeLineStarts(int first, int n)
 
 void LineTable::setStart(int i, int64_t start)
 {
-    if (i < 0 || i >= count())
+    if (i < 0 || i >= m_entries.size())
         return;
     writeStored(i, i > m_stepLine ? start - m_stepDelta : start);
 }
 
 void LineTable::setEntry(int i, int64_t start)
 {
-    if (i < 0 || i >= count())
+    if (i < 0 || i >= m_entries.size())
         return;
     m_entries[i] = 0;
     setStart(i, start);

@@ -15,7 +15,8 @@ class LineTable
 public:
     explicit LineTable(const GapBuffer *text);
 
-    int count() const { return static_cast<int>(m_entries.size()); }
+    // At least 1: a table whose first block could not be had reads as the empty text's.
+    int count() const { return m_entries.isEmpty() ? 1 : static_cast<int>(m_entries.size()); }
     int stepLine() const { return m_stepLine; }
     int stepDelta() const { return m_stepDelta; }
 
@@ -24,13 +25,15 @@ public:
     {
         if (i < 1)
             return 0;
+        if (m_entries.isEmpty())
+            return 0;
         int idx = i < count() ? i : count() - 1;
         int64_t v = static_cast<int32_t>(static_cast<uint32_t>(m_entries[idx]));
         if (idx > m_stepLine)
             v += m_stepDelta;
         return v;
     }
-    uint32_t flags(int i) const { return i >= 0 && i < count() ? static_cast<uint32_t>(m_entries[i] >> 32) : 0; }
+    uint32_t flags(int i) const { return i >= 0 && i < m_entries.size() ? static_cast<uint32_t>(m_entries[i] >> 32) : 0; }
     void setFlags(int i, uint32_t bits);
     void clearFlags(int i, uint32_t bits);
     void setFlagWord(int i, uint32_t word);
@@ -39,7 +42,7 @@ public:
 
     void reset();
     // Room for n entries in all, so that an edit can be refused before the text changes.
-    bool reserve(int64_t n) { return m_entries.reserve(n); }
+    bool reserve(int64_t n);
     // A new exact entry with no flags at index line + 1.
     bool insertLineStart(int line, int64_t start);
     void removeLineStart(int line);

@@ -104,12 +104,17 @@ bool UndoMgr::recordInsert(int pos, int len, int firstLine)
 {
     const int lastLine = m_buffer->positionToLine(pos + len);
     const char16_t c = m_buffer->charAt(pos);
-    if (m_current != 0 && c != u'\r' && c != u'\n') {
+    // The first edit of a block never joins a record made before the block: one undo
+    // must take back the whole block and nothing else.
+    const bool blockFresh = m_blockLevel != 0 && !m_blockStarted;
+    if (m_current != 0 && !blockFresh && c != u'\r' && c != u'\n') {
         UndoRecord &prev = m_records[m_current - 1];
         if (prev.type == UndoRecord::Insert && !prev.closed && pos == prev.pos + prev.len) {
             prev.len += len;
             prev.lineCount = lastLine - prev.firstLine + 1;
             dropRedoTail();
+            if (m_saved > m_current)
+                m_saved = -1;
             markLinesModified(firstLine, lastLine);
             return true;
         }
@@ -158,10 +163,16 @@ int UndoMgr::undo()
             r.textOffset = static_cast<int32_t>(m_undoneText.size());
             if (!saveText(m_undoneText, r.pos, r.len, r.firstLine, r.lineCount)) {
                 ++m_current;
+                m_buffer->setModified(m_saved != m_current);
                 return 0;
             }
-            m_buffer->basicDeleteText(r.pos, r.len, r.firstLine);
-            if (!r.firstModified)
+            // The line of pos is looked up anew: firstLine was taken before the insertion,
+            // and differs from the line of pos now when the insertion split a CR LF pair.
+            m_buffer->basicDeleteText(r.pos, r.len, -1);
+            // Set as well as cleared: taking back an LF typed after a CR makes the entry anew.
+            if (r.firstModified)
+                m_buffer->setLineFlag(r.firstLine, Modified);
+            else
                 m_buffer->clearLineFlag(r.firstLine, Modified);
             if (r.firstSaved)
                 m_buffer->setLineFlag(r.firstLine, Saved);
@@ -169,7 +180,12 @@ int UndoMgr::undo()
                 m_buffer->clearLineFlag(r.firstLine, Saved);
         } else {
             cursor = (r.flags & UndoRecord::CursorAfter) ? r.pos + r.len : r.pos;
-            m_buffer->basicInsertText(r.pos, m_deletedText.data() + r.textOffset, r.len, r.firstLine);
+            // firstLine was taken before the deletion; the line of pos may differ now.
+            if (!m_buffer->basicInsertText(r.pos, m_deletedText.data() + r.textOffset, r.len, -1)) {
+                ++m_current;
+                m_buffer->setModified(m_saved != m_current);
+                return 0;
+            }
             restoreLineStates(m_deletedText, r.textOffset, r.len, r.firstLine, r.lineCount);
             m_deletedText.resize(static_cast<size_t>(r.textOffset));
         }
@@ -190,7 +206,11 @@ int UndoMgr::redo()
         UndoRecord &r = m_records[m_current++];
         int cursor;
         if (r.type == UndoRecord::Insert) {
-            m_buffer->basicInsertText(r.pos, m_undoneText.data() + r.textOffset, r.len, r.firstLine);
+            if (!m_buffer->basicInsertText(r.pos, m_undoneText.data() + r.textOffset, r.len, -1)) {
+                --m_current;
+                m_buffer->setModified(m_saved != m_current);
+                return 0;
+            }
             restoreLineStates(m_undoneText, r.textOffset, r.len, r.firstLine, r.lineCount);
             m_undoneText.resize(static_cast<size_t>(r.textOffset));
             cursor = r.pos + r.len;
@@ -198,9 +218,10 @@ int UndoMgr::redo()
             r.textOffset = static_cast<int32_t>(m_deletedText.size());
             if (!saveText(m_deletedText, r.pos, r.len, r.firstLine, r.lineCount)) {
                 --m_current;
+                m_buffer->setModified(m_saved != m_current);
                 return 0;
             }
-            m_buffer->basicDeleteText(r.pos, r.len, r.firstLine);
+            m_buffer->basicDeleteText(r.pos, r.len, -1);
             m_buffer->setLineFlag(r.firstLine, Modified);
             m_buffer->clearLineFlag(r.firstLine, Saved);
             cursor = r.pos;

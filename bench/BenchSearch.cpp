@@ -1,0 +1,180 @@
+// tln-bench find and replace: count hits, or replace all in one undo block, in a whole file.
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QTextStream>
+
+#include "BenchCommand.h"
+#include "Buffer.h"
+#include "TextSearch.h"
+#ifdef TLN_BENCH_DOCUMENT
+#include "Document.h"
+#endif
+
+namespace {
+
+struct Options
+{
+    QStringList positional;
+    int algorithm = SearchAlgorithm::Tessolin;
+    unsigned flags = 0;
+    bool undo = false;
+    bool ok = true;
+};
+
+Options parse(const QStringList &args, bool allowUndo)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--algorithm") && i + 1 < args.size())
+            o.algorithm = args[++i].toInt(&o.ok);
+        else if (a == QLatin1String("--regex"))
+            o.flags |= SearchFlag::RegExp;
+        else if (a == QLatin1String("--ignore-case"))
+            o.flags |= SearchFlag::IgnoreCase;
+        else if (a == QLatin1String("--word"))
+            o.flags |= SearchFlag::WholeWordOnly;
+        else if (allowUndo && a == QLatin1String("--undo"))
+            o.undo = true;
+        else if (a.startsWith(QLatin1String("--")))
+            o.ok = false;
+        else
+            o.positional << a;
+    }
+    return o;
+}
+
+double ms(qint64 ns)
+{
+    return ns / 1e6;
+}
+
+#ifdef TLN_BENCH_DOCUMENT
+// The document loader, as the editor opens a file.
+struct Loaded
+{
+    Document document;
+    Buffer *buffer() { return document.buffer(); }
+    bool load(const QString &path) { return document.load(path, QByteArrayLiteral("UTF-8")); }
+};
+#else
+// UTF-8 in 1 MiB chunks appended to a buffer, until the document loader is there.
+struct Loaded
+{
+    Buffer buf;
+    Buffer *buffer() { return &buf; }
+    bool load(const QString &path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        for (;;) {
+            const QByteArray chunk = f.read(1 << 20);
+            if (chunk.isEmpty())
+                break;
+            const QString s = decoder.decode(chunk);
+            if (!buf.basicInsertText(buf.size(), s))
+                return false;
+        }
+        return !decoder.hasError();
+    }
+};
+#endif
+
+int runFind(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const Options o = parse(args, false);
+    if (!o.ok || o.positional.size() != 2) {
+        err << "usage: tln-bench find FILE PATTERN [--algorithm N] [--regex] [--ignore-case] [--word]\n";
+        return 2;
+    }
+    const QString path = o.positional[0];
+    const double mb = QFileInfo(path).size() / 1e6;
+    QElapsedTimer t;
+    t.start();
+    Loaded doc;
+    if (!doc.load(path)) {
+        err << "cannot load " << path << "\n";
+        return 1;
+    }
+    Buffer &b = *doc.buffer();
+    const qint64 loadNs = t.nsecsElapsed();
+
+    TextSearch search;
+    if (!search.setup(o.positional[1], o.flags, o.algorithm)) {
+        err << "bad pattern\n";
+        return 1;
+    }
+    t.restart();
+    long long hits = 0;
+    for (int p = search.findForward(b, 0, -1); p >= 0; p = search.findForward(b, p + std::max(search.m_matchLength, 1), -1))
+        ++hits;
+    const qint64 findNs = t.nsecsElapsed();
+    out << hits << "\n";
+    out.flush();
+    err << QStringLiteral("load %1 ms, find %2 ms (%3 MB/s)%4\n")
+               .arg(ms(loadNs), 0, 'f', 1)
+               .arg(ms(findNs), 0, 'f', 1)
+               .arg(mb / (findNs / 1e9), 0, 'f', 0)
+               .arg(search.tooComplex() ? QStringLiteral(", too complex") : QString());
+    return 0;
+}
+
+int runReplace(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const Options o = parse(args, true);
+    if (!o.ok || o.positional.size() != 3) {
+        err << "usage: tln-bench replace FILE FIND REPL [--regex] [--ignore-case] [--word] [--undo] [--algorithm N]\n";
+        return 2;
+    }
+    const QString path = o.positional[0];
+    QElapsedTimer t;
+    t.start();
+    Loaded doc;
+    if (!doc.load(path)) {
+        err << "cannot load " << path << "\n";
+        return 1;
+    }
+    Buffer &b = *doc.buffer();
+    const qint64 loadNs = t.nsecsElapsed();
+
+    const QString &find = o.positional[1];
+    const QString &repl = o.positional[2];
+    t.restart();
+    int last = -1;
+    int lastHit = -1;
+    bool tooComplex = false;
+    const int count = b.replaceAll(reinterpret_cast<const char16_t *>(find.utf16()), int(find.size()),
+                                   reinterpret_cast<const char16_t *>(repl.utf16()), int(repl.size()), o.flags,
+                                   o.algorithm, 0, last, lastHit, true, &tooComplex);
+    const qint64 replaceNs = t.nsecsElapsed();
+    qint64 undoNs = 0;
+    if (o.undo) {
+        t.restart();
+        b.undo();
+        undoNs = t.nsecsElapsed();
+    }
+    out << count << "\n";
+    out.flush();
+    err << QStringLiteral("load %1 ms, replace %2 ms").arg(ms(loadNs), 0, 'f', 1).arg(ms(replaceNs), 0, 'f', 1);
+    if (o.undo)
+        err << QStringLiteral(", undo %1 ms").arg(ms(undoNs), 0, 'f', 1);
+    if (tooComplex)
+        err << ", too complex";
+    err << "\n";
+    return 0;
+}
+
+BenchCommand findCommand("find", "find FILE PATTERN [--algorithm N] [--regex] [--ignore-case] [--word]", runFind);
+BenchCommand replaceCommand("replace",
+                            "replace FILE FIND REPL [--regex] [--ignore-case] [--word] [--undo] [--algorithm N]",
+                            runReplace);
+
+} // namespace

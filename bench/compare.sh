@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Whole-process timings of tln-bench against common tools on a 100 MiB code-like text.
+# usage: bench/compare.sh [BUILD_DIR]   (default: build; the text goes to $TLN_BENCH_DIR or /tmp/tln-bench)
+# Never run by the tests. Tools compared against are for this script only (vim: apt-get install vim-nox).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build}
+BENCH=$BUILD/bin/tln-bench
+WORK=${TLN_BENCH_DIR:-/tmp/tln-bench}
+TEXT=$WORK/text100.txt
+RUNS=${TLN_BENCH_RUNS:-3}
+
+[ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
+mkdir -p "$WORK"
+[ -f "$TEXT" ] || python3 "$ROOT/bench/gen-text.py" "$TEXT"
+
+# Best wall time in seconds of RUNS runs of a whole process.
+best_time() {
+    local best=""
+    for ((r = 0; r < RUNS; ++r)); do
+        local s e
+        s=$(date +%s%N)
+        "$@" >"$WORK/out.txt" 2>&1  # not /dev/null: grep stops at the first hit there
+        e=$(date +%s%N)
+        best=$(awk -v a="$best" -v b="$(( (e - s) / 1000 ))" 'BEGIN { b /= 1e6; print (a == "" || b < a) ? b : a }')
+    done
+    echo "$best"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+row() { printf "%-44s %9s %9s %7s   %s\n" "$@"; }
+
+have_vim=1
+command -v vim >/dev/null || { have_vim=0; echo "(vim not found: apt-get install vim-nox to compare replace-all)"; }
+vim_subst() { vim -u NONE -i NONE -n -es -c "$1" -c 'q!' "$TEXT"; }
+
+# ---------------------------------------------------------------------------------------------
+# Search and replace
+echo
+echo "== search and replace ($(du -m "$TEXT" | cut -f1) MiB, best of $RUNS, seconds)"
+row "what" "ours" "theirs" "ratio" "target"
+
+if [ "$have_vim" = 1 ]; then
+    vim_lit=$(best_time vim_subst '%s/buffer/BUFFER/g')
+    ours_lit=$(best_time "$BENCH" replace "$TEXT" buffer BUFFER)
+    ours_lit_undo=$(best_time "$BENCH" replace "$TEXT" buffer BUFFER --undo)
+    row "replace-all buffer -> BUFFER vs vim :%s" "$ours_lit" "$vim_lit" "$(ratio "$ours_lit" "$vim_lit")" "<= 0.50"
+    row "  the same plus undo" "$ours_lit_undo" "$vim_lit" "$(ratio "$ours_lit_undo" "$vim_lit")" "<= 1.00"
+
+    vim_re=$(best_time vim_subst '%s/\<buf\w*/WORD/g')
+    ours_re=$(best_time "$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex)
+    ours_re_undo=$(best_time "$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex --undo)
+    row "replace-all \\bbuf\\w* vs vim \\<buf\\w*" "$ours_re" "$vim_re" "$(ratio "$ours_re" "$vim_re")" "<= 0.50"
+    row "  the same plus undo" "$ours_re_undo" "$vim_re" "$(ratio "$ours_re_undo" "$vim_re")" "<= 1.00"
+fi
+
+grep_rare=$(best_time grep -c frobnicateWidget "$TEXT")
+ours_rare=$(best_time "$BENCH" find "$TEXT" frobnicateWidget)
+row "count frobnicateWidget vs grep -c" "$ours_rare" "$grep_rare" "$(ratio "$ours_rare" "$grep_rare")" "<= 4.00"
+
+echo
+echo "counts: ours $("$BENCH" find "$TEXT" frobnicateWidget 2>/dev/null), grep -c $(grep -c frobnicateWidget "$TEXT");" \
+     "buffer $("$BENCH" replace "$TEXT" buffer BUFFER 2>/dev/null) replaced;" \
+     "\\bbuf\\w* $("$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex 2>/dev/null) replaced"
+echo "phases of one run (tln-bench's own clock):"
+"$BENCH" replace "$TEXT" buffer BUFFER --undo 2>&1 >/dev/null | sed 's/^/  literal: /'
+"$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex --undo 2>&1 >/dev/null | sed 's/^/  regex:   /'
+
+echo
+echo "== search throughput per algorithm (search phase only, file MB per second)"
+names=(StdSearch QuickSearch ShiftAnd Tessolin BNDM SBNDM)
+for pattern in frobnicateWidget buffer; do
+    for alg in 0 1 2 3 4 5; do
+        line=$("$BENCH" find "$TEXT" "$pattern" --algorithm "$alg" 2>&1 | tr '\n' ' ')
+        printf "  %-18s %-12s %s\n" "$pattern" "${names[$alg]}" "$line"
+    done
+    line=$("$BENCH" find "$TEXT" "$pattern" --regex 2>&1 | tr '\n' ' ')
+    printf "  %-18s %-12s %s\n" "$pattern" "RegExp" "$line"
+done
+
+# ---------------------------------------------------------------------------------------------
+# Load and save

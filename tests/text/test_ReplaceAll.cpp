@@ -1,0 +1,430 @@
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include "Buffer.h"
+#include "TextSearch.h"
+
+namespace {
+
+void fill(Buffer &b, const QString &text)
+{
+    b.clear();
+    b.basicInsertText(0, text);
+}
+
+QString all(const Buffer &b)
+{
+    return getText(b, 0, b.size());
+}
+
+int replaceAll(Buffer &b, const QString &pattern, const QString &replacement, unsigned flags, int algorithm,
+               int from = 0, int *lastInOut = nullptr, bool global = true, int *lastHit = nullptr)
+{
+    int last = lastInOut ? *lastInOut : -1;
+    int hit = -2;
+    const int n = b.replaceAll(reinterpret_cast<const char16_t *>(pattern.utf16()), int(pattern.size()),
+                               reinterpret_cast<const char16_t *>(replacement.utf16()), int(replacement.size()), flags,
+                               algorithm, from, last, hit, global);
+    if (lastInOut)
+        *lastInOut = last;
+    if (lastHit)
+        *lastHit = hit;
+    return n;
+}
+
+char16_t lowerUnit(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
+
+// The plain model of replace-all on a QString, for literal patterns.
+int modelReplace(QString &t, const QString &pat, const QString &rep, bool ic, bool ww, bool global, int from, int last)
+{
+    const int n = int(pat.size());
+    auto at = [&](int p) { return p >= 0 && p < t.size() ? t[p].unicode() : char16_t(0); };
+    auto matchAt = [&](int s) {
+        for (int i = 0; i < n; ++i) {
+            const char16_t a = t[s + i].unicode(), c = pat[i].unicode();
+            if (ic ? lowerUnit(a) != lowerUnit(c) : a != c)
+                return false;
+        }
+        return true;
+    };
+    auto wordOk = [&](int s) {
+        const int e = s + n;
+        const bool begin = s <= 0 || at(s - 1) <= 32 || charClass(at(s - 1)) != charClass(at(s));
+        const bool end = e >= t.size() || at(e) <= 32 || charClass(at(e - 1)) != charClass(at(e));
+        return begin && end;
+    };
+    int count = 0;
+    int pos = from;
+    for (;;) {
+        int h = -1;
+        for (int s = pos; s + n <= last; ++s) {
+            if (matchAt(s) && (!ww || wordOk(s))) {
+                h = s;
+                break;
+            }
+        }
+        if (h < 0)
+            return count;
+        t.replace(h, n, rep);
+        last += int(rep.size()) - n;
+        ++count;
+        int next = h + int(rep.size());
+        if (!global) {
+            while (next < last) {
+                const char16_t c = t[next++].unicode();
+                if (c == u'\n')
+                    break;
+                if (c == u'\r') {
+                    if (next < t.size() && t[next] == QLatin1Char('\n'))
+                        ++next;
+                    break;
+                }
+            }
+        }
+        pos = next;
+    }
+}
+
+int modelLineCount(const QString &t)
+{
+    int lines = 0;
+    for (int i = 0; i < t.size(); ++i) {
+        if (t[i] == QLatin1Char('\n') || (t[i] == QLatin1Char('\r') && (i + 1 == t.size() || t[i + 1] != QLatin1Char('\n'))))
+            ++lines;
+    }
+    if (!t.isEmpty() && t.back() != QLatin1Char('\n') && t.back() != QLatin1Char('\r'))
+        ++lines;
+    return lines;
+}
+
+QString escaped(const QString &p)
+{
+    QString r;
+    for (QChar ch : p) {
+        if (ch.isLetterOrNumber() && ch.unicode() < 0x80)
+            r += ch;
+        else if (ch.unicode() < 0x80)
+            r += QLatin1Char('\\') + ch;
+        else
+            r += QStringLiteral("\\u%1").arg(unsigned(ch.unicode()), 4, 16, QLatin1Char('0'));
+    }
+    return r;
+}
+
+} // namespace
+
+class TestReplaceAll : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cases_data();
+    void cases();
+    void modelAndUndo();
+    void rangeFollowsReplacements();
+    void changeListEmptied();
+    void marksAndFlags();
+    void failedSetupChangesNothing();
+    void longLineIsLinear();
+    void tooComplex();
+    void markMatchedLines_data();
+    void markMatchedLines();
+    void markMatchedLinesFailures();
+    void findText();
+};
+
+void TestReplaceAll::cases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("algorithm");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("count");
+
+    const unsigned re = SearchFlag::RegExp;
+    QTest::newRow("resumes after the inserted text") << "aaa" << "a" << "aa" << 0u << 3 << true << "aaaaaa" << 3;
+    QTest::newRow("replacement holds the pattern") << "ab ab" << "ab" << "xab\nab" << 0u << 1 << true
+                                                   << "xab\nab xab\nab" << 2;
+    QTest::newRow("first of each line") << "xaxa\nxaxa\nxaxa" << "a" << "b" << 0u << 3 << false << "xbxa\nxbxa\nxbxa" << 3;
+    QTest::newRow("lone CR ends a line") << "aa\raa\raa" << "a" << "b" << 0u << 0 << false << "ba\rba\rba" << 3;
+    QTest::newRow("CR LF ends a line") << "aa\r\naa\r\naa" << "a" << "b" << 0u << 2 << false << "ba\r\nba\r\nba" << 3;
+    QTest::newRow("replacement with a break, non-global") << "aa\naa" << "a" << "b\n" << 0u << 3 << false
+                                                           << "b\na\nb\na" << 2;
+    QTest::newRow("groups swapped") << "xaby" << "(a)(b)" << "\\2\\1" << re << 6 << true << "xbay" << 1;
+    QTest::newRow("missing group") << "ab" << "(a)(b)" << "[\\3]" << re << 6 << true << "[]" << 1;
+    QTest::newRow("tab") << "ab" << "(a)(b)" << "\\1\\t\\2" << re << 6 << true << "a\tb" << 1;
+    QTest::newRow("references whatever the algorithm") << "ab ab" << "(a)(b)" << "\\2\\1" << re << 3 << true
+                                                        << "ba ba" << 2;
+    QTest::newRow("literal keeps backslashes") << "ab" << "a" << "\\t\\1" << 0u << 3 << true << "\\t\\1b" << 1;
+    QTest::newRow("^ only at line starts") << "aaa\naaa" << "^a" << "b" << re << 6 << true << "baa\nbaa" << 2;
+    QTest::newRow("\\b sees the replaced text") << "aa aa" << "\\ba" << "X" << re << 6 << true << "Xa Xa" << 2;
+    QTest::newRow("look-behind sees the replaced text") << "aaaa" << "(?<=a)a" << "b" << re << 6 << true << "abab"
+                                                         << 2;
+    QTest::newRow("empty matches replace nothing") << "abc" << "x*" << "y" << re << 6 << true << "abc" << 0;
+    QTest::newRow("whole word expression") << "ab bc bcd" << "b\\w*" << "X" << (re | SearchFlag::WholeWordOnly) << 6
+                                            << true << "ab X X" << 2;
+    QTest::newRow("ignore case") << "Ab aB" << "ab" << "c" << unsigned(SearchFlag::IgnoreCase) << 5 << true << "c c"
+                                 << 2;
+    QTest::newRow("non-global expression") << "a1 a2\na3 a4" << "a(\\d)" << "<\\1>" << re << 6 << false
+                                            << "<1> a2\n<3> a4" << 2;
+}
+
+void TestReplaceAll::cases()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(unsigned, flags);
+    QFETCH(int, algorithm);
+    QFETCH(bool, global);
+    QFETCH(QString, result);
+    QFETCH(int, count);
+    Buffer b;
+    fill(b, text);
+    QCOMPARE(replaceAll(b, pattern, replacement, flags, algorithm, 0, nullptr, global), count);
+    QCOMPARE(all(b), result);
+    QCOMPARE(b.lineCount(), modelLineCount(result));
+    if (count > 0) {
+        b.undo();
+        QCOMPARE(all(b), text);
+        QVERIFY(!b.canUndo());
+    }
+}
+
+// Random texts and literal patterns (and the same as escaped expressions) against the model;
+// one undo brings back the original byte for byte, redo the result.
+void TestReplaceAll::modelAndUndo()
+{
+    quint32 seed = 7771;
+    if (qEnvironmentVariableIsSet("TLN_SEED"))
+        seed = qEnvironmentVariableIntValue("TLN_SEED");
+    QRandomGenerator rng(seed);
+    const char16_t alphabet[] = {u'a', u'a', u'b', u'A', u' ', u'\r', u'\n', 0x3042, 0x0161, u'x'};
+    const int alphabetSize = int(sizeof(alphabet) / sizeof(alphabet[0]));
+    for (int round = 0; round < 400; ++round) {
+        QString text;
+        const int len = rng.bounded(400);
+        for (int i = 0; i < len; ++i)
+            text += QChar(alphabet[rng.bounded(alphabetSize)]);
+        QString pattern;
+        const int n = 1 + rng.bounded(3);
+        for (int i = 0; i < n; ++i)
+            pattern += QChar(alphabet[rng.bounded(alphabetSize)]);
+        QString rep;
+        const int m = rng.bounded(5);
+        for (int i = 0; i < m; ++i)
+            rep += QChar(alphabet[rng.bounded(alphabetSize)]);
+        const unsigned flags = rng.bounded(4u);
+        const bool global = rng.bounded(3) != 0;
+        int algorithm = rng.bounded(7);
+        const bool breaks = pattern.contains(QLatin1Char('\r')) || pattern.contains(QLatin1Char('\n'));
+        if (algorithm == 6 && breaks)
+            algorithm = 0;
+        const int from = len ? rng.bounded(len) : 0;
+        const int last = rng.bounded(2) ? -1 : from + rng.bounded(len - from + 1);
+
+        QString expected = text;
+        const int expectedCount = modelReplace(expected, pattern, rep, flags & SearchFlag::IgnoreCase,
+                                               flags & SearchFlag::WholeWordOnly, global, from, last < 0 ? len : last);
+        Buffer b;
+        fill(b, text);
+        b.setMark(len / 2, 'a');
+        int lastIo = last;
+        const int got = algorithm == 6 ? replaceAll(b, escaped(pattern), rep, flags | SearchFlag::RegExp, 6, from,
+                                                    &lastIo, global)
+                                       : replaceAll(b, pattern, rep, flags, algorithm, from, &lastIo, global);
+        if (got != expectedCount || all(b) != expected)
+            qWarning("seed %u round %d algorithm %d flags %u global %d from %d last %d", seed, round, algorithm, flags,
+                     global, from, last);
+        QCOMPARE(got, expectedCount);
+        QCOMPARE(all(b), expected);
+        QCOMPARE(b.lineCount(), modelLineCount(expected));
+        if (last >= 0)
+            QCOMPARE(lastIo, last + expectedCount * (int(rep.size()) - n));
+        if (got == 0)
+            continue;
+        QVERIFY(b.isModified());
+        b.undo();
+        QCOMPARE(all(b), text);
+        QCOMPARE(b.lineCount(), modelLineCount(text));
+        QVERIFY(!b.canUndo());
+        QVERIFY(!b.isModified());
+        b.redo();
+        QCOMPARE(all(b), expected);
+    }
+}
+
+void TestReplaceAll::rangeFollowsReplacements()
+{
+    Buffer b;
+    const QString text = QStringLiteral("a a a|a a");
+    fill(b, text);
+    int last = int(text.indexOf(QLatin1Char('|')));
+    int lastHit = -2;
+    QCOMPARE(replaceAll(b, QStringLiteral("a"), QStringLiteral("bb"), 0, 3, 0, &last, true, &lastHit), 3);
+    QCOMPARE(all(b), QStringLiteral("bb bb bb|a a"));
+    QCOMPARE(b.charAt(last), u'|');
+    QCOMPARE(lastHit, 6);
+    // An expression hit that runs past the range is left alone.
+    fill(b, QStringLiteral("abc abcdef"));
+    last = 6;
+    QCOMPARE(replaceAll(b, QStringLiteral("abc\\w*"), QStringLiteral("X"), SearchFlag::RegExp, 6, 0, &last), 1);
+    QCOMPARE(all(b), QStringLiteral("X abcdef"));
+    QCOMPARE(last, 4);
+}
+
+void TestReplaceAll::changeListEmptied()
+{
+    Buffer b;
+    fill(b, QStringLiteral("one two"));
+    b.insertText(3, QStringLiteral("!"));
+    b.insertText(0, QStringLiteral("?"));
+    QVERIFY(!b.changeList().empty());
+    QCOMPARE(replaceAll(b, QStringLiteral("o"), QStringLiteral("0"), 0, 3), 2);
+    QVERIFY(b.changeList().empty());
+    QCOMPARE(b.prevEditedPos(), -1);
+}
+
+// Marks outside the hits move with the text, marks inside them go; lines with a replacement
+// become Modified, others stay clean; undo takes text and states back.
+void TestReplaceAll::marksAndFlags()
+{
+    Buffer b;
+    const QString text = QStringLiteral("one two\nthree two\nfour\nfive two\n");
+    fill(b, text);
+    b.setLineFlag(2, InBlockComment);
+    QVERIFY(b.setMark(0, 'a'));
+    QVERIFY(b.setMark(text.indexOf(QStringLiteral("four")), 'b'));
+    QVERIFY(b.setMark(text.indexOf(QStringLiteral("two\nfour")) + 1, 'c'));
+    QVERIFY(b.setMark(text.indexOf(QStringLiteral("five")) + 4, 'd'));
+    QCOMPARE(replaceAll(b, QStringLiteral("two"), QStringLiteral("2"), 0, 3), 3);
+    const QString result = all(b);
+    QCOMPARE(result, QStringLiteral("one 2\nthree 2\nfour\nfive 2\n"));
+    QCOMPARE(b.markPosition('a'), 0);
+    QCOMPARE(b.markPosition('b'), result.indexOf(QStringLiteral("four")));
+    QCOMPARE(b.markPosition('c'), -1);
+    QCOMPARE(b.markPosition('d'), result.indexOf(QStringLiteral("five")) + 4);
+    for (int line : {0, 1, 3})
+        QVERIFY(b.lineFlags(line) & Modified);
+    QCOMPARE(b.lineFlags(2), uint32_t(InBlockComment));
+    QVERIFY(b.isModified());
+    b.undo();
+    QCOMPARE(all(b), text);
+    QVERIFY(!b.isModified());
+    QCOMPARE(b.lineFlags(2), uint32_t(InBlockComment));
+    for (int line : {0, 1, 3})
+        QCOMPARE(b.lineFlags(line) & (Modified | Saved), 0u);
+}
+
+void TestReplaceAll::failedSetupChangesNothing()
+{
+    Buffer b;
+    fill(b, QStringLiteral("a(b"));
+    int lastHit = 0;
+    QCOMPARE(replaceAll(b, QStringLiteral("a("), QStringLiteral("x"), SearchFlag::RegExp, 6, 0, nullptr, true, &lastHit),
+             0);
+    QCOMPARE(lastHit, -1);
+    QCOMPARE(all(b), QStringLiteral("a(b"));
+    QVERIFY(!b.canUndo());
+    QVERIFY(!b.isModified());
+    QCOMPARE(replaceAll(b, QString(), QStringLiteral("x"), 0, 3), 0);
+}
+
+// Many hits on one long line: each search goes on from the last replacement, so this stays
+// linear (a rescan from the line start each time would not finish).
+void TestReplaceAll::longLineIsLinear()
+{
+    Buffer b;
+    QString text;
+    for (int i = 0; i < 100000; ++i)
+        text += QStringLiteral("ab cd ");
+    fill(b, text);
+    QCOMPARE(replaceAll(b, QStringLiteral("\\bab\\b"), QStringLiteral("xyz"), SearchFlag::RegExp, 6), 100000);
+    QString expected = text;
+    expected.replace(QStringLiteral("ab"), QStringLiteral("xyz"));
+    QCOMPARE(all(b), expected);
+    QCOMPARE(replaceAll(b, QStringLiteral("cd"), QStringLiteral("c"), 0, 3), 100000);
+    b.undo();
+    b.undo();
+    QCOMPARE(all(b), text);
+}
+
+void TestReplaceAll::tooComplex()
+{
+    Buffer b;
+    fill(b, QString(100000, QLatin1Char('a')) + QStringLiteral("!"));
+    const QString pattern = QStringLiteral("(a+)+$");
+    int last = -1;
+    int lastHit = 0;
+    bool complex = false;
+    const QString rep = QStringLiteral("x");
+    QCOMPARE(b.replaceAll(reinterpret_cast<const char16_t *>(pattern.utf16()), int(pattern.size()),
+                          reinterpret_cast<const char16_t *>(rep.utf16()), 1, SearchFlag::RegExp, 6, 0, last, lastHit,
+                          true, &complex),
+             0);
+    QVERIFY(complex);
+    QCOMPARE(b.size(), int64_t(100001));
+}
+
+void TestReplaceAll::markMatchedLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("marked"); // one digit per line
+
+    QTest::newRow("empty lines") << "a\n\nb\n\n" << "^$" << "0101";
+    QTest::newRow("empty lines CR LF") << "a\r\n\r\nb" << "^$" << "010";
+    QTest::newRow("lone CR") << "a\rb\rab" << "b$" << "011";
+    QTest::newRow("empty match anywhere") << "a\nb" << "x*" << "11";
+    QTest::newRow("some lines") << "foo\nbar\nfoobar" << "foo" << "101";
+    QTest::newRow("no break at the end") << "x\ny" << "y" << "01";
+}
+
+void TestReplaceAll::markMatchedLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, marked);
+    Buffer b;
+    fill(b, text);
+    b.setLineFlag(0, Marked);
+    QVERIFY(b.markMatchedLines(reinterpret_cast<const char16_t *>(pattern.utf16()), int(pattern.size())));
+    QCOMPARE(b.lineCount(), int(marked.size()));
+    QString got;
+    for (int i = 0; i < b.lineCount(); ++i)
+        got += (b.lineFlags(i) & Marked) ? QLatin1Char('1') : QLatin1Char('0');
+    QCOMPARE(got, marked);
+    QCOMPARE(b.lineFlags(b.lineCount()) & Marked, 0u);
+}
+
+void TestReplaceAll::markMatchedLinesFailures()
+{
+    Buffer b;
+    fill(b, QStringLiteral("a\nb\n"));
+    QVERIFY(b.markMatchedLines(u"a", 1));
+    QVERIFY(b.lineFlags(0) & Marked);
+    QVERIFY(!b.markMatchedLines(u"a(", 2));
+    QCOMPARE(b.lineFlags(0) & Marked, 0u);
+    QCOMPARE(b.lineFlags(1) & Marked, 0u);
+}
+
+void TestReplaceAll::findText()
+{
+    Buffer b;
+    fill(b, QStringLiteral("alpha beta alpha"));
+    TextSearch s;
+    QCOMPARE(b.findText(s, u"alpha", 5, 1, 0, -1, 3), 11);
+    QCOMPARE(s.findBackward(b, 11, 0), 0);
+    QCOMPARE(b.findText(s, u"al(", 3, 0, SearchFlag::RegExp, -1, 6), -1);
+    QCOMPARE(b.findText(s, u"b\\w+", 4, 0, SearchFlag::RegExp, -1, 3), 6);
+    QCOMPARE(s.m_matchLength, 4);
+}
+
+QTEST_GUILESS_MAIN(TestReplaceAll)
+#include "test_ReplaceAll.moc"

@@ -1,0 +1,228 @@
+#include <QtTest>
+
+#include "Buffer.h"
+#include "TextSearch.h"
+
+namespace {
+void fill(Buffer &b, const QString &text)
+{
+    b.clear();
+    b.basicInsertText(0, text);
+}
+
+QString u(char16_t c)
+{
+    return QString(QChar(c));
+}
+}
+
+class TestTextSearchRegex : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void forward_data();
+    void forward();
+    void backward_data();
+    void backward();
+    void captures();
+    void gapInsideLine();
+    void catastrophicPattern();
+    void deepButSane();
+};
+
+void TestTextSearchRegex::forward_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("hit");
+    QTest::addColumn<int>("length");
+
+    const unsigned ic = SearchFlag::IgnoreCase;
+    const unsigned ww = SearchFlag::WholeWordOnly;
+    QTest::newRow("^ at the start") << "abc abc" << "^abc" << 0u << 0 << -1 << 0 << 3;
+    QTest::newRow("^ not inside a line") << "abc abc" << "^abc" << 0u << 4 << -1 << -1 << 0;
+    QTest::newRow("^ on the next line") << "xabc\nabc" << "^abc" << 0u << 1 << -1 << 5 << 3;
+    QTest::newRow("^ after lone CR") << "xabc\rabc" << "^abc" << 0u << 1 << -1 << 5 << 3;
+    QTest::newRow("\\b sees the unit before from") << "xab ab" << "\\bab" << 0u << 1 << -1 << 4 << 2;
+    QTest::newRow("\\b at from after a blank") << "x ab" << "\\bab" << 0u << 2 << -1 << 2 << 2;
+    QTest::newRow("look-behind before from") << "xab yab" << "(?<=x)ab" << 0u << 1 << -1 << 1 << 2;
+    QTest::newRow("look-behind skips") << "xab yab" << "(?<=y)ab" << 0u << 1 << -1 << 5 << 2;
+    QTest::newRow("long look-behind") << "0123456789ab" << "(?<=0123456789)ab" << 0u << 10 << -1 << 10 << 2;
+    QTest::newRow("empty match ends the search") << "abc" << "x*" << 0u << 0 << -1 << -1 << 0;
+    QTest::newRow("empty first match on a later line") << "q\nabc" << "^x*" << 0u << 1 << -1 << -1 << 0;
+    QTest::newRow("\\uXXXX") << "ab" + u(0x3042) + "c" << "\\u3042c" << 0u << 0 << -1 << 2 << 2;
+    QTest::newRow("\\xXX") << "abAc" << "\\x41" << 0u << 0 << -1 << 2 << 1;
+    QTest::newRow("\\u without digits is u") << "xuy" << "\\u" << 0u << 0 << -1 << 1 << 1;
+    QTest::newRow("lone surrogate is one unit") << "a" + u(0xD800) + "b" << "a.b" << 0u << 0 << -1 << 0 << 3;
+    QTest::newRow("lone surrogate by code") << "a" + u(0xDC00) + "b" << "\\uDC00" << 0u << 0 << -1 << 1 << 1;
+    QTest::newRow("back reference") << "xabab" << "(ab)\\1" << 0u << 0 << -1 << 1 << 4;
+    QTest::newRow("unset back reference matches empty") << "ab" << "(x)?\\1b" << 0u << 0 << -1 << 1 << 1;
+    QTest::newRow("empty class") << "ab" << "[]|b" << 0u << 0 << -1 << 1 << 1;
+    QTest::newRow("$ before CR LF") << "ab\r\ncd" << "b$" << 0u << 0 << -1 << 1 << 1;
+    QTest::newRow("$ only at the line end") << "ab\nab" << "b$" << 0u << 2 << -1 << 4 << 1;
+    QTest::newRow("no match across lines") << "ab\ncd" << "b\\s*c" << 0u << 0 << -1 << -1 << 0;
+    QTest::newRow("hit must end by last") << "abcdef" << "c\\w+" << 0u << 0 << 4 << -1 << 0;
+    QTest::newRow("hit ending at last") << "abcdef" << "cd" << 0u << 0 << 4 << 2 << 2;
+    QTest::newRow("start must be below last") << "abcdef" << "d" << 0u << 0 << 3 << -1 << 0;
+    QTest::newRow("whole word resumes one unit on") << "ab bc" << "b\\w*" << ww << 0 << -1 << 3 << 2;
+    QTest::newRow("whole word fails") << "abc" << "b" << ww << 0 << -1 << -1 << 0;
+    QTest::newRow("ignore case ascii") << "xABC" << "abc" << ic << 0 << -1 << 1 << 3;
+    QTest::newRow("ignore case not full-width") << u(0xFF21) << u(0xFF41) << ic << 0 << -1 << -1 << 0;
+    QTest::newRow("ignore case not latin-1") << u(0xC0) << u(0xE0) << ic << 0 << -1 << -1 << 0;
+    QTest::newRow("from at a line break") << "ab\ncd" << "c" << 0u << 2 << -1 << 3 << 1;
+    QTest::newRow("empty lines skipped") << "a\n\n\nb" << "b" << 0u << 1 << -1 << 4 << 1;
+}
+
+void TestTextSearchRegex::forward()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(unsigned, flags);
+    QFETCH(int, from);
+    QFETCH(int, last);
+    QFETCH(int, hit);
+    QFETCH(int, length);
+    Buffer b;
+    fill(b, text);
+    TextSearch s;
+    QVERIFY(s.setup(pattern, flags | SearchFlag::RegExp, SearchAlgorithm::Tessolin));
+    QCOMPARE(s.findForward(b, from, last), hit);
+    if (hit >= 0)
+        QCOMPARE(s.m_matchLength, length);
+    QVERIFY(!s.tooComplex());
+}
+
+void TestTextSearchRegex::backward_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("hit");
+    QTest::addColumn<int>("length");
+
+    QTest::newRow("last before from") << "aXbXc" << "X" << 0u << 5 << 3 << 1;
+    QTest::newRow("not at from") << "aXbXc" << "X" << 0u << 3 << 1 << 1;
+    QTest::newRow("overlapping starts") << "aaaa" << "a+" << 0u << 4 << 3 << 1;
+    QTest::newRow("a hit may reach past from") << "aaaa" << "a+" << 0u << 2 << 1 << 3;
+    QTest::newRow("inside a long match") << "xaaaab" << "a+b" << 0u << 6 << 4 << 2;
+    QTest::newRow("starts of a long match") << "xaaaab" << "a+b" << 0u << 3 << 2 << 4;
+    QTest::newRow("previous lines") << "ab\ncd\nef" << "c" << 0u << 8 << 3 << 1;
+    QTest::newRow("lone CR lines") << "ab\rcd\ref" << "^c" << 0u << 8 << 3 << 1;
+    QTest::newRow("empty match counts") << "abc" << "x*" << 0u << 3 << 2 << 0;
+    QTest::newRow("empty line") << "a\n\nb" << "^$" << 0u << 4 << 2 << 0;
+    QTest::newRow("look-behind") << "xab yab" << "(?<=x)ab" << 0u << 7 << 1 << 2;
+    QTest::newRow("whole word repeats") << "ab abc" << "ab" << unsigned(SearchFlag::WholeWordOnly) << 6 << 0 << 2;
+    QTest::newRow("from 0") << "abc" << "a" << 0u << 0 << -1 << 0;
+    QTest::newRow("none") << "abc\ndef" << "z" << 0u << 7 << -1 << 0;
+}
+
+void TestTextSearchRegex::backward()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(unsigned, flags);
+    QFETCH(int, from);
+    QFETCH(int, hit);
+    QFETCH(int, length);
+    Buffer b;
+    fill(b, text);
+    TextSearch s;
+    QVERIFY(s.setup(pattern, flags | SearchFlag::RegExp, 0));
+    QCOMPARE(s.findBackward(b, from, 0), hit);
+    if (hit >= 0)
+        QCOMPARE(s.m_matchLength, length);
+}
+
+void TestTextSearchRegex::captures()
+{
+    Buffer b;
+    fill(b, QStringLiteral("xx key=value yy"));
+    TextSearch s;
+    QVERIFY(s.setup(QStringLiteral("(\\w+)=(\\w+)|(z)"), SearchFlag::RegExp, 0));
+    QCOMPARE(s.findForward(b, 0, -1), 3);
+    const TextSearch::Captures &c = s.captures();
+    QCOMPARE(int(c.size()), 4);
+    QCOMPARE(c[0], std::make_pair(int64_t(3), int64_t(12)));
+    QCOMPARE(c[1], std::make_pair(int64_t(3), int64_t(6)));
+    QCOMPARE(c[2], std::make_pair(int64_t(7), int64_t(12)));
+    QCOMPARE(c[3], std::make_pair(int64_t(-1), int64_t(-1)));
+    QCOMPARE(expandReplacement(QStringLiteral("\\2:\\1\\3\\9\\t\\n\\r\\\\\\q\\"), c, b),
+             QStringLiteral("value:key\t\n\r\\q\\"));
+    // Positions survive a move of the gap.
+    b.moveGap(5);
+    QCOMPARE(expandReplacement(QStringLiteral("\\0"), c, b), QStringLiteral("key=value"));
+}
+
+// The gap splits the line that is searched; the search moves it and finds hits on both sides.
+void TestTextSearchRegex::gapInsideLine()
+{
+    Buffer b;
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("word%1 ").arg(i);
+    b.basicInsertText(0, text.mid(5000));
+    b.basicInsertText(0, text.left(5000));
+    QVERIFY(b.store().gapLen() > 0);
+    TextSearch s;
+    QVERIFY(s.setup(QStringLiteral("\\bword(\\d+)"), SearchFlag::RegExp, 0));
+    int count = 0;
+    int last = -1;
+    for (int p = s.findForward(b, 0, -1); p >= 0; p = s.findForward(b, p + 1, -1)) {
+        QVERIFY(p > last);
+        last = p;
+        ++count;
+        b.moveGap(p + 2); // every next search starts inside a split line
+    }
+    QCOMPARE(count, 2000);
+    QCOMPARE(getText(b, 0, b.size()), text);
+    count = 0;
+    for (int p = s.findBackward(b, -1, 0); p >= 0; p = s.findBackward(b, p, 0)) {
+        ++count;
+        b.moveGap(std::max(p - 3, 0));
+    }
+    QCOMPARE(count, 2000);
+}
+
+// Catastrophic backtracking on a 1 MB line ends as "too complex": no hit, no crash, no hang.
+void TestTextSearchRegex::catastrophicPattern()
+{
+    Buffer b;
+    fill(b, QString(1 << 20, QLatin1Char('a')) + QStringLiteral("!\nsecond line"));
+    TextSearch s;
+    QVERIFY(s.setup(QStringLiteral("(a+)+$"), SearchFlag::RegExp, 0));
+    QCOMPARE(s.findForward(b, 0, -1), -1);
+    QVERIFY(s.tooComplex());
+    QCOMPARE(s.findBackward(b, -1, 0), -1);
+    QVERIFY(s.tooComplex());
+    bool tooComplex = false;
+    QVERIFY(!b.markMatchedLines(u"(a+)+$", 6, &tooComplex));
+    QVERIFY(tooComplex);
+    QCOMPARE(b.lineFlags(0) & Marked, 0u);
+    // A sane pattern afterwards clears the state.
+    QVERIFY(s.setup(QStringLiteral("second"), SearchFlag::RegExp, 0));
+    QCOMPARE(s.findForward(b, 0, -1), (1 << 20) + 2);
+    QVERIFY(!s.tooComplex());
+}
+
+// Deep but linear expressions on long lines still match.
+void TestTextSearchRegex::deepButSane()
+{
+    Buffer b;
+    QString line;
+    for (int i = 0; i < 50000; ++i)
+        line += QStringLiteral("ab");
+    fill(b, QStringLiteral("x") + line + QStringLiteral("c"));
+    TextSearch s;
+    QVERIFY(s.setup(QStringLiteral("(a|b)*c"), SearchFlag::RegExp, 0));
+    QCOMPARE(s.findForward(b, 0, -1), 1);
+    QCOMPARE(s.m_matchLength, 100001);
+    QVERIFY(!s.tooComplex());
+}
+
+QTEST_GUILESS_MAIN(TestTextSearchRegex)
+#include "test_TextSearchRegex.moc"
