@@ -76,9 +76,29 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
     }
     bool prevExists = hasPrev;
     char16_t prev = before;
-    for (int64_t k = 0; k < n; ++k) {
-        const int64_t j = pos + k;
+    int64_t k = 0;
+    while (k < n) {
         const char16_t c = text[k];
+        if (!isBreak(c)) {
+            // A run of ordinary units changes at most the closing entry: one update per run.
+            int64_t e = k + 1;
+            while (e < n && !isBreak(text[e]))
+                ++e;
+            if (atEnd) {
+                int64_t grow = e - k;
+                if (!prevExists || isBreak(prev)) {
+                    m_lines.insertLineStart(line, pos + k + 1);
+                    --grow;
+                }
+                if (grow)
+                    m_lines.setStart(line + 1, m_lines.start(line + 1) + grow);
+            }
+            prev = text[e - 1];
+            prevExists = true;
+            k = e;
+            continue;
+        }
+        const int64_t j = pos + k;
         if (c == u'\r') {
             if (atEnd && prevExists && !isBreak(prev)) {
                 ++line;
@@ -87,24 +107,18 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
                 m_lines.insertLineStart(line, j + 1);
                 ++line;
             }
-        } else if (c == u'\n') {
-            if (prevExists && prev == u'\r') {
-                m_lines.setStart(line, m_lines.start(line) + 1);
-            } else if (atEnd && prevExists && prev != u'\n') {
-                ++line;
-                m_lines.setStart(line, m_lines.start(line) + 1);
-            } else {
-                m_lines.insertLineStart(line, j + 1);
-                ++line;
-            }
-        } else if (atEnd) {
-            if (!prevExists || isBreak(prev))
-                m_lines.insertLineStart(line, j + 1);
-            else
-                m_lines.setStart(line + 1, m_lines.start(line + 1) + 1);
+        } else if (prevExists && prev == u'\r') {
+            m_lines.setStart(line, m_lines.start(line) + 1);
+        } else if (atEnd && prevExists && prev != u'\n') {
+            ++line;
+            m_lines.setStart(line, m_lines.start(line) + 1);
+        } else {
+            m_lines.insertLineStart(line, j + 1);
+            ++line;
         }
         prev = c;
         prevExists = true;
+        ++k;
     }
     if (!atEnd && text[n - 1] == u'\r' && m_text.at(pos + n) == u'\n') {
         m_lines.removeLineStart(line);
