@@ -1,10 +1,13 @@
 #include "UndoMgr.h"
 
-#include <QtDebug>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <new>
 
 #include "Buffer.h"
+
+// Block tracing is off unless QT_LOGGING_RULES="tln.undo.debug=true" asks for it.
+Q_LOGGING_CATEGORY(lcUndo, "tln.undo", QtInfoMsg)
 
 UndoMgr::UndoMgr(Buffer *buffer)
     : m_buffer(buffer)
@@ -238,14 +241,14 @@ int UndoMgr::redo()
 
 void UndoMgr::openUndoBlock()
 {
-    qDebug() << "openUndoBlock()";
+    qCDebug(lcUndo) << "openUndoBlock()";
     if (m_blockLevel++ == 0)
         m_blockStarted = false;
 }
 
 void UndoMgr::closeUndoBlock()
 {
-    qDebug() << "closeUndoBlock()";
+    qCDebug(lcUndo) << "closeUndoBlock()";
     if (m_blockLevel == 0)
         return;
     if (--m_blockLevel == 0 && m_blockStarted && !m_records.empty())
@@ -254,7 +257,7 @@ void UndoMgr::closeUndoBlock()
 
 void UndoMgr::closeAllUndoBlock()
 {
-    qDebug() << "closeAllUndoBlock()";
+    qCDebug(lcUndo) << "closeAllUndoBlock()";
     if (m_blockLevel == 0)
         return;
     m_blockLevel = 0;
