@@ -82,3 +82,68 @@ done
 
 # ---------------------------------------------------------------------------------------------
 # Load and save
+# Load and save of the same text in four encodings and line ends (bench/out/), against vim.
+# Each figure is the median of RUNS runs of a whole process; peak memory is the process's
+# largest resident set.
+OUT=$ROOT/bench/out
+LS_TEXT=$OUT/text100.txt
+mkdir -p "$OUT"
+[ -f "$OUT/text100-crlf.txt" ] || python3 "$ROOT/bench/gen-text.py" "$LS_TEXT" --variants
+
+# "SECONDS PEAK_KIB" of one run of a command, output discarded.
+measure() {
+    python3 -c '
+import resource, subprocess, sys, time
+t = time.perf_counter()
+r = subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+d = time.perf_counter() - t
+if r.returncode != 0:
+    sys.exit("failed: " + " ".join(sys.argv[1:]))
+print("%.4f %d" % (d, resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))
+' "$@"
+}
+
+# "MEDIAN_SECONDS PEAK_KIB" over RUNS runs.
+median_of() {
+    local times=() peak=0 r s k
+    for ((r = 0; r < RUNS; ++r)); do
+        read -r s k < <(measure "$@")
+        times+=("$s")
+        ((k > peak)) && peak=$k
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk -v p="$peak" '{ a[NR] = $1 } END { printf "%s %d\n", a[int((NR + 1) / 2)], p }'
+}
+
+mib() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+
+echo
+echo "== load and save (median of $RUNS, seconds; peak resident MiB; x size = peak / file size)"
+printf "%-18s %-6s %8s %8s %7s %7s %8s %8s   %s\n" "file" "what" "ours" "vim" "ratio" "target" "peak" "x size" "result"
+for name in text100 text100-crlf text100-sjis text100-utf16; do
+    f=$OUT/$name.txt
+    size_kib=$(( $(stat -c %s "$f") / 1024 ))
+    target_load="" target_save="" target_mem=""
+    if [ "$name" = text100 ]; then target_load="<= 0.50"; target_save="<= 0.50"; fi
+
+    read -r ours_load ours_load_kib < <(median_of "$BENCH" load "$f")
+    read -r ours_save ours_save_kib < <(median_of "$BENCH" save "$f" "$OUT/saved.txt")
+    if cmp -s "$f" "$OUT/saved.txt"; then same="saved back identical"; else same="SAVED BYTES DIFFER"; fi
+    result=$("$BENCH" load "$f" 2>/dev/null | tail -1)
+    if [ "$have_vim" = 1 ]; then
+        read -r vim_load _ < <(median_of vim -u NONE -i NONE -N -es -c 'q!' "$f")
+        read -r vim_save _ < <(median_of vim -u NONE -i NONE -N -es -c "w! $OUT/vim-saved.txt" -c 'q!' "$f")
+        load_ratio=$(ratio "$ours_load" "$vim_load")
+        save_ratio=$(ratio "$ours_save" "$vim_save")
+    else
+        vim_load="-" vim_save="-" load_ratio="-" save_ratio="-"
+    fi
+    printf "%-18s %-6s %8s %8s %7s %7s %8s %8s   %s\n" "$name" "load" "$ours_load" "$vim_load" "$load_ratio" \
+        "$target_load" "$(mib "$ours_load_kib")" "$(ratio "$ours_load_kib" "$size_kib")" "$result"
+    printf "%-18s %-6s %8s %8s %7s %7s %8s %8s   %s\n" "" "+save" "$ours_save" "$vim_save" "$save_ratio" \
+        "$target_save" "$(mib "$ours_save_kib")" "$(ratio "$ours_save_kib" "$size_kib")" "$same"
+done
+rm -f "$OUT/saved.txt" "$OUT/vim-saved.txt"
+echo "targets: load and load+save at most half of vim's time on text100 (UTF-8); peak at most 2.6 x size"
+echo "one run's phases (tln-bench's own clock):"
+"$BENCH" save "$LS_TEXT" "$OUT/saved.txt" 2>&1 >/dev/null | sed 's/^/  text100: /'
+rm -f "$OUT/saved.txt"

@@ -9,8 +9,12 @@
 
 #include "Buffer.h"
 #include "NewLineCode.h"
+#include "TextCodec.h"
 
 class DocumentView;
+class QFile;
+class QFileDevice;
+class QTextCodec;
 
 // One open file, shared by every view that shows it. Owns its Buffer; deletes itself when
 // its last view is removed.
@@ -19,21 +23,30 @@ class Document : public QObject
     Q_OBJECT
 
 public:
+    // Bytes read and decoded at a time while loading.
+    static constexpr qint64 LoadChunkSize = 1048576;
+    // Documents with more lines than this get no new map.
+    static constexpr int MaxMapLines = 10000;
+
     explicit Document(QObject *parent = nullptr);
     ~Document() override;
 
     Buffer *buffer() const { return m_buffer; }
 
-    // Implemented in Document.cpp (load/save with encodings, views, map, clipboard, marks).
-    // The interface below is fixed so that the cursor and the views can build against it.
+    // An empty codecName detects the encoding, mark and line end; a given one keeps the
+    // document's line end. False, with the reason shown, when the file cannot be read.
     bool load(const QString &path, const QByteArray &codecName = QByteArray());
+    // Writes the text in the document's encoding, replacing the file atomically. False,
+    // with the reason shown, when the text is not saved; the document then stays modified.
     bool save();
 
     NewLineCode newLineCode() const { return m_newLineCode; }
     void setNewLineCode(NewLineCode c) { m_newLineCode = c; }
     int bomLength() const { return m_bomLength; }
     void setBom(bool on);
-    QByteArray codecName() const;
+    QByteArray codecName() const { return m_codec.name(); }
+    const TextCodec &codec() const { return m_codec; }
+    // False, with a message and the codec unchanged, when the toolkit has no such codec.
     bool setCodec(const QByteArray &name);
 
     void setFullPath(const QString &path);
@@ -82,10 +95,16 @@ Q_SIGNALS:
     void fileLoading(int percent);
 
 private:
+    enum class ReadResult { Ok, ReadError, TooLong, NoMemory };
+    ReadResult readText(QFile &file, const TextCodec &codec, QTextCodec *decoder, qint64 fileSize, qint64 &invalid,
+                        QString &errorText);
+    // Writes the mark and the text; with no file, only counts the characters the codec cannot take.
+    bool writeText(QFileDevice *file, QTextCodec *encoder, qint64 &invalid, QString &errorText);
+
     Buffer *m_buffer;
-    NewLineCode m_newLineCode = CRLF;
+    NewLineCode m_newLineCode = static_cast<NewLineCode>(0); // CR LF
     int m_bomLength = 0;
-    QByteArray m_codecName; // empty: UTF-8
+    TextCodec m_codec;
     QString m_fullPath;
     QString m_fileName;
     QDateTime m_lastModified;
