@@ -354,12 +354,14 @@ QString getText(const Buffer &buffer, int64_t pos, int64_t n)
 {
     if (n <= 0)
         return QString();
+    // The toolkit may hand back an empty string instead of throwing: check the size.
     QString s;
     try {
         s = QString(static_cast<qsizetype>(n), QChar(0));
     } catch (const std::bad_alloc &) {
-        return QString();
     }
+    if (s.size() != n)
+        return QString();
     char16_t *dst = reinterpret_cast<char16_t *>(s.data());
     int64_t from = std::max<int64_t>(pos, 0);
     int64_t skip = from - pos; // units before the text stay 0
@@ -372,6 +374,20 @@ QString getLineText(const Buffer &buffer, int line)
 {
     int64_t start = buffer.lineStartPosition(line);
     return getText(buffer, start, buffer.lineSize(line));
+}
+
+bool isUrlChar(char16_t c)
+{
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
+        return true;
+    switch (c) {
+    case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')':
+    case u'*': case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u';':
+    case u'=': case u'?': case u'@': case u'_': case u'|': case u'~':
+        return true;
+    default:
+        return false;
+    }
 }
 
 unsigned char charClass(char16_t c)

@@ -150,3 +150,5 @@ QString getText(const Buffer &buffer, int64_t pos, int64_t n);
 QString getLineText(const Buffer &buffer, int line);
 // Class of a unit for word motions and whole-word tests.
 unsigned char charClass(char16_t c);
+// A unit that may stand in a URL (after "http://" and the like).
+bool isUrlChar(char16_t c);

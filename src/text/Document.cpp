@@ -456,20 +456,9 @@ QString Document::text(int64_t pos, int64_t n) const
 {
     if (n <= 0)
         return QString();
-    // The toolkit may hand back an empty string instead of throwing: check the size.
-    QString s;
-    try {
-        s = QString(static_cast<qsizetype>(n), QChar(0));
-    } catch (const std::bad_alloc &) {
-    }
-    if (s.size() != n) {
+    QString s = getText(*m_buffer, pos, n);
+    if (s.isEmpty())
         Prompter::warning(tr("because of No Memory, can't build a string."));
-        return QString();
-    }
-    const int64_t from = std::max<int64_t>(pos, 0);
-    const int64_t skip = from - pos; // units before the text stay 0
-    if (skip < n)
-        m_buffer->store().read(from, reinterpret_cast<char16_t *>(s.data()) + skip, n - skip);
     return s;
 }
 

@@ -14,19 +14,6 @@ inline bool isBreak(char16_t c)
     return c == u'\r' || c == u'\n';
 }
 
-inline bool isUrlChar(char16_t c)
-{
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))
-        return true;
-    switch (c) {
-    case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')':
-    case u'*': case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u';':
-    case u'=': case u'?': case u'@': case u'_': case u'|': case u'~':
-        return true;
-    default:
-        return false;
-    }
-}
 
 inline bool isAsciiLetter(char16_t c)
 {

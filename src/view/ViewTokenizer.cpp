@@ -65,17 +65,7 @@ void ViewTokenizer::init(int start, int length, int limit)
 
 bool ViewTokenizer::isUrlChar(QChar qc)
 {
-    const char16_t c = qc.unicode();
-    if (isAsciiLetter(c) || isAsciiDigit(c))
-        return true;
-    switch (c) {
-    case u'!': case u'#': case u'$': case u'%': case u'&': case u'\'': case u'(': case u')':
-    case u'*': case u'+': case u',': case u'-': case u'.': case u'/': case u':': case u';':
-    case u'=': case u'?': case u'@': case u'_': case u'|': case u'~':
-        return true;
-    default:
-        return false;
-    }
+    return ::isUrlChar(qc.unicode());
 }
 
 int ViewTokenizer::indexOfTabOrZenSpace(const QString &s)
