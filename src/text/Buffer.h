@@ -70,6 +70,8 @@ public:
     bool copyText(int64_t pos, char16_t *dst, int64_t n) const;
     const char16_t *charPtr(int64_t pos) const { return m_text.ptr(pos); }
     void moveGap(int64_t pos) { m_text.moveGap(pos); }
+    // Room for the text to grow to units without another block (a loader knows the size).
+    bool reserve(int64_t units) { return units <= GapBuffer::MaxLength && m_text.reserveEnd(units); }
     const GapBuffer &store() const { return m_text; }
     const LineTable &lineTable() const { return m_lines; }
 

@@ -178,7 +178,7 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     const qint64 bytes = std::max<qint64>(fileSize - file.pos(), 0);
     const qint64 units = std::min<qint64>((codec.isUtf16() ? bytes / 2 : bytes) + 1, GapBuffer::MaxLength);
     // The buffer has no reservation of its own; reserving in its store changes no text.
-    const_cast<GapBuffer &>(m_buffer->store()).reserveEnd(units);
+    m_buffer->reserve(units);
     auto append = [this](const QString &s) {
         if (s.isEmpty())
             return ReadResult::Ok;
