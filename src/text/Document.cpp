@@ -177,7 +177,6 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     // outnumber bytes (UTF-16: half the bytes); pages not written are never touched.
     const qint64 bytes = std::max<qint64>(fileSize - file.pos(), 0);
     const qint64 units = std::min<qint64>((codec.isUtf16() ? bytes / 2 : bytes) + 1, GapBuffer::MaxLength);
-    // The buffer has no reservation of its own; reserving in its store changes no text.
     m_buffer->reserve(units);
     auto append = [this](const QString &s) {
         if (s.isEmpty())
