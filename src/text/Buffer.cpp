@@ -4,6 +4,7 @@
 #include <functional>
 #include <new>
 
+#include "BreakScan.h"
 #include "UndoMgr.h"
 
 namespace {
@@ -53,9 +54,7 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
 
     // Reserve every entry this insertion can add before the text changes, so that a
     // failure leaves text and table as they were.
-    int64_t breaks = 0;
-    for (int64_t j = 0; j < n; ++j)
-        breaks += isBreak(text[j]);
+    const int64_t breaks = BreakScan::count(text, text + n);
     if (!m_lines.reserve(int64_t(m_lines.count()) + breaks + 2))
         return false;
 
@@ -81,9 +80,7 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
         const char16_t c = text[k];
         if (!isBreak(c)) {
             // A run of ordinary units changes at most the closing entry: one update per run.
-            int64_t e = k + 1;
-            while (e < n && !isBreak(text[e]))
-                ++e;
+            const int64_t e = BreakScan::find(text + k + 1, text + n) - text;
             if (atEnd) {
                 int64_t grow = e - k;
                 if (!prevExists || isBreak(prev)) {
