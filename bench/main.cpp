@@ -1,4 +1,4 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTextStream>
 #include <cstring>
 #include <vector>
@@ -21,7 +21,11 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The paint bench needs widgets; without a display they draw offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     QTextStream err(stderr);
     if (!args.isEmpty()) {

@@ -1,0 +1,379 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "CursorHost.h"
+#include "DeletedChar.h"
+#include "DocumentView.h"
+#include "TextMetrics.h"
+#include "ViewLineState.h"
+#include "ViewLineWalker.h"
+
+class Buffer;
+class Document;
+class GlobalSettings;
+class QPainter;
+class TextCursor;
+class TextSearch;
+class TypeSettings;
+class ViewHost;
+class ViewLineMgr;
+
+// The scrolling editor widget that shows and edits one Document. Several views may show the same document;
+// each has its own cursor, view-line map (wrap and folds), fonts, scroll position and caret.
+class EditView : public QScrollArea, public CursorHost, public DocumentView
+{
+    Q_OBJECT
+
+public:
+    // The pair highlight of a later layer: recomputes m_matchPos and friends for the cursor.
+    using PairCheck = std::function<void(EditView &)>;
+    // The last code token of a document line read with the given settings (the fold-box rule).
+    using LastTokenOfLine = std::function<QString(EditView &, int line, TypeSettings *settings)>;
+
+    EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeSettings);
+    ~EditView() override;
+
+    // --- settings and the objects the view works with
+    TypeSettings *typeSettings() const { return m_typeSettings; }
+    void setTypeSettings(TypeSettings *settings);
+    TypeSettings *jsTypeSettings() const { return m_jsTypeSettings; }
+    TypeSettings *phpTypeSettings() const { return m_phpTypeSettings; }
+    void setJsTypeSettings(TypeSettings *settings);
+    void setPhpTypeSettings(TypeSettings *settings);
+    Document *document() const { return m_document; }
+    void clearDocument() override;
+    Buffer *buffer() const;
+    TextCursor *textCursor() const { return m_textCursor; }
+    ViewLineMgr *viewLineMgr() const { return m_viewLineMgr; }
+    ViewHost *mainWindow() const { return m_mainWindow; }
+    GlobalSettings *globalSettings() const;
+    QString typeName() const;
+    bool isCLikeType() const;
+    void setPairCheck(PairCheck check) { m_pairCheck = std::move(check); }
+    void setLastTokenOfLine(LastTokenOfLine f) { m_lastTokenOfLine = std::move(f); }
+
+    // --- the document
+    QString title() const;
+    void setTitle(const QString &title);
+    QString fullPath() const;
+    void setFullPath(const QString &path);
+    QByteArray codecName() const;
+    void setCodecName(const QByteArray &name);
+    bool hasBom() const;
+    void setBom(bool on);
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // --- cursor and selection
+    bool hasSelection() const;
+    bool isBoxSelectionMode() const;
+    int cursorPosition() const;
+    QString selectedText() const;
+    void clearSelection();
+    bool isOneLineSelection() const;
+    bool isMultiLineSelection() const;
+    bool selectedLineRange(int &first, int &last) const;
+    int cursorLine() const;
+    void emitCursorPosChanged();
+
+    // --- text
+    QString text(int pos, int length) const;
+    QString allText() const;
+    QString lineText(int line) const;
+    char16_t charAt(int pos) const;
+    int lineEndPosition(int line) const;
+    // Position after the last unit of a line that is neither CR nor LF.
+    int lineTextEnd(int line) const;
+    QString lineIndentText(int line) const;
+    int indentWidth(int line) const;
+    bool isBlankRange(int from, int to) const;
+    QString newLineText() const;
+    void insertTextAt(int pos, const QString &text);
+    void deleteTextAt(int pos, int length, bool cursorAfter = false);
+    void openUndoBlock();
+    void closeUndoBlock();
+    void closeAllUndoBlock();
+    void clearUndo();
+    uint32_t lineFlags(int line) const;
+    void clearAllLineFlags();
+    int editCounter() const;
+    void incEditCounter();
+    int lineCount() const;
+    int textLength() const;
+    int positionToLine(int pos) const;
+    int lineStartPosition(int line) const;
+
+    // --- view lines
+    int viewLineToDocLine(int viewLine, int *offset = nullptr) const;
+    int docLineToViewLine(int line) const;
+    bool isFirstViewLine(int viewLine) const;
+    int lastViewLine() const;
+    int viewLineCount() const;
+    int viewLineStart(int viewLine) const;
+    int viewLineToY(int viewLine) const;
+    int firstVisibleViewLine() const;
+
+    // --- marks
+    bool setMark(int pos, char name = 0);
+    void toggleMarkAt(int pos);
+    void markSetUnset();
+
+    static QString regExpEscape(const QString &text);
+    void updateView() override;
+
+    // --- painting
+    void paintLineNumberArea();
+    void updateLineFlags();
+    bool isFoldableDirectiveLine(int line) const;
+    // Draws the document map of this view's type into image.
+    void drawDocumentMap(QImage &image) override;
+    // Paints the viewport into any paint device (a test or benchmark image) as a paint event would.
+    void paintTo(QPaintDevice *device);
+    void paintLineNumberAreaTo(QPaintDevice *device);
+
+    // --- geometry
+    void updateFont();
+    void setLineNumberVisible(bool on);
+    bool isLineNumberVisible() const { return m_lineNumberVisible; }
+    void updateLineNumberAreaWidth();
+    void updateScrollBar() override;
+    void restartCaret();
+    int measureText(int start, int count, int limit, Buffer *buffer);
+    int positionToX(int viewLine, int offset);
+    int linePositionToX(int line, int offset);
+    int xToPosition(int viewLine, int x);
+    void pointToViewLine(QPoint p, int &viewLine, int &offset);
+    int columnToPosition(int viewLine, int column);
+    void spawnDeletedChars();
+    void spawnDeletedBoxChars();
+    const QFont &boldFont() const { return m_boldFont; }
+    int lineHeight() const { return m_lineHeight; }
+    int fontPixelSize() const { return m_fontPixelSize; }
+    int lineNumberDigits() const { return m_lineNumberDigits; }
+    int horzScrollRange() const { return m_horzScrollRange; }
+    void setHorzScrollRange(int range);
+    const std::vector<DeletedChar> &particles() const { return m_particles; }
+    bool isCaretOn() const { return m_caretOn; }
+    bool deletedCharAnimation() const { return m_deletedCharAnimation; }
+    void setDeletedCharAnimation(bool on) { m_deletedCharAnimation = on; }
+    // The lexical state at the start of a view line: what painting, measuring and hit testing start from.
+    ViewLineState viewLineStartState(int viewLine);
+    // Forgets the remembered start states of continuation lines (after a change of layout or settings).
+    void invalidateLineStates();
+
+    // --- folding and screen scrolling
+    void expandViewLine(int viewLine);
+    void collapseViewLines(int first, int last);
+    void collapse();
+    void collapseAll();
+    void scrollCurTopOfScreen();
+    void scrollCurCenterOfScreen();
+    void scrollCurBottomOfScreen();
+    void scrollCurQuarterOfScreen();
+    void scrollUpLine();
+    void scrollDownLine();
+
+    // --- CursorHost
+    int64_t measureText(int start, int count, int limit) override;
+    int xToOffset(int start, int limit, int64_t x) override;
+    int64_t textWidth(const QString &text) override;
+    int viewportWidth() const override;
+    int lineNumberAreaWidth() const override { return m_lineNumberAreaWidth; }
+    int linesPerScreen() const override;
+    void updateOtherViews() override;
+    void clearMatchedPair() override;
+
+    // The highlighted pair (set by the pair finder of a later layer).
+    int m_matchPos = -1;
+    int m_matchViewLine = -1;
+    int m_parenPos = -1;
+    int m_parenViewLine = -1;
+    bool m_unmatchedParen = false;
+    // The foldable block under the mouse in the line-number area; first -1 when none.
+    int m_foldHoverFirst = -1;
+    int m_foldHoverLast = -1;
+    // Set once right after the view is made.
+    bool m_gameView = false;
+    bool m_grepView = false;
+    bool m_outputView = false;
+    // Marked ranges of the current game stage, start and end in pairs.
+    std::vector<int64_t> m_stageRanges;
+    // Input-method composition (drawn by the painter).
+    int m_preeditPos = 0;
+    QString m_preeditText;
+    bool m_preediting = false;
+    bool m_preeditInserted = false;
+
+Q_SIGNALS:
+    void modifiedChanged() override;
+    void cursorPosChanged(int line, int column);
+    void doOutput(const QString &text);
+    void escPressed();
+    void showMessage(const QString &text, int timeout = 0);
+    void reloadRequest(EditView *view);
+    void textSearched(const QString &text);
+    void openFile(const QString &path);
+    void gameFinished(bool cleared, const QString &text);
+    void textInserted(const QString &text);
+    void textBackSpaced();
+    void textCopied(const QString &text);
+    void boxSelectionModeChanged(bool on);
+    void vertScrolled(int value);
+    void horzScrolled(int value);
+    void tagJump(const QString &path, int line);
+    void tagsJump(const QString &name, const QString &path, const QString &pattern);
+    void outputViewClosed();
+
+public Q_SLOTS:
+    void selectAll();
+
+private Q_SLOTS:
+    void onTimer();
+    void onBufferChanged();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+private:
+    struct PaintState;
+    struct LineEndState
+    {
+        int from = 0;
+        bool keep = false;
+        ViewLineState start;
+        ViewLineState end;
+    };
+    struct CachedState
+    {
+        ViewLineState state;
+        uint32_t docFlags = 0;
+        bool keep = false;
+    };
+
+    ViewLineWalker::Context walkerContext() const;
+    // HTML entities are shown as their characters except on the cursor's line.
+    bool keepEntitiesOn(int docLine) const;
+    // The state at any position: a view line's start state, walked on to pos when pos lies inside it.
+    ViewLineState stateAt(int pos);
+    void rememberState(int pos, int docLine, const ViewLineState &state);
+    // x of pos, walking from lineStart (a view-line or document-line start); gives up past stopX.
+    int xOfPosition(int lineStart, int pos, int stopX = INT32_MAX);
+    int offsetOfX(int lineStart, int lineEnd, int x);
+    int docLineLimit(int pos) const;
+
+    void paintView(QPainter &p, int width, int height);
+    void drawLineText(QPainter &p, PaintState &ps, int &x, int y, int docLine, int viewLine, int start, int end,
+                      int nextLineStart, ViewLineState &state);
+    void drawPreedit(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawCurWordHits(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawSearchHits(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawHits(QPainter &p, PaintState &ps, TextSearch *search, int viewLine, int y, int color);
+    void drawMarks(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawGameRanges(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawAssocParen(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawSelection(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawCursor(QPainter &p, PaintState &ps, int viewLine, int y);
+    void drawBoxCursor(QPainter &p, PaintState &ps);
+    void drawLineCursor(QPainter &p, PaintState &ps, int y);
+    void drawWholeMap(QPainter &p, PaintState &ps, int firstLine, int lastLine);
+    void drawFoldBox(QPainter &p, int y, int size, bool plus);
+    void drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QString &text, const QColor &c);
+    void paintLineNumbers(QPainter &p, int width, int height);
+    void fillBand(QPainter &p, PaintState &ps, int x0, int x1, int top, int bottom, const QColor &c);
+    void updateCurWord();
+    void setUpCurWordSearch();
+    QColor color(int index) const;
+    bool wholeMapShown() const;
+
+    void placeLineNumberArea();
+    void syncMetrics();
+    void checkAssocParen();
+    int scrollValue() const;
+    void setScrollValue(int v);
+    int viewLineOfCursor() const;
+    void addDeletedChar(char16_t c, double x, double y);
+
+    TypeSettings *m_typeSettings;
+    TypeSettings *m_jsTypeSettings = nullptr;
+    TypeSettings *m_phpTypeSettings = nullptr;
+    TextCursor *m_textCursor = nullptr;
+    TextCursor *m_savedCursor = nullptr;
+    Document *m_document;
+    ViewLineMgr *m_viewLineMgr = nullptr;
+    QWidget *m_lineNumberArea = nullptr;
+    ViewHost *m_mainWindow;
+    QFont m_font;
+    QFont m_boldFont;
+    int m_paintedCursorPos = -1;
+    QString m_curWord;
+    bool m_lineNumberVisible = false;
+    int m_fontPixelSize = 12;
+    int m_lineHeight = 14;
+    int m_lineNumberDigits = 3;
+    int m_lineNumberTextWidth = 0;
+    int m_lineNumberAreaWidth = 0;
+    QString m_preeditReplaced;
+    bool m_preeditBoxMode = false;
+    bool m_caretOn = true;
+    bool m_mapDragging = false;
+    bool m_dragging = false;
+    bool m_wordDragging = false;
+    bool m_deletedCharAnimation = true;
+    bool m_skipDeleteAnimation = false;
+    int m_gameTime = 0;
+    int m_caretBlinkCount = 25;
+    int m_lineNumberDragFirst = -1;
+    int m_lineNumberDragLast = -1;
+    int m_horzScrollRange = 40960;
+    int m_autoIndentPos = -1;
+    QString m_autoIndentText;
+    std::vector<int> m_forVarPositions;
+    QTimer m_timer;
+    std::vector<DeletedChar> m_particles;
+    bool m_autoCmplExact = false;
+    int m_autoCmplPos = 0;
+    QString m_autoCmplFilter;
+    QString m_autoCmplTyped;
+    QWidget *m_autoCmplDlg = nullptr;
+
+    TextMetrics m_metrics;
+    int m_metricsTabWidth = 0;
+    PairCheck m_pairCheck;
+    LastTokenOfLine m_lastTokenOfLine;
+    // Start states of continuation view lines by position; dropped whenever text or layout changes.
+    std::map<int, CachedState> m_lineStates;
+    // Where long walks can be taken up again, by (walk start, position); dropped like m_lineStates.
+    struct StoredCheckpoint
+    {
+        ViewLineWalker::Checkpoint cp;
+        uint32_t docFlags = 0;
+        bool keep = false;
+    };
+    std::map<std::pair<int, int>, StoredCheckpoint> m_checkpoints;
+    // End states of whole document lines, by the position of the next line; dropped like m_lineStates.
+    std::map<int, LineEndState> m_lineEndStates;
+    bool m_inPaint = false;
+};
+
+// The first list followed by the items of the second that the first does not hold, in their order.
+QStringList mergeStringLists(const QStringList &first, const QStringList &second);

@@ -1,0 +1,889 @@
+// Drawing of the text area, the line-number area and the document map, and the lexical line flags that
+// painting keeps up to date.
+#include "EditView.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <cmath>
+
+#include "Buffer.h"
+#include "Document.h"
+#include "DocumentMapPainter.h"
+#include "GlobalSettings.h"
+#include "LineFlag.h"
+#include "Mark.h"
+#include "TextCursor.h"
+#include "TextSearch.h"
+#include "TypeSettings.h"
+#include "ViewHost.h"
+#include "ViewLineMgr.h"
+
+namespace {
+using C = TypeSettings::Color;
+using F = TypeSettings::Flag;
+using Segment = ViewLineWalker::Segment;
+
+constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
+constexpr int ReadAhead = 512;
+// A regular-expression hit that starts on screen is looked for this far past the right edge.
+constexpr int HitReach = 1024;
+
+// The pattern each shared search object was last set up with by a view.
+QHash<const TextSearch *, QString> &curWordPatterns()
+{
+    static QHash<const TextSearch *, QString> patterns;
+    return patterns;
+}
+}
+
+// What one paint works with: the viewport, the selection, and the segments of the view line being drawn.
+struct EditView::PaintState
+{
+    int width = 0;
+    int height = 0;
+    int hscroll = 0;
+    int stopX = 0; // content x of the viewport's right edge
+    int ascent = 0;
+    int textLength = 0;
+    bool hasSelection = false;
+    bool box = false;
+    int selBegin = 0;
+    int selEnd = 0;
+    int cursorPos = 0;
+    int cursorViewLine = 0;
+    std::vector<Mark> marks;
+    size_t markIndex = 0;
+
+    // The view line being drawn: its segments up to the right edge.
+    int viewLine = 0;
+    int lineStart = 0;
+    int lineEnd = 0;
+    std::vector<Segment> segs;
+    bool complete = false;
+    int lineWidth = 0;
+    ViewLineWalker *walker = nullptr;
+
+    // Content x of a position of the current view line; at least stopX when it lies past the right edge.
+    int xOf(int pos) const
+    {
+        if (pos <= lineStart || segs.empty())
+            return 0;
+        auto it = std::upper_bound(segs.begin(), segs.end(), pos,
+                                   [](int p, const Segment &s) { return p < s.pos; });
+        if (it == segs.begin())
+            return 0;
+        --it;
+        if (pos < it->end())
+            return walker->xAt(*it, pos - it->pos);
+        if (it + 1 != segs.end())
+            return it->x + it->width;
+        return complete ? lineWidth : std::max(lineWidth, stopX);
+    }
+};
+
+QColor EditView::color(int index) const
+{
+    return m_typeSettings->color(index);
+}
+
+bool EditView::wholeMapShown() const
+{
+    const GlobalSettings *g = globalSettings();
+    return g && g->flag(GlobalSettings::Flag::wholeMap) && m_document
+           && buffer()->lineCount() <= Document::MaxMapLines;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void EditView::paintEvent(QPaintEvent *)
+{
+    QPainter p(viewport());
+    paintView(p, viewport()->width(), viewport()->height());
+}
+
+void EditView::paintTo(QPaintDevice *device)
+{
+    QPainter p(device);
+    paintView(p, viewport()->width(), viewport()->height());
+}
+
+void EditView::paintView(QPainter &p, int width, int height)
+{
+    if (!m_document)
+        return;
+    m_inPaint = true;
+    syncMetrics();
+    Buffer *b = buffer();
+    PaintState ps;
+    ps.width = width;
+    ps.height = height;
+    ps.hscroll = horizontalScrollBar()->value();
+    ps.stopX = ps.hscroll + width;
+    ps.ascent = QFontMetrics(m_font).ascent();
+    ps.textLength = textLength();
+
+    // 1, 2.
+    if (m_textCursor->position() > ps.textLength)
+        m_textCursor->setPosition(ps.textLength);
+    if (m_gameView && !b->isModified())
+        b->m_gameRanges = m_stageRanges;
+
+    // 3, 4.
+    p.fillRect(QRect(0, 0, width, height), color(C::BackGround));
+    const GlobalSettings *g = globalSettings();
+    if (g && g->flag(GlobalSettings::Flag::ViewRtBtmPicture) && m_mainWindow) {
+        const QPixmap pict = m_particles.empty() ? m_mainWindow->cornerPicture1() : m_mainWindow->cornerPicture2();
+        if (!pict.isNull()) {
+            const double scale = g->number(GlobalSettings::Number::PictureScale) / 100.0;
+            const int w = int(pict.width() * scale);
+            const int h = int(pict.height() * scale);
+            p.setOpacity(g->number(GlobalSettings::Number::PictureOpacity) / 100.0);
+            p.drawPixmap(QRect(width - 9 - w, height - 9 - h, w, h), pict);
+            p.setOpacity(1.0);
+        }
+    }
+
+    // 5.
+    b->getMarks(ps.marks);
+    ps.hasSelection = m_textCursor->hasSelection();
+    ps.box = m_textCursor->mode() == SelectionMode::Box;
+    ps.selBegin = m_textCursor->selectionBegin();
+    ps.selEnd = m_textCursor->selectionEnd();
+    ps.cursorPos = m_textCursor->position();
+    if (!m_curWord.isEmpty() && !ps.hasSelection)
+        setUpCurWordSearch();
+
+    // 7.
+    const bool wrap = m_viewLineMgr->lineBreak();
+    int count = viewLineCount();
+    const int lastLine = b->lastLine();
+    bool laidOut = false;
+    int v = firstVisibleViewLine();
+    int y = 2;
+    int lastDrawnLine = viewLineToDocLine(v);
+    for (; v < count && y < height; ++v, y += m_lineHeight) {
+        const int d = viewLineToDocLine(v);
+        lastDrawnLine = d;
+        if (wrap && m_viewLineMgr->ensureLaidOut(v)) {
+            laidOut = true;
+            count = viewLineCount();
+            if (cursorLine() == d)
+                m_textCursor->updateViewLine();
+        }
+        ps.cursorViewLine = m_textCursor->viewLine();
+        const int s = viewLineStart(v);
+        const int e = s + m_viewLineMgr->viewLineSize(v);
+        while (ps.markIndex < ps.marks.size() && ps.marks[ps.markIndex].pos < s)
+            ++ps.markIndex;
+
+        const ViewLineState start = stateAt(s);
+        const bool keep = keepEntitiesOn(d);
+        ViewLineWalker w(walkerContext(), b, s, e, docLineLimit(s), start, keep);
+        ps.viewLine = v;
+        ps.lineStart = s;
+        ps.lineEnd = e;
+        ps.walker = &w;
+        ps.segs.clear();
+        ps.complete = true;
+        Segment seg;
+        while (w.next(seg)) {
+            ps.segs.push_back(seg);
+            if (w.x() >= ps.stopX) {
+                ps.complete = false;
+                break;
+            }
+        }
+        ps.lineWidth = w.x();
+
+        drawPreedit(p, ps, v, y);
+        drawCurWordHits(p, ps, v, y);
+        drawSearchHits(p, ps, v, y);
+        if (m_typeSettings->flag(F::MarkBG))
+            drawMarks(p, ps, v, y);
+        drawGameRanges(p, ps, v, y);
+        if (m_matchPos >= 0)
+            drawAssocParen(p, ps, v, y);
+        drawSelection(p, ps, v, y);
+        if (v == ps.cursorViewLine) {
+            drawCursor(p, ps, v, y);
+            drawLineCursor(p, ps, y);
+        }
+
+        int x = 0;
+        ViewLineState state = start;
+        const bool continues = v + 1 < count && !m_viewLineMgr->isFirstViewLine(v + 1)
+                               && viewLineToDocLine(v + 1) == d;
+        drawLineText(p, ps, x, y, d, v, s, e, int(b->lineStartPosition(d + 1)), state);
+        // The end state: the next document line's flags, or the start of the continuation line below.
+        if (!continues && d + 1 <= lastLine) {
+            auto it = m_lineEndStates.find(e);
+            ViewLineState end;
+            if (it != m_lineEndStates.end() && it->second.from == s && it->second.keep == keep
+                && it->second.start == start) {
+                end = it->second.end;
+            } else {
+                if (!ps.complete)
+                    w.finish();
+                end = w.state();
+                LineEndState &c = m_lineEndStates[e];
+                c.from = s;
+                c.keep = keep;
+                c.start = start;
+                c.end = end;
+            }
+            const uint32_t old = b->lineFlags(d + 1);
+            b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | end.lineFlags());
+        } else if (continues && y + m_lineHeight < height && m_lineStates.find(e) == m_lineStates.end()) {
+            if (!ps.complete)
+                w.finish();
+            rememberState(e, d, w.state());
+        }
+        ps.walker = nullptr;
+
+        const int sx = x - ps.hscroll;
+        if (v + 1 == count && !b->endsWithNewLine()) {
+            drawMarkText(p, ps, sx, y, QStringLiteral("[EOF]"), color(C::Eof));
+            ++v;
+            y += m_lineHeight;
+            break;
+        }
+        if (continues)
+            drawMarkText(p, ps, sx, y, QStringLiteral("<"), color(C::NewLine));
+        if (v + 1 < count && !continues && viewLineToDocLine(v + 1) != d + 1) {
+            QPen pen(color(C::Text), 1, Qt::DotLine);
+            p.setPen(pen);
+            p.drawLine(0, y + m_lineHeight - 1, width, y + m_lineHeight - 1);
+        }
+    }
+
+    // 8.
+    if (laidOut) {
+        m_textCursor->updateViewLine();
+        checkAssocParen();
+    }
+
+    // 9. The empty line after a final line break (and the empty text).
+    if (v >= count && b->endsWithNewLine() && y < height) {
+        ps.viewLine = v;
+        ps.lineStart = ps.lineEnd = ps.textLength;
+        ps.segs.clear();
+        ps.complete = true;
+        ps.lineWidth = 0;
+        ps.cursorViewLine = m_textCursor->viewLine();
+        if (ps.cursorViewLine == v || ps.cursorPos >= ps.textLength) {
+            drawCursor(p, ps, v, y);
+            drawLineCursor(p, ps, y);
+        }
+        drawMarkText(p, ps, -ps.hscroll, y, QStringLiteral("[EOF]"), color(C::Eof));
+    }
+
+    // 10.
+    updateScrollBar();
+
+    // 11.
+    if (!m_particles.empty()) {
+        p.setFont(m_font);
+        p.setPen(color(C::DelText));
+        for (const DeletedChar &dc : m_particles)
+            p.drawText(QPointF(dc.x - ps.hscroll, dc.y + 2 + ps.ascent), QString(QChar(dc.ch)));
+    }
+
+    // 12.
+    const int firstDoc = viewLineToDocLine(firstVisibleViewLine());
+    drawWholeMap(p, ps, firstDoc, std::max(lastDrawnLine, firstDoc + height / m_lineHeight));
+
+    // 13.
+    updateCurWord();
+    m_inPaint = false;
+}
+
+void EditView::drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QString &text, const QColor &c)
+{
+    p.setFont(m_font);
+    p.setPen(c);
+    p.drawText(QPoint(x, y + 2 + ps.ascent), text);
+}
+
+void EditView::updateCurWord()
+{
+    const int pos = m_textCursor->position();
+    if (pos != m_paintedCursorPos) {
+        m_paintedCursorPos = pos;
+        m_curWord.clear();
+        emitCursorPosChanged();
+        return;
+    }
+    if (!m_curWord.isEmpty() || !m_typeSettings->flag(F::CurWordBG))
+        return;
+    TextCursor c = *m_textCursor;
+    c.movePosition(MoveOp::StartOfWord, false);
+    const char16_t ch = charAt(c.position());
+    if (ch > 0xFF || !(QChar(ch).isLetter() || ch == u'_'))
+        return;
+    c.movePosition(MoveOp::RunEnd, true);
+    m_curWord = c.selectedText();
+    if (m_curWord.isEmpty())
+        return;
+    setUpCurWordSearch();
+    // The highlight shows from the next paint on.
+    viewport()->update();
+}
+
+void EditView::setUpCurWordSearch()
+{
+    TextSearch *search = m_mainWindow ? m_mainWindow->curWordSearch() : nullptr;
+    if (!search || m_curWord.isEmpty())
+        return;
+    // The search object is shared by every view: set it up again whenever another view (or anyone else) left
+    // a different pattern in it.
+    QString &last = curWordPatterns()[search];
+    if (last == m_curWord && search->isValid() && search->flags() == SearchFlag::WholeWordOnly
+        && search->algorithm() == SearchAlgorithm::Tessolin && search->patternLength() == m_curWord.size())
+        return;
+    search->setup(m_curWord, SearchFlag::WholeWordOnly, SearchAlgorithm::Tessolin);
+    last = m_curWord;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The text of one view line
+
+void EditView::drawLineText(QPainter &p, PaintState &ps, int &x, int y, int docLine, int viewLine, int start,
+                            int end, int nextLineStart, ViewLineState &state)
+{
+    Q_UNUSED(docLine);
+    Q_UNUSED(viewLine);
+    Q_UNUSED(start);
+    Q_UNUSED(end);
+    Q_UNUSED(nextLineStart);
+    Q_UNUSED(state);
+    const int baseline = y + 2 + ps.ascent;
+    const bool showTab = m_typeSettings->flag(F::Tab);
+    const bool showZen = m_typeSettings->flag(F::ZenSpace);
+    const bool showNewLine = m_typeSettings->flag(F::NewLine);
+    const bool selecting = ps.hasSelection && !ps.box;
+    const QColor selText = color(C::SelText);
+    bool boldSet = false;
+    p.setFont(m_font);
+    auto setBold = [&](bool bold) {
+        if (bold != boldSet) {
+            p.setFont(bold ? m_boldFont : m_font);
+            boldSet = bold;
+        }
+    };
+    x = 0;
+    for (const Segment &seg : ps.segs) {
+        const int sx = seg.x - ps.hscroll;
+        if (sx >= ps.width)
+            break;
+        x = seg.x + seg.width;
+        switch (seg.type) {
+        case Segment::Tab:
+            if (showTab) {
+                setBold(false);
+                p.setPen(color(C::Tab));
+                p.drawText(QPoint(sx, baseline), QStringLiteral(">"));
+            }
+            continue;
+        case Segment::ZenSpace:
+            if (showZen) {
+                setBold(false);
+                p.setPen(color(C::ZenSpace));
+                p.drawText(QPoint(sx, baseline), QString(QChar(0x25A1)));
+            }
+            continue;
+        case Segment::Control:
+            setBold(false);
+            p.fillRect(QRect(sx, y + 2, seg.width, m_fontPixelSize), Qt::black);
+            p.setPen(Qt::white);
+            p.drawText(QPoint(sx, baseline), QString(QChar(char16_t(seg.text[0].unicode() + 64))));
+            continue;
+        case Segment::NewLine:
+            if (!showNewLine) {
+                x = seg.x;
+                return;
+            }
+            setBold(false);
+            p.setPen(color(C::NewLine));
+            p.drawText(QPoint(sx, baseline), seg.text);
+            continue;
+        case Segment::Entity:
+            setBold(true);
+            p.setPen(selecting && seg.pos >= ps.selBegin && seg.pos < ps.selEnd
+                         ? selText
+                         : seg.colorSettings->color(seg.color));
+            p.drawText(QPoint(sx, baseline), seg.text);
+            continue;
+        case Segment::Text:
+            break;
+        }
+        setBold(seg.bold);
+        const QColor c = seg.colorSettings->color(seg.color);
+        if (!selecting || ps.selEnd <= seg.pos || ps.selBegin >= seg.end()) {
+            p.setPen(c);
+            p.drawText(QPoint(sx, baseline), seg.text);
+            continue;
+        }
+        // Split at the selection's ends; each part is placed where the whole segment puts it.
+        const int cuts[4] = {0, std::clamp(ps.selBegin - seg.pos, 0, seg.len), std::clamp(ps.selEnd - seg.pos, 0, seg.len),
+                             seg.len};
+        for (int i = 0; i < 3; ++i) {
+            if (cuts[i + 1] <= cuts[i])
+                continue;
+            p.setPen(i == 1 ? selText : c);
+            p.drawText(QPoint(ps.walker->xAt(seg, cuts[i]) - ps.hscroll, baseline),
+                       seg.text.mid(cuts[i], cuts[i + 1] - cuts[i]));
+        }
+    }
+    if (ps.complete)
+        x = ps.lineWidth;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Layers under the text
+
+void EditView::fillBand(QPainter &p, PaintState &ps, int x0, int x1, int top, int bottom, const QColor &c)
+{
+    // x0 and x1 are content x, both included.
+    x0 -= ps.hscroll;
+    x1 -= ps.hscroll;
+    x0 = std::max(x0, -1);
+    x1 = std::min(x1, ps.width);
+    if (x1 < x0 || bottom < top)
+        return;
+    p.fillRect(QRect(QPoint(x0, top), QPoint(x1, bottom)), c);
+}
+
+void EditView::drawPreedit(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    Q_UNUSED(viewLine);
+    if (m_preeditText.isEmpty() || m_preeditPos < ps.lineStart || m_preeditPos >= ps.lineEnd)
+        return;
+    const int x0 = ps.xOf(m_preeditPos);
+    const int x1 = ps.xOf(m_preeditPos + int(m_preeditText.size()));
+    fillBand(p, ps, x0, x1, y, y - 1 + m_lineHeight, color(C::PreEditBG));
+    QPen pen(Qt::black, 1, Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(x0 - ps.hscroll, y + m_lineHeight, x1 - ps.hscroll, y + m_lineHeight);
+}
+
+void EditView::drawHits(QPainter &p, PaintState &ps, TextSearch *search, int viewLine, int y, int colorIndex)
+{
+    Q_UNUSED(viewLine);
+    if (!search || !search->isValid())
+        return;
+    // Only hits that start on screen are drawn; the search stops a little past the right edge.
+    const int visibleEnd = ps.complete ? ps.lineEnd : std::min(ps.lineEnd, ps.segs.back().end());
+    const int reach = std::max(HitReach, search->patternLength());
+    const int last = int(std::min<int64_t>(ps.lineEnd, int64_t(visibleEnd) + reach));
+    Buffer *b = buffer();
+    const QColor c = color(colorIndex);
+    for (int from = ps.lineStart; from < visibleEnd;) {
+        const int hit = search->findForward(*b, from, last);
+        if (hit < 0 || hit >= visibleEnd)
+            break;
+        const int len = search->m_matchLength;
+        fillBand(p, ps, ps.xOf(hit), ps.xOf(hit + len) - 1, y + 2, y + 1 + m_lineHeight, c);
+        from = hit + 1;
+    }
+}
+
+void EditView::drawCurWordHits(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    if (m_curWord.isEmpty() || ps.hasSelection || !m_mainWindow)
+        return;
+    drawHits(p, ps, m_mainWindow->curWordSearch(), viewLine, y, C::CurWordBG);
+}
+
+void EditView::drawSearchHits(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    if (m_mainWindow)
+        drawHits(p, ps, m_mainWindow->textSearch(), viewLine, y, C::MatchedBG);
+}
+
+void EditView::drawMarks(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    Q_UNUSED(viewLine);
+    // Marks are drawn on the view line that shows them, measured from that view line's start.
+    const QColor c = color(C::MarkBG);
+    for (size_t i = ps.markIndex; i < ps.marks.size() && ps.marks[i].pos < ps.lineEnd; ++i) {
+        const int pos = int(ps.marks[i].pos);
+        fillBand(p, ps, ps.xOf(pos), ps.xOf(pos + 1) - 1, y + 2, y + 1 + m_lineHeight, c);
+    }
+}
+
+void EditView::drawGameRanges(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    Q_UNUSED(viewLine);
+    const std::vector<int64_t> &ranges = buffer()->m_gameRanges;
+    if (!m_gameView || ranges.empty())
+        return;
+    const QColor c(QStringLiteral("lightgray"));
+    for (size_t i = 0; i + 1 < ranges.size(); i += 2) {
+        const int64_t a = ranges[i];
+        const int64_t b = ranges[i + 1];
+        if (b < ps.lineStart || a >= ps.lineEnd)
+            continue;
+        const int pa = int(std::max<int64_t>(a, ps.lineStart));
+        const int pb = int(std::min<int64_t>(b, ps.lineEnd));
+        const int x0 = ps.xOf(pa);
+        const int x1 = pb > pa ? ps.xOf(pb) - 1 : x0 + 1;
+        fillBand(p, ps, x0, x1, y + 2, y + 1 + m_lineHeight, c);
+    }
+}
+
+void EditView::drawAssocParen(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    Q_UNUSED(viewLine);
+    const QColor c = m_unmatchedParen ? QColor(Qt::red) : color(C::MatchParenBG);
+    for (int pos : {m_matchPos, m_parenPos}) {
+        if (pos < ps.lineStart || pos >= ps.lineEnd)
+            continue;
+        fillBand(p, ps, ps.xOf(pos), ps.xOf(pos + 1) - 1, y, y - 1 + m_lineHeight, c);
+    }
+}
+
+void EditView::drawSelection(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    Q_UNUSED(viewLine);
+    if (ps.box || !ps.hasSelection || ps.selBegin >= ps.lineEnd || ps.selEnd <= ps.lineStart)
+        return;
+    const int x0 = ps.selBegin <= ps.lineStart ? 0 : ps.xOf(ps.selBegin);
+    const int x1 = ps.selEnd >= ps.lineEnd ? (ps.complete ? ps.lineWidth : std::max(ps.lineWidth, ps.stopX))
+                                           : ps.xOf(ps.selEnd);
+    fillBand(p, ps, x0, x1 - 1, y + 2, y + 1 + m_lineHeight, color(C::SelBG));
+}
+
+void EditView::drawCursor(QPainter &p, PaintState &ps, int viewLine, int y)
+{
+    Q_UNUSED(viewLine);
+    if (ps.box) {
+        drawBoxCursor(p, ps);
+        return;
+    }
+    if (!m_caretOn || y + m_lineHeight < 0 || y >= ps.height)
+        return;
+    const int pos = ps.cursorPos;
+    const int x = ps.xOf(pos) - ps.hscroll;
+    const char16_t c = charAt(pos);
+    const int space = m_metrics.advance(QLatin1Char(' '));
+    int w = 0;
+    if (c == u'\t') {
+        w = m_metrics.advance(QLatin1Char('>'));
+    } else if (pos >= ps.textLength || c == u'\r' || c == u'\n') {
+        // At a line break or the end the replace caret is still a character cell wide.
+        w = space;
+    } else {
+        const int step = QChar::isHighSurrogate(c) && QChar::isLowSurrogate(charAt(pos + 1)) ? 2 : 1;
+        w = std::max(1, ps.xOf(pos + step) - ps.xOf(pos));
+    }
+    const int a = ps.ascent;
+    const int top = y + 2;
+    const int mode = m_mainWindow ? m_mainWindow->viMode() : ViewHost::ViInsert;
+    const QColor col = color(C::Cursor);
+    switch (mode) {
+    case ViewHost::ViReplace: p.fillRect(QRect(QPoint(x, top), QPoint(x + w - 1, top + a - 1)), col); break;
+    case ViewHost::ViCommand:
+    case ViewHost::ViCommandLine:
+        p.fillRect(QRect(QPoint(x, top + a / 2), QPoint(x + w - 1, top + a / 2 + a / 2 - 1)), col);
+        break;
+    default: p.fillRect(QRect(QPoint(x, top), QPoint(x + 1, top + a - 1)), col); break;
+    }
+}
+
+void EditView::drawBoxCursor(QPainter &p, PaintState &ps)
+{
+    const int top = m_textCursor->boxTopViewLine();
+    const int bottom = m_textCursor->boxBottomViewLine();
+    const int x0 = int(m_textCursor->boxLeftX()) - ps.hscroll;
+    const int x1 = int(m_textCursor->boxRightX()) - ps.hscroll;
+    const int y0 = viewLineToY(top) + 2;
+    QPen pen(color(C::Cursor), 0, Qt::DashLine, Qt::SquareCap, Qt::BevelJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRect(x0, y0, x1 - x0, (bottom - top + 1) * m_lineHeight));
+}
+
+void EditView::drawLineCursor(QPainter &p, PaintState &ps, int y)
+{
+    if (!m_typeSettings->flag(F::LineCursor))
+        return;
+    const int row = y + 2 + m_fontPixelSize;
+    if (row < 0 || row >= ps.height)
+        return;
+    int right = ps.width;
+    if (wholeMapShown()) {
+        const QImage map = m_document->wholeMapPixmap();
+        if (!map.isNull() && row < std::min(map.height(), ps.height))
+            right -= map.width();
+    }
+    p.setPen(QPen(color(C::LineCursor), 1));
+    p.drawLine(0, row, right, row);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The document map
+
+void EditView::drawDocumentMap(QImage &image)
+{
+    DocumentMapPainter::paint(image, buffer(), m_typeSettings);
+}
+
+void EditView::drawWholeMap(QPainter &p, PaintState &ps, int firstLine, int lastLine)
+{
+    if (!wholeMapShown())
+        return;
+    Buffer *b = buffer();
+    if (m_document->m_mapRevision < b->m_editCounter)
+        m_document->buildWholeMap();
+    const QImage image = m_document->wholeMapPixmap();
+    if (image.isNull())
+        return;
+    const int x0 = ps.width - image.width();
+    double f = m_document->m_mapScale;
+    int H = image.height();
+    p.setOpacity(0.75);
+    if (ps.height < image.height()) {
+        p.drawImage(QRect(x0, 0, image.width(), ps.height), image);
+        f *= double(ps.height) / image.height();
+        H = ps.height;
+    } else {
+        p.drawImage(QPoint(x0, 0), image);
+    }
+    const int iw = image.width() - 1;
+    p.setOpacity(0.5);
+    const QColor grey(128, 128, 128);
+    if (firstLine > 0)
+        p.fillRect(QRectF(x0, 0, iw, firstLine * f), grey);
+    if (lastLine * f < H)
+        p.fillRect(QRectF(x0, lastLine * f, iw, H - lastLine * f), grey);
+    p.setOpacity(1.0);
+    p.setPen(color(C::Cursor));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(x0, firstLine * f, iw, (lastLine - firstLine + 1) * f));
+
+    const int lines = b->lineCount();
+    const QColor saved = color(C::LineSaved);
+    const QColor modified = color(C::LineModified);
+    for (int i = 0; i < lines; ++i) {
+        const uint32_t fl = b->lineFlags(i);
+        if (fl & Saved)
+            p.fillRect(QRectF(x0, i * f, 3, f), saved);
+        else if (fl & Modified)
+            p.fillRect(QRectF(x0, i * f, 3, f), modified);
+    }
+
+    TextSearch *search = m_mainWindow ? m_mainWindow->textSearch() : nullptr;
+    if (search && search->isValid()) {
+        p.setPen(QPen(color(C::MatchedText), 2));
+        const int tab = m_typeSettings->tabWidth();
+        for (int from = 0;;) {
+            const int hit = search->findForward(*b, from);
+            if (hit < 0)
+                break;
+            const int len = std::max(search->m_matchLength, 0);
+            const int line = b->positionToLine(hit);
+            int pos = int(b->lineStartPosition(line));
+            int t = 0;
+            while (pos < hit && b->charAt(pos) == u'\t') {
+                ++t;
+                ++pos;
+            }
+            const int c = hit - pos;
+            const double yy = line * f;
+            const int xs = x0 + 3 + t * tab + c;
+            p.drawLine(QPointF(xs, yy), QPointF(xs + len, yy));
+            from = hit + std::max(len, 1);
+        }
+    }
+
+    if (!m_viewLineMgr->isEmpty()) {
+        const QColor bg = color(C::BackGround);
+        int shown = -1;
+        for (int v = 0; v < m_viewLineMgr->size(); ++v) {
+            const int d = m_viewLineMgr->viewLineToDocLine(v);
+            if (d > shown + 1)
+                p.fillRect(QRectF(x0 + 3, (shown + 1) * f, image.width() - 3, (d - shown - 1) * f), bg);
+            shown = std::max(shown, d);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The line-number area
+
+void EditView::paintLineNumberArea()
+{
+    QPainter p(m_lineNumberArea);
+    paintLineNumbers(p, m_lineNumberArea->width(), m_lineNumberArea->height());
+}
+
+void EditView::paintLineNumberAreaTo(QPaintDevice *device)
+{
+    QPainter p(device);
+    paintLineNumbers(p, m_lineNumberArea->width(), m_lineNumberArea->height());
+}
+
+void EditView::paintLineNumbers(QPainter &p, int width, int height)
+{
+    if (!m_document)
+        return;
+    Buffer *b = buffer();
+    p.setFont(m_font);
+    p.fillRect(QRect(0, 0, width, height), color(C::LineNumBG));
+    const QColor numberColor = color(C::LineNum);
+    p.setPen(numberColor);
+    const QFontMetrics fm(m_font);
+    const int ascent = fm.ascent();
+    const int w8 = fm.horizontalAdvance(QStringLiteral("88"));
+    const int q = w8 / 4;
+    const int W = m_lineNumberAreaWidth;
+    std::vector<Mark> marks;
+    b->getMarks(marks);
+    size_t mi = 0;
+    const int count = viewLineCount();
+    const int lastLine = b->lastLine();
+    const int textLen = textLength();
+    auto drawNumber = [&](int number, int y) {
+        if (!m_lineNumberVisible)
+            return;
+        const QString s = QString::number(number);
+        p.setPen(numberColor);
+        p.drawText(QPoint(W - w8 - fm.horizontalAdvance(s), y + 2 + ascent), s);
+    };
+
+    int y = 2;
+    int v = firstVisibleViewLine();
+    for (; v < count && y < height; ++v, y += m_lineHeight) {
+        const int d = viewLineToDocLine(v);
+        const int ds = lineStartPosition(d);
+        const int next = int(b->lineStartPosition(d + 1));
+        while (mi < marks.size() && marks[mi].pos < ds)
+            ++mi;
+        const uint32_t fl = b->lineFlags(d);
+        if (fl & Modified)
+            p.fillRect(QRect(QPoint(W - w8 + q, y), QPoint(W - w8 + 2 * q - 1, y - 1 + m_lineHeight)),
+                       color((fl & Saved) ? C::LineSaved : C::LineModified));
+        const bool first = m_viewLineMgr->isFirstViewLine(v);
+        if (first)
+            drawNumber(d + 1, y);
+        if (mi < marks.size()
+            && (marks[mi].pos < next
+                || (d == lastLine && marks[mi].pos == textLen && !b->endsWithNewLine()))) {
+            p.setPen(numberColor);
+            p.drawText(QPoint(0, y + 2 + ascent), QString(QLatin1Char(marks[mi].name)));
+            ++mi;
+        }
+        if (first) {
+            const bool folded = v + 1 < count ? viewLineToDocLine(v + 1) > d + 1 : false;
+            bool box = folded || isFoldableDirectiveLine(d);
+            if (!box && m_lastTokenOfLine) {
+                TypeSettings *ts = m_typeSettings;
+                if ((fl & InScript) && m_mainWindow)
+                    ts = m_mainWindow->typeSettings(QStringLiteral("JS"));
+                else if ((fl & InPhp) && m_mainWindow)
+                    ts = m_mainWindow->typeSettings(QStringLiteral("PHP"));
+                const QString last = m_lastTokenOfLine(*this, d, ts ? ts : m_typeSettings);
+                box = last == (typeName() == QLatin1String("PYTHON") ? QLatin1String(":") : QLatin1String("{"));
+            }
+            if (box) {
+                p.setPen(numberColor);
+                drawFoldBox(p, y, w8, folded);
+            }
+        }
+    }
+    if (b->endsWithNewLine() && y < height) {
+        drawNumber(lastLine + 1, y);
+        if (mi < marks.size() && marks[mi].pos == textLen) {
+            p.setPen(numberColor);
+            p.drawText(QPoint(W - w8 / 2 - q, y + 2 + ascent), QString(QLatin1Char(marks[mi].name)));
+        }
+    }
+
+    p.setPen(numberColor);
+    const int top = firstVisibleViewLine();
+    auto vertical = [&](int a, int b2) {
+        const int lo = std::min(a, b2);
+        const int hi = std::max(a, b2);
+        const int y0 = std::max(0, 2 + (lo - top + 1) * m_lineHeight);
+        const int y1 = std::min(height, 2 + (hi - top) * m_lineHeight);
+        if (y1 > y0)
+            p.drawLine(W - q, y0, W - q, y1);
+    };
+    if (m_foldHoverFirst >= 0 && std::abs(m_foldHoverFirst - m_foldHoverLast) > 1)
+        vertical(m_foldHoverFirst, m_foldHoverLast);
+    if (m_matchPos >= 0 && std::abs(m_matchViewLine - m_parenViewLine) > 1) {
+        const int lo = std::min(m_matchViewLine, m_parenViewLine);
+        const int hi = std::max(m_matchViewLine, m_parenViewLine);
+        const int rowTop = 2 + (lo - top) * m_lineHeight;
+        const int rowBottom = 2 + (hi - top) * m_lineHeight;
+        if (rowBottom >= 0 && rowTop < height) {
+            if (rowTop >= 0)
+                drawFoldBox(p, rowTop, w8, false);
+            vertical(lo, hi);
+        }
+    }
+}
+
+void EditView::drawFoldBox(QPainter &p, int y, int size, bool plus)
+{
+    const int W = m_lineNumberAreaWidth;
+    const int s = size / 2;
+    const int x0 = W - s;
+    const int d = s * 3 / 4;
+    const int top = y + (m_lineHeight - d) * 2 / 3;
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(x0 + 2, top, d, d);
+    const int b = s * 3 / 8;
+    p.drawLine(x0 + 4, top + b, x0 + d, top + b);
+    if (plus)
+        p.drawLine(x0 + b + 2, top + 2, x0 + b + 2, top + d - 2);
+}
+
+bool EditView::isFoldableDirectiveLine(int line) const
+{
+    int pos = lineStartPosition(line);
+    const int end = textLength();
+    while (pos < end && (charAt(pos) == u' ' || charAt(pos) == u'\t'))
+        ++pos;
+    if (charAt(pos) != u'#')
+        return false;
+    ++pos;
+    auto follows = [&](const char *word, bool breakToo) {
+        int i = 0;
+        for (; word[i]; ++i) {
+            if (charAt(pos + i) != char16_t(word[i]))
+                return false;
+        }
+        const char16_t c = charAt(pos + i);
+        return c == u' ' || c == u'\t' || (breakToo && (c == u'\r' || c == u'\n'));
+    };
+    return follows("if", false) || follows("ifdef", false) || follows("region", true) || follows("else", true)
+           || follows("elif", false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void EditView::updateLineFlags()
+{
+    Buffer *b = buffer();
+    if (b->isEmpty())
+        return;
+    const ViewLineWalker::Context ctx = walkerContext();
+    // InTag is left alone: only drawing sets it.
+    constexpr uint32_t Bits = InBlockComment | InScript | InPhp;
+    const int last = b->lastLine();
+    for (int i = 1; i <= last; ++i) {
+        const int s = int(b->lineStartPosition(i - 1));
+        const int e = int(b->lineStartPosition(i));
+        const ViewLineState st = ViewLineState::fromLineFlags(b->lineFlags(i - 1) & Bits, m_jsTypeSettings,
+                                                              m_phpTypeSettings);
+        ViewLineWalker w(ctx, b, s, e, e, st, false);
+        w.finish();
+        b->setLineFlagWord(i, (b->lineFlags(i) & ~Bits) | (w.state().lineFlags() & Bits));
+    }
+    invalidateLineStates();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+class GlobalSettings;
+class TextSearch;
+class TypeSettings;
+
+// What an editor view reads from the window that holds it. The main window implements it; view tests use a
+// small fake, so that a view never needs a main window.
+class ViewHost
+{
+public:
+    // Modes of the vi key parser, as the caret shows them.
+    enum ViMode : int { ViInsert = 0, ViReplace = 1, ViCommand = 2, ViCommandLine = 3 };
+
+    virtual ~ViewHost() = default;
+
+    virtual GlobalSettings *globalSettings() = 0;
+    // The one record of a type name ("JS", "PHP", ...), shared by every view of that type.
+    virtual TypeSettings *typeSettings(const QString &typeName) = 0;
+
+    virtual int viMode() const = 0;
+    // Forgets the visual-mode character of the vi key parser (a cleared selection ends visual mode).
+    virtual void resetViVisualMode() = 0;
+    // Text deleted with yank goes to the register the vi key parser names next, else the unnamed one.
+    virtual void setCurrentRegister(const QString &text, bool lineWise) = 0;
+
+    // The find-string search and the search for the word at the cursor; shared by every view.
+    virtual TextSearch *textSearch() = 0;
+    virtual TextSearch *curWordSearch() = 0;
+
+    // The two corner pictures; null pixmaps when there are none.
+    virtual QPixmap cornerPicture1() const = 0;
+    virtual QPixmap cornerPicture2() const = 0;
+
+    // Status bar and output pane, for commands that report to the window directly.
+    virtual void showMessage(const QString &text, int timeout = 0) = 0;
+    virtual void doOutput(const QString &text) = 0;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include "ViewLineState.h"
+#include "ViewTokenizer.h"
+
+class Buffer;
+class TextMetrics;
+class TypeSettings;
+
+// Walks one view line (or any measured stretch) token by token and gives each piece its place, width, colour
+// and font. The one place that decides how text looks and how wide it is: painting, measuring and hit testing
+// all walk with it, so the character under a click is the one drawn there.
+class ViewLineWalker
+{
+public:
+    struct Context
+    {
+        TypeSettings *settings = nullptr;
+        TypeSettings *jsSettings = nullptr;
+        TypeSettings *phpSettings = nullptr;
+        const TextMetrics *metrics = nullptr;
+    };
+
+    struct Segment
+    {
+        enum Type : unsigned char { Text, Tab, ZenSpace, Control, Entity, NewLine };
+        Type type = Text;
+        ViewTokenKind kind = NoToken;
+        int pos = 0;   // first unit
+        int len = 0;   // units covered
+        int x = 0;     // left edge, from the start of the walk
+        int width = 0;
+        QString text;  // what is drawn: the piece, the entity's character, the line-break arrow, the character
+        QString source; // an entity's source text
+        bool bold = false;
+        int color = 0; // TypeSettings::Color index
+        TypeSettings *colorSettings = nullptr; // whose colour table
+        bool inComment = false;
+
+        int end() const { return pos + len; }
+        bool contains(int p) const { return p >= pos && p < pos + len; }
+    };
+
+    // Where a walk can be taken up again: a token boundary with nothing pending.
+    struct Checkpoint
+    {
+        int pos = 0;
+        int x = 0;
+        ViewLineState state;
+        QString prevToken;
+    };
+
+    // Walks [start, end) of buffer; words, strings and URLs may be read on up to limit.
+    ViewLineWalker(const Context &context, Buffer *buffer, int start, int end, int limit,
+                   const ViewLineState &state, bool keepEntities);
+    // Takes a walk of buffer up again at a checkpoint it gave.
+    ViewLineWalker(const Context &context, Buffer *buffer, const Checkpoint &from, int end, int limit,
+                   bool keepEntities);
+    ViewLineWalker(const Context &context, QStringView text, int start, int end, int limit,
+                   const ViewLineState &state, bool keepEntities);
+
+    // The next segment; false when the range is done.
+    bool next(Segment &seg);
+    // Runs the tokenizer to the end of the range without measuring, so that state() is the end state.
+    void finish();
+    // The state after the segments walked so far (the end state after finish()).
+    ViewLineState state() const;
+    // False unless the walk stands between two tokens with nothing pending.
+    bool checkpoint(Checkpoint &cp) const;
+    int x() const { return m_x; }
+    int end() const { return m_end; }
+
+    // x of a unit offset inside a segment (0 to len).
+    int xAt(const Segment &seg, int offset) const;
+    // Unit offset inside a segment of the character under x (x relative to the walk's start and inside the
+    // segment); never between the two units of a surrogate pair.
+    int offsetAt(const Segment &seg, int x) const;
+
+private:
+    void init(const ViewLineState &state, bool keepEntities);
+    bool fetchToken();
+    void decideStyle();
+    void applyComments(unsigned char which);
+
+    Context m_context;
+    ViewTokenizer m_tok;
+    int m_end;
+    int m_x = 0;
+    bool m_html = false;
+    unsigned char m_comments = ViewLineState::OwnComments;
+    bool m_done = false;
+
+    // The current token and how much of it has been handed out.
+    Segment m_cur;
+    QString m_curText;
+    int m_curDone = 0;  // units of m_curText handed out
+    bool m_curCut = false;
+    QString m_prevToken;
+};
