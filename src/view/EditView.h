@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
 #include <QScrollArea>
@@ -373,6 +374,10 @@ private:
     // End states of whole document lines, by the position of the next line; dropped like m_lineStates.
     std::map<int, LineEndState> m_lineEndStates;
     bool m_inPaint = false;
+    // The map is rebuilt at most every MapRefreshMs while the text keeps changing: on long
+    // lines a rebuild costs far more than a keystroke.
+    QElapsedTimer m_mapBuildClock;
+    bool m_mapRefreshPending = false;
 };
 
 // The first list followed by the items of the second that the first does not hold, in their order.

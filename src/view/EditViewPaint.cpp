@@ -637,8 +637,19 @@ void EditView::drawWholeMap(QPainter &p, PaintState &ps, int firstLine, int last
     if (!wholeMapShown())
         return;
     Buffer *b = buffer();
-    if (m_document->m_mapRevision < b->m_editCounter)
-        m_document->buildWholeMap();
+    if (m_document->m_mapRevision < b->m_editCounter) {
+        constexpr int MapRefreshMs = 300;
+        if (!m_mapBuildClock.isValid() || m_mapBuildClock.elapsed() >= MapRefreshMs) {
+            m_document->buildWholeMap();
+            m_mapBuildClock.start();
+        } else if (!m_mapRefreshPending) {
+            m_mapRefreshPending = true;
+            QTimer::singleShot(MapRefreshMs - int(m_mapBuildClock.elapsed()), this, [this] {
+                m_mapRefreshPending = false;
+                viewport()->update();
+            });
+        }
+    }
     const QImage image = m_document->wholeMapPixmap();
     if (image.isNull())
         return;
