@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Whole-process timings of tln-bench against common tools on a 100 MiB code-like text.
-# usage: bench/compare.sh [BUILD_DIR]   (default: build; the text goes to $TLN_BENCH_DIR or /tmp/tln-bench)
+# usage: bench/compare.sh [BUILD_DIR]   (default: build; the texts go to $TLN_BENCH_DIR or bench/out)
 # Never run by the tests. Tools compared against are for this script only (vim: apt-get install vim-nox).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
 BENCH=$BUILD/bin/tln-bench
-WORK=${TLN_BENCH_DIR:-/tmp/tln-bench}
+WORK=${TLN_BENCH_DIR:-$ROOT/bench/out}
 TEXT=$WORK/text100.txt
 RUNS=${TLN_BENCH_RUNS:-3}
 
@@ -85,7 +85,7 @@ done
 # Load and save of the same text in four encodings and line ends (bench/out/), against vim.
 # Each figure is the median of RUNS runs of a whole process; peak memory is the process's
 # largest resident set.
-OUT=$ROOT/bench/out
+OUT=$WORK
 LS_TEXT=$OUT/text100.txt
 mkdir -p "$OUT"
 [ -f "$OUT/text100-crlf.txt" ] || python3 "$ROOT/bench/gen-text.py" "$LS_TEXT" --variants
