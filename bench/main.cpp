@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QTextStream>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "BenchCommand.h"
@@ -21,12 +22,19 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 
 int main(int argc, char *argv[])
 {
-    // The paint bench needs widgets; without a display they draw offscreen.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
-        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
+    // Only the paint bench needs widgets (drawn offscreen without a display); the others time
+    // whole processes, so they start no more than the engine needs.
+    const bool widgets = argc > 1 && std::strcmp(argv[1], "paint") == 0;
+    std::unique_ptr<QCoreApplication> app;
+    if (widgets) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+            && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QStringList args = app->arguments().mid(1);
     QTextStream err(stderr);
     if (!args.isEmpty()) {
         for (BenchCommand *c : commands()) {
