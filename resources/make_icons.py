@@ -318,6 +318,96 @@ def tips():
             rect(7, 14.0, 9, 15.2, INK, 0.5)]
 
 
+def pencil():
+    # Diagonal pencil from the lower left (point) to the upper right (eraser).
+    def along(t, s):
+        # t along the pencil from the point, s across it; unit vectors of a 45 degree line.
+        ux, uy = 0.7071, -0.7071
+        return (1.2 + ux * t - uy * s, 14.8 + uy * t + ux * s)
+    body = [along(4.2, -1.9), along(13.2, -1.9), along(13.2, 1.9), along(4.2, 1.9)]
+    band = [along(13.2, -1.9), along(14.6, -1.9), along(14.6, 1.9), along(13.2, 1.9)]
+    eraser = [along(14.6, -1.9), along(17.2, -1.9), along(17.2, 1.9), along(14.6, 1.9)]
+    wood = [along(0, 0), along(4.2, -1.9), along(4.2, 1.9)]
+    lead = [along(0, 0), along(1.7, -0.8), along(1.7, 0.8)]
+    return (outlined(eraser, (240, 130, 150, 255)) + outlined(band, (190, 190, 190, 255))
+            + outlined(body, YELLOW) + [line([along(4.2, 0), along(13.2, 0)], 0.6, DARK_YELLOW)]
+            + outlined(wood, (235, 200, 150, 255)) + [poly(lead, INK)])
+
+
+# ---- file-type badges: a coloured tile with up to three letters of a 3x5 pixel font ------------------------------
+
+GLYPHS = {
+    "A": [".#.", "#.#", "###", "#.#", "#.#"], "B": ["##.", "#.#", "##.", "#.#", "##."],
+    "C": [".##", "#..", "#..", "#..", ".##"], "D": ["##.", "#.#", "#.#", "#.#", "##."],
+    "F": ["###", "#..", "##.", "#..", "#.."], "G": [".##", "#..", "#.#", "#.#", ".##"],
+    "H": ["#.#", "#.#", "###", "#.#", "#.#"], "J": ["..#", "..#", "..#", "#.#", ".#."],
+    "L": ["#..", "#..", "#..", "#..", "###"], "M": ["#.#", "###", "#.#", "#.#", "#.#"],
+    "O": [".#.", "#.#", "#.#", "#.#", ".#."], "P": ["##.", "#.#", "##.", "#..", "#.."],
+    "Q": [".#.", "#.#", "#.#", "##.", ".##"], "R": ["##.", "#.#", "##.", "#.#", "#.#"],
+    "S": [".##", "#..", ".#.", "..#", "##."], "T": ["###", ".#.", ".#.", ".#.", ".#."],
+    "V": ["#.#", "#.#", "#.#", "#.#", ".#."], "X": ["#.#", "#.#", ".#.", "#.#", "#.#"],
+    "Y": ["#.#", "#.#", ".#.", ".#.", ".#."], "+": ["...", ".#.", "###", ".#.", "..."],
+    "#": [".#.#", "####", ".#.#", "####", "#.#."],
+}
+
+
+def badge(label, color):
+    shapes = [rect(0.5, 1.5, 15.5, 14.5, color, 2.0)]
+    width = sum(len(GLYPHS[ch][0]) + 1 for ch in label) - 1
+    x0 = (16 - width) // 2
+    for ch in label:
+        for row, bits in enumerate(GLYPHS[ch]):
+            for col, bit in enumerate(bits):
+                if bit == "#":
+                    x, y = x0 + col, 5.5 + row
+                    shapes.append(rect(x, y, x + 1, y + 1, PAPER))
+        x0 += len(GLYPHS[ch][0]) + 1
+    return shapes
+
+
+TYPE_BADGES = {
+    "CPP": ("C++", (40, 90, 170, 255)), "CS": ("C#", (100, 50, 150, 255)), "CSS": ("CSS", (30, 130, 190, 255)),
+    "Markdown": ("MD", (70, 70, 70, 255)), "FS": ("F#", (50, 140, 170, 255)), "HLSL": ("FX", (150, 90, 30, 255)),
+    "HTML": ("HTM", (215, 85, 40, 255)), "JAVA": ("JAV", (180, 60, 50, 255)), "JS": ("JS", (200, 160, 20, 255)),
+    "LOG": ("LOG", (110, 120, 130, 255)), "PASCAL": ("PAS", (40, 120, 90, 255)), "PERL": ("PL", (60, 80, 140, 255)),
+    "PHP": ("PHP", (110, 110, 170, 255)), "PYTHON": ("PY", (50, 110, 160, 255)), "RUBY": ("RB", (170, 30, 40, 255)),
+    "SQL": ("SQL", (200, 120, 30, 255)), "TXT": ("TXT", (120, 120, 120, 255)),
+}
+
+
+# ---- corner pictures: a puppy, calm and surprised (the second one shows while deleted characters fly) ----------
+
+FUR = (205, 150, 95, 255)
+DARK_FUR = (140, 90, 50, 255)
+LIGHT_FUR = (245, 225, 195, 255)
+
+
+def dog(surprised=False):
+    s = [line(arc_points(11.2, 10.0, 2.4, -60, 80, 16), 1.0, FUR) if not surprised else
+         line([(11.6, 12.0), (13.6, 8.2)], 1.0, FUR),
+         ellipse(8, 12.2, 3.9, 3.3, FUR), ellipse(8, 12.8, 2.0, 2.3, LIGHT_FUR),
+         ellipse(6.1, 15.0, 1.3, 0.75, DARK_FUR), ellipse(9.9, 15.0, 1.3, 0.75, DARK_FUR)]
+    if surprised:
+        s += [ellipse(3.6, 3.6, 1.4, 2.6, DARK_FUR), ellipse(12.4, 3.6, 1.4, 2.6, DARK_FUR)]
+    else:
+        s += [ellipse(3.8, 6.8, 1.5, 3.0, DARK_FUR), ellipse(12.2, 6.8, 1.5, 3.0, DARK_FUR)]
+    s += [circle(8, 6.2, 4.2, FUR), ellipse(8, 8.0, 2.4, 1.8, LIGHT_FUR)]
+    eye_r = 0.85 if surprised else 0.6
+    for ex in (6.3, 9.7):
+        s += [circle(ex, 5.3, eye_r, INK), circle(ex + 0.25, 5.3 - eye_r * 0.4, eye_r * 0.35, PAPER)]
+    s.append(ellipse(8, 7.2, 0.85, 0.6, INK))
+    if surprised:
+        s += [ellipse(8, 9.0, 0.9, 0.9, (120, 30, 40, 255)), ellipse(8, 9.5, 0.55, 0.4, (235, 110, 120, 255))]
+    else:
+        s += [line([(8, 7.6), (8, 8.4)], 0.35, INK),
+              line(arc_points(7.3, 8.2, 0.7, 200, 340, 8), 0.35, INK),
+              line(arc_points(8.7, 8.2, 0.7, 200, 340, 8), 0.35, INK)]
+    return s
+
+
+PICTURES = {"dog-004": (lambda: dog(False), 192), "dog-005": (lambda: dog(True), 192)}
+
+
 ICONS = {
     "New file": new_file,
     "Open": open_folder,
@@ -341,13 +431,19 @@ ICONS = {
     "Search folder": search_folder,
     "regexp": regexp,
     "BoxSelection": box_selection,
+    "Pencil": pencil,
 }
+ICONS.update({name: (lambda lab=lab, col=col: badge(lab, col)) for name, (lab, col) in TYPE_BADGES.items()})
 
 
 def main():
     os.makedirs(OUT_DIR, exist_ok=True)
-    names = sys.argv[1:] or list(ICONS)
+    names = sys.argv[1:] or list(ICONS) + list(PICTURES)
     for name in names:
+        if name in PICTURES:
+            draw, size = PICTURES[name]
+            write_png(os.path.join(OUT_DIR, name + ".png"), render(draw(), size))
+            continue
         shapes = ICONS[name]()
         write_png(os.path.join(OUT_DIR, name + ".png"), render(shapes, 16))
         write_png(os.path.join(OUT_DIR, name + "@2x.png"), render(shapes, 32))

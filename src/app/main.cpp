@@ -1,12 +1,11 @@
-#include "MainWindowForm.h"
+#include "MainWindow.h"
+#include "Prompter.h"
 #include "SingleApplication.h"
 #include "StartArgs.h"
+#include "WidgetPrompter.h"
 
 #include <QDir>
-#include <QGridLayout>
 #include <QLocale>
-#include <QMainWindow>
-#include <QPlainTextEdit>
 #include <QTranslator>
 
 int main(int argc, char *argv[])
@@ -41,32 +40,17 @@ int main(int argc, char *argv[])
 
     const QStringList windowArgs = StartArgs::forWindow(args, currentDir);
 
-    // Stand-in for the main window until the editor view exists: the real form (menus and tool bars, greyed out)
-    // over a list of what this instance was asked to open. The main window replaces all of this block.
-    QMainWindow window;
-    MainWindowForm form;
-    form.setupUi(&window);
-    window.setWindowTitle(QStringLiteral("TessolinEditor"));
-    auto *list = new QPlainTextEdit(form.centralWidget());
-    list->setReadOnly(true);
-    form.gridLayout()->addWidget(list, 0, 0);
-    list->setPlainText(QStringLiteral("The editor view is not built yet; this window lists the files it was asked to "
-                                      "open."));
-    int pendingLine = 0;
-    const auto listFiles = [&](const QString &heading, const QStringList &items) {
-        list->appendPlainText(heading);
-        StartArgs::apply(items, pendingLine, [&](const QString &path) {
-            list->appendPlainText(pendingLine > 0 ? QStringLiteral("  %1 (line %2)").arg(path).arg(pendingLine)
-                                                  : QStringLiteral("  ") + path);
-        });
-    };
-    listFiles(QStringLiteral("Given at start:"), windowArgs);
-    window.show();
-    QObject::connect(&app, &SingleApplication::onRecieved, &window, [&](const QString &message) {
-        window.raise();
-        window.activateWindow();
-        listFiles(QStringLiteral("Handed over:"), StartArgs::fromMessage(message));
-    });
+    WidgetPrompter prompter;
+    Prompter::set(&prompter);
 
-    return app.exec();
+    int result = 0;
+    {
+        MainWindow window(windowArgs);
+        QObject::connect(&app, &SingleApplication::imeOpenStatusChanged, &window, &MainWindow::imeOpenStatusChanged);
+        window.show();
+        QObject::connect(&app, &SingleApplication::onRecieved, &window, &MainWindow::onRecieved);
+        result = app.exec();
+    }
+    Prompter::set(nullptr);
+    return result;
 }

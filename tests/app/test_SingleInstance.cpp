@@ -35,6 +35,8 @@ struct ChildProcess : QProcess
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), tmpDir);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The program's window reads its settings; never the user's own.
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmpDir + QStringLiteral("/config"));
         setProcessEnvironment(env);
         setProcessChannelMode(QProcess::ForwardedChannels);
         start();

@@ -1,0 +1,484 @@
+// Construction, the docks, the status bar, the window title, the window's settings and closing.
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileSystemModel>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QNetworkAccessManager>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTreeView>
+#include <QUrl>
+#include <QtDebug>
+#include <QtEndian>
+
+#include "Document.h"
+#include "EditView.h"
+#include "GlobalSettings.h"
+#include "SettingsStore.h"
+#include "StartArgs.h"
+#include "TabWidget.h"
+#include "TextCodec.h"
+#include "TextSearch.h"
+#include "TypeSettings.h"
+#include "TypeSettingsManager.h"
+
+namespace {
+const QString resourcePrefix = QStringLiteral(":/MainWindow/Resources/");
+
+// Type names of the status-bar type box after "Default", and the icon file of each.
+struct TypeIcon
+{
+    const char *typeName;
+    const char *file;
+};
+const TypeIcon typeIcons[] = {
+    {"CPP", "CPP.png"},     {"C#", "CS.png"},         {"CSS", "CSS.png"},       {"F#", "FS.png"},
+    {"HLSL", "HLSL.png"},   {"HTML", "HTML.png"},     {"JAVA", "JAVA.png"},     {"JS", "JS.png"},
+    {"LOG", "LOG.png"},     {"MARKDN", "Markdown.png"}, {"PASCAL", "PASCAL.png"}, {"PERL", "PERL.png"},
+    {"PHP", "PHP.png"},     {"PYTHON", "PYTHON.png"}, {"RUBY", "RUBY.png"},     {"SQL", "SQL.png"},
+    {"TXT", "TXT.png"},
+};
+} // namespace
+
+MainWindow::MainWindow(const QStringList &args, QSettings *store)
+    : QMainWindow(nullptr)
+    , m_store(store)
+{
+    m_typeSettingsManager = std::make_unique<TypeSettingsManager>(store);
+    m_globalSettings = std::make_unique<GlobalSettings>(store);
+    m_textSearch = std::make_unique<TextSearch>();
+    m_curWordSearch = std::make_unique<TextSearch>();
+
+    m_form.setupUi(this);
+    connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
+            &MainWindow::aboutToShowDocMenu);
+    setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
+
+    setupTabWidget();
+    loadTypeIcons();
+    setupDocks();
+
+    readSettings();
+    setAcceptDrops(true);
+
+    setupStatusBar();
+    updateModeLabel();
+    loadCornerPictures();
+
+    setDataWord(Launches, dataWord(Launches) + 1);
+
+    m_networkManager = new QNetworkAccessManager(this);
+
+    if (args.isEmpty())
+        on_action_New_triggered();
+    else
+        applyArgs(args);
+    // Every named file may have been refused; then no view is there for the view commands.
+    if (m_tabWidget->count() == 0)
+        enableViewActions(false);
+
+    updateWindowTitle();
+}
+
+MainWindow::~MainWindow()
+{
+    // Views read the settings and search objects until they go, so they go first.
+    disconnect(m_tabWidget, nullptr, this, nullptr);
+    while (m_tabWidget->count() > 0)
+        deletePage(m_tabWidget->count() - 1);
+}
+
+void MainWindow::setupTabWidget()
+{
+    m_tabWidget = new TabWidget(m_form.centralWidget());
+    m_tabWidget->setObjectName(QStringLiteral("tabWidget"));
+    QFont font = m_tabWidget->font();
+    font.setFamilies({QStringLiteral("メイリオ")});
+    m_tabWidget->setFont(font);
+    m_tabWidget->setTabsClosable(true);
+    m_tabWidget->setMovable(true);
+    m_tabWidget->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_form.gridLayout()->addWidget(m_tabWidget, 0, 0);
+    connect(m_tabWidget, &QWidget::customContextMenuRequested, this, &MainWindow::showTabMenu);
+    connect(m_tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::tabCloseRequested);
+    connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabCurrentChanged);
+}
+
+void MainWindow::loadTypeIcons()
+{
+    for (const TypeIcon &t : typeIcons)
+        m_typeIcons.insert(QString::fromLatin1(t.typeName), QIcon(resourcePrefix + QString::fromLatin1(t.file)));
+}
+
+void MainWindow::setupDocks()
+{
+    m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
+    m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
+    m_fileSystemDock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_fileSystemModel = new QFileSystemModel(m_fileSystemDock);
+    m_fileSystemModel->setRootPath(QDir::currentPath());
+    m_fileSystemView = new QTreeView(m_fileSystemDock);
+    m_fileSystemView->setModel(m_fileSystemModel);
+    // Names only: size, type and date are hidden.
+    for (int column = 1; column <= 3; ++column)
+        m_fileSystemView->hideColumn(column);
+    m_fileSystemDock->setWidget(m_fileSystemView);
+    addDockWidget(Qt::RightDockWidgetArea, m_fileSystemDock);
+    connect(m_fileSystemView, &QTreeView::doubleClicked, this, &MainWindow::fileSystemViewDoubleClicked);
+}
+
+void MainWindow::setupStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    m_charCodeLabel = new QLabel(bar);
+    m_charCodeLabel->setObjectName(QStringLiteral("charCodeLabel"));
+    m_curPosLabel = new QLabel(bar);
+    m_curPosLabel->setObjectName(QStringLiteral("curPosLabel"));
+    m_bomCheckBox = new QCheckBox(QStringLiteral("BOM"), bar);
+    m_bomCheckBox->setObjectName(QStringLiteral("bomCheckBox"));
+    m_codecCombo = new QComboBox(bar);
+    m_codecCombo->setObjectName(QStringLiteral("codecCombo"));
+    m_codecCombo->addItems({QStringLiteral("UTF-8"), QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE"),
+                            QStringLiteral("Shift_JIS"), QStringLiteral("EUC-JP")});
+    m_newLineCodeCombo = new QComboBox(bar);
+    m_newLineCodeCombo->setObjectName(QStringLiteral("newLineCodeCombo"));
+    // The index is the NewLineCode value.
+    m_newLineCodeCombo->addItems({QStringLiteral("CRLF"), QStringLiteral("LF"), QStringLiteral("CR")});
+    m_typeCombo = new QComboBox(bar);
+    m_typeCombo->setObjectName(QStringLiteral("typeCombo"));
+    m_typeCombo->addItem(QStringLiteral("Default"));
+    for (const TypeIcon &t : typeIcons) {
+        const QString name = QString::fromLatin1(t.typeName);
+        m_typeCombo->addItem(m_typeIcons.value(name), name);
+    }
+    m_typeCombo->setMaxVisibleItems(m_typeCombo->count());
+    m_modeLabel = new QLabel(bar);
+    m_modeLabel->setObjectName(QStringLiteral("modeLabel"));
+
+    for (QWidget *w : std::initializer_list<QWidget *>{m_charCodeLabel, m_curPosLabel, m_bomCheckBox, m_codecCombo,
+                                                       m_newLineCodeCombo, m_typeCombo, m_modeLabel})
+        bar->addPermanentWidget(w);
+
+    connect(m_bomCheckBox, &QCheckBox::toggled, this, &MainWindow::onBomChanged);
+    connect(m_codecCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onCharEncodingChanged);
+    connect(m_newLineCodeCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onNewLineCodeChanged);
+    connect(m_typeCombo, &QComboBox::currentIndexChanged, this, &MainWindow::onTypeChanged);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// What the views read
+
+TypeSettings *MainWindow::typeSettings(const QString &typeName)
+{
+    return m_typeSettingsManager->typeSettings(typeName);
+}
+
+int MainWindow::viMode() const
+{
+    // No vi key parser yet: always insert mode.
+    return ViInsert;
+}
+
+void MainWindow::resetViVisualMode()
+{
+}
+
+void MainWindow::setCurrentRegister(const QString &, bool)
+{
+    // The registers belong to the vi key parser, which does not exist yet.
+}
+
+void MainWindow::doOutput(const QString &text)
+{
+    // No output pane yet; the text goes to the diagnostic output rather than nowhere.
+    qInfo().noquote() << text;
+}
+
+void MainWindow::showMessage(const QString &text, int timeout)
+{
+    statusBar()->showMessage(text, timeout);
+}
+
+void MainWindow::loadCornerPictures()
+{
+    const QString path1 = m_globalSettings->text(GlobalSettings::Text::pict1Path);
+    const QString path2 = m_globalSettings->text(GlobalSettings::Text::pict2Path);
+    // A file that does not load leaves a null picture, which views skip.
+    m_cornerPicture1 = QPixmap(path1.isEmpty() ? resourcePrefix + QStringLiteral("dog-004.png") : path1);
+    m_cornerPicture2 = QPixmap(path2.isEmpty() ? resourcePrefix + QStringLiteral("dog-005.png") : path2);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Start-up arguments and hand-overs
+
+void MainWindow::applyArgs(const QStringList &items)
+{
+    StartArgs::apply(items, m_pendingLine, [this](const QString &path) { openFile(path, false); });
+}
+
+void MainWindow::onRecieved(const QString &message)
+{
+    raise();
+    activateWindow();
+    applyArgs(StartArgs::fromMessage(message));
+    if (QWidget *w = currentView())
+        w->setFocus();
+    activateWindow();
+}
+
+void MainWindow::imeOpenStatusChanged()
+{
+    // Both answers to this belong to parts that do not exist yet: the vi key parser leaves command mode, and the
+    // current view closes its completion popup. The slot stays so that the application's signal has its receiver.
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Status bar and window title
+
+void MainWindow::updateWindowTitle()
+{
+    QString title = tr("TessolinEditor ") + QStringLiteral("x64 ") + versionText();
+    if (EditView *view = currentEditView()) {
+        if (!view->title().isEmpty())
+            title = view->title() + QStringLiteral(" - ") + title;
+        if (!view->fullPath().isEmpty())
+            title += QStringLiteral(" - ") + view->fullPath();
+    }
+    setWindowTitle(title);
+}
+
+void MainWindow::updateModeLabel()
+{
+    switch (viMode()) {
+    case ViInsert: m_modeLabel->setText(tr("INS")); break;
+    case ViReplace: m_modeLabel->setText(tr("REP")); break;
+    case ViCommand: m_modeLabel->setText(tr("vi")); break;
+    case ViCommandLine: m_modeLabel->setText(tr("ex")); break;
+    default: m_modeLabel->clear(); break;
+    }
+    if (EditView *view = currentEditView())
+        view->updateView();
+}
+
+void MainWindow::onCursorPosChanged(int line, int column)
+{
+    auto *view = qobject_cast<EditView *>(sender());
+    if (!view || !isEditView(view))
+        return;
+    m_curPosLabel->setText(QStringLiteral("%1(%2:%3)").arg(view->cursorPosition()).arg(line).arg(column));
+    updateCurPosCharCode(view);
+}
+
+void MainWindow::updateCurPosCharCode(EditView *view)
+{
+    if (!view)
+        return;
+    const int pos = view->cursorPosition();
+    if (pos >= view->textLength()) {
+        m_charCodeLabel->clear();
+        return;
+    }
+    QString text(QChar(view->charAt(pos)));
+    if (text.at(0) == QLatin1Char('\r') && view->charAt(pos + 1) == u'\n')
+        text += QLatin1Char('\n');
+    const QByteArray name = view->codecName();
+    QString code;
+    if (name == "UTF-16LE" || name == "UTF-16BE") {
+        code = text.size() == 2 ? QStringLiteral("U+000d 000a")
+                                : QStringLiteral("U+%1").arg(text.at(0).unicode(), 4, 16, QLatin1Char('0'));
+    } else {
+        const TextCodec codec = TextCodec::forName(name).value_or(TextCodec());
+        for (char byte : codec.encode(text))
+            code += QStringLiteral("0x%1 ").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0'));
+    }
+    m_charCodeLabel->setText(code);
+}
+
+void MainWindow::onBomChanged(bool on)
+{
+    EditView *view = currentEditView();
+    if (!view)
+        return;
+    view->setBom(on);
+    view->setFocus();
+}
+
+void MainWindow::onCharEncodingChanged(int index)
+{
+    EditView *view = currentEditView();
+    if (!view || index < 0)
+        return;
+    view->setCodecName(m_codecCombo->itemText(index).toUtf8());
+    updateCurPosCharCode(view);
+    view->setFocus();
+}
+
+void MainWindow::onNewLineCodeChanged(int code)
+{
+    EditView *view = currentEditView();
+    if (!view || code < 0 || !view->document())
+        return;
+    view->document()->setNewLineCode(static_cast<NewLineCode>(code));
+    view->setFocus();
+}
+
+void MainWindow::onTypeChanged(int index)
+{
+    EditView *view = currentEditView();
+    if (!view || index < 0)
+        return;
+    setViewTypeSettings(view, m_typeSettingsManager->typeSettings(m_typeCombo->itemText(index)));
+    view->setFocus();
+}
+
+void MainWindow::fileLoading(int percent)
+{
+    showMessage(QStringLiteral("%1%").arg(percent), 1000);
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    showMessage(QStringLiteral("%1x%2").arg(width()).arg(height()), 5000);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The "data" record: four little-endian 32-bit words, read and written by position, never through a cast.
+
+int MainWindow::dataWord(int index) const
+{
+    if (index < 0 || (index + 1) * 4 > m_data.size())
+        return 0;
+    return qFromLittleEndian<qint32>(m_data.constData() + index * 4);
+}
+
+void MainWindow::setDataWord(int index, int value)
+{
+    if (index < 0 || (index + 1) * 4 > m_data.size())
+        return;
+    qToLittleEndian<qint32>(value, m_data.data() + index * 4);
+}
+
+quint32 MainWindow::checkWordOf(const QByteArray &data2)
+{
+    const QByteArray digest = QCryptographicHash::hash(data2, QCryptographicHash::Sha1);
+    quint32 word = 0;
+    for (int i = 0; i + 4 <= digest.size(); i += 4)
+        word ^= qFromLittleEndian<quint32>(digest.constData() + i);
+    return word;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Settings of the window
+
+void MainWindow::readSettings()
+{
+    SettingsStore::use(m_store, [this](QSettings &s) {
+        m_data2 = s.value(QStringLiteral("data2")).toByteArray();
+        m_data = s.value(QStringLiteral("data")).toByteArray();
+    });
+    if (m_data.size() > 12 && quint32(dataWord(CheckWord)) != checkWordOf(m_data2)) {
+        qDebug() << "the check word of \"data\" does not fit \"data2\"; the game statistics are cleared";
+        m_data2.fill('\0');
+    }
+    if (m_data.size() < 16)
+        m_data.append(QByteArray(16 - m_data.size(), '\0'));
+    if (m_data2.size() < 64)
+        m_data2.append(QByteArray(64 - m_data2.size(), '\0'));
+
+    action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
+    action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));
+}
+
+void MainWindow::writeSettings()
+{
+    setDataWord(CheckWord, int(checkWordOf(m_data2)));
+    SettingsStore::use(m_store, [this](QSettings &s) {
+        s.setValue(QStringLiteral("data"), m_data);
+        s.setValue(QStringLiteral("data2"), m_data2);
+    });
+    m_typeSettingsManager->writeAll();
+    m_globalSettings->write();
+}
+
+bool MainWindow::maybeCloseAllViews()
+{
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w) && !maybeSave(static_cast<EditView *>(w)))
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!maybeCloseAllViews()) {
+        event->ignore();
+        return;
+    }
+    writeSettings();
+    event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dropped files
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasFormat(QStringLiteral("text/plain")))
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    // File managers here often put the paths as plain text beside the URLs, so the URLs decide; a drop of text
+    // alone opens nothing.
+    const QMimeData *data = event->mimeData();
+    if (!data->hasUrls())
+        return;
+    for (const QUrl &url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = QDir::fromNativeSeparators(url.toLocalFile());
+        if (!path.isEmpty())
+            openFile(path, false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Helpers
+
+QAction *MainWindow::action(const char *name) const
+{
+    return m_form.action(QString::fromLatin1(name));
+}
+
+bool MainWindow::hasTriggeredSlot(const QString &actionName) const
+{
+    const QByteArray slot = "on_" + actionName.toLatin1() + "_triggered()";
+    return metaObject()->indexOfSlot(slot.constData()) >= 0;
+}
+
+void MainWindow::on_action_exit_triggered()
+{
+    close();
+}
+
+void MainWindow::on_action_FileSystem_triggered()
+{
+    m_fileSystemDock->show();
+    m_fileSystemView->setFocus();
+}

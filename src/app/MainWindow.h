@@ -1,0 +1,250 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QMainWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+#include "MainWindowForm.h"
+#include "ViewHost.h"
+
+class Document;
+class EditView;
+class GlobalSettings;
+class TabWidget;
+class TextSearch;
+class TypeSettings;
+class TypeSettingsManager;
+class QCheckBox;
+class QComboBox;
+class QDockWidget;
+class QFileSystemModel;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QNetworkAccessManager;
+class QSettings;
+class QSplitter;
+class QTreeView;
+
+// Class tests by the exact meta-object class name (no subclasses).
+bool isWidgetOfClass(const QWidget *widget, const char *className);
+bool isEditView(const QWidget *widget);
+// A document tab page: a plain splitter holding one or two views of one document.
+bool isSplitter(const QWidget *widget);
+bool isStartPage(const QWidget *widget);
+bool isFocusedEditView(const QWidget *widget);
+// The text after the last "." of the file name (not of the folders); empty when there is none.
+QString fileSuffix(const QString &path);
+
+// The program's one top-level window: tabs of documents, the status bar that shows the current view, the file
+// commands, and the settings and search objects every view reads.
+class MainWindow : public QMainWindow, public ViewHost
+{
+    Q_OBJECT
+
+public:
+    // The four little-endian 32-bit words of the "data" record.
+    enum DataWord { Launches = 0, FilesOpened = 1, RankLevel = 2, CheckWord = 3 };
+
+    // args: options ("-line=N") and absolute file paths in command-line order; empty opens a new document.
+    // store: where settings live; null means the application's own store.
+    explicit MainWindow(const QStringList &args, QSettings *store = nullptr);
+    ~MainWindow() override;
+
+    static QString versionText() { return QStringLiteral("0.6.058.Dev"); }
+
+    // --- ViewHost
+    GlobalSettings *globalSettings() override { return m_globalSettings.get(); }
+    TypeSettings *typeSettings(const QString &typeName) override;
+    int viMode() const override;
+    void resetViVisualMode() override;
+    void setCurrentRegister(const QString &text, bool lineWise) override;
+    TextSearch *textSearch() override { return m_textSearch.get(); }
+    TextSearch *curWordSearch() override { return m_curWordSearch.get(); }
+    QPixmap cornerPicture1() const override { return m_cornerPicture1; }
+    QPixmap cornerPicture2() const override { return m_cornerPicture2; }
+
+    TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
+    MainWindowForm &form() { return m_form; }
+
+    // --- tabs
+    TabWidget *tabWidget() const { return m_tabWidget; }
+    // A splitter page's second pane when it has the focus, else its first; any other page itself; null when out
+    // of range.
+    QWidget *viewAt(int index) const;
+    QWidget *currentView() const;
+    EditView *currentEditView() const;
+    // The first tab whose view's full path is path (exact comparison); -1 when none.
+    int indexOfFile(const QString &path) const;
+    void enableViewActions(bool on);
+    void updateTabText(EditView *view);
+    void fillDocMenu(QMenu *menu);
+    void activateView(EditView *view);
+    // Splits the current tab, unsplits it (same orientation again) or turns the split.
+    void splitWinodw(bool horizontal);
+    void syncScrollBars();
+
+    // --- documents and views
+    // The only maker of views: a new document with the default encoding when doc is null, the default type
+    // when ts is null. The view is not yet in a tab.
+    EditView *createView(Document *doc = nullptr, TypeSettings *ts = nullptr);
+    void addView(EditView *view, const QString &title);
+    bool loadFile(EditView *view, const QString &path, const QByteArray &codecName, bool restorePlace);
+    void closeUntitledEmptyViews();
+    bool saveFile(EditView *view);
+    bool saveFileAs(EditView *view);
+    // Asks before unsaved changes go; false when the user cancelled.
+    bool maybeSave(EditView *view);
+    void reloadWithCodec(const QByteArray &codecName);
+    void setViewTypeSettings(EditView *view, TypeSettings *ts);
+    EditView *testView();
+    // Asks about every modified document, tab by tab; false when the user cancelled one.
+    bool maybeCloseAllViews();
+
+    // The name Save As proposes for an untitled view: from its first line, HTML title or Pascal program name.
+    QString proposedSaveName(EditView *view) const;
+    static QStringList openFilters();
+    static QStringList saveFilters();
+    // The save filter for an extension, empty when none fits.
+    static QString saveFilterFor(const QString &ext);
+
+    // --- status bar and title
+    void updateWindowTitle();
+    void updateModeLabel();
+    void updateCurPosCharCode(EditView *view);
+    void loadCornerPictures();
+
+    // --- the "data" record
+    int dataWord(int index) const;
+    void setDataWord(int index, int value);
+    QByteArray dataRecord() const { return m_data; }
+    QByteArray data2Record() const { return m_data2; }
+    // Exclusive or of the five little-endian words of the SHA-1 digest of data2.
+    static quint32 checkWordOf(const QByteArray &data2);
+
+    // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
+    int m_pendingLine = 0;
+    // Copied into every new view.
+    bool m_deletedCharAnimation = true;
+
+public slots:
+    // A second start's hand-over: raise the window and open what it names.
+    void onRecieved(const QString &message);
+    // The input method was switched on or off.
+    void imeOpenStatusChanged();
+    // The view showing the file, null when nothing was opened.
+    EditView *openFile(const QString &fileName, bool forced = false);
+    void reloadRequested(EditView *view, const QByteArray &codecName = QByteArray());
+    void showMessage(const QString &text, int timeout = 0) override;
+    void doOutput(const QString &text) override;
+    void tabCloseRequested(int index);
+    void closeAllTabs();
+    void sortTabs();
+    void copyTabFullPath();
+    void copyTabFileName();
+
+    void on_action_New_triggered();
+    void on_action_Open_triggered();
+    void on_action_Close_triggered();
+    void on_action_CloseAll_triggered();
+    void on_action_Save_triggered();
+    void on_action_SaveAs_triggered();
+    void on_action_SaveAll_triggered();
+    void on_action_SaveAll_Exit_triggered();
+    void on_action_Reload_triggered();
+    void on_action_ReloadAuto_triggered();
+    void on_action_ReloadUTF8_triggered();
+    void on_action_ReloadUTF16LE_triggered();
+    void on_action_ReloadUTF16BE_triggered();
+    void on_action_ReloadSJIS_triggered();
+    void on_action_ReloadEUC_triggered();
+    void on_action_CppH_triggered();
+    void on_action_exit_triggered();
+    void on_action_FileSystem_triggered();
+    void on_action_SplitVertical_triggered();
+    void on_action_SplitHorizontal_triggered();
+    void on_action_SyncVertScroll_triggered();
+    void on_action_SyncHorzScroll_triggered();
+    void on_action_NextTab_triggered();
+    void on_action_PrevTab_triggered();
+    void on_action_FormerTab_triggered();
+
+private slots:
+    void tabCurrentChanged(int index);
+    void modifiedChanged();
+    void onCursorPosChanged(int line, int column);
+    void onBomChanged(bool on);
+    void onCharEncodingChanged(int index);
+    void onNewLineCodeChanged(int code);
+    void onTypeChanged(int index);
+    void fileLoading(int percent);
+    void showTabMenu(const QPoint &pos);
+    void aboutToShowDocMenu();
+    void splitterMoved();
+    void onBoxSelectionModeChanged(bool on);
+    void fileSystemViewDoubleClicked(const QModelIndex &index);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void setupTabWidget();
+    void loadTypeIcons();
+    void setupDocks();
+    void setupStatusBar();
+    void readSettings();
+    void writeSettings();
+    void applyArgs(const QStringList &items);
+    // The window title, actions and status bar from the current tab's view.
+    void showCurrentTab();
+    // Puts a view into a new splitter page with the given tab text and makes it current.
+    int addPage(EditView *view, const QString &text, const QString &toolTip);
+    // Removes the tab and deletes its page with every pane; documents go with their last view.
+    void deletePage(int index);
+    bool saveView(EditView *view);
+    void jumpToLine(EditView *view, int line);
+    void refuseGameSave();
+    bool hasTriggeredSlot(const QString &actionName) const;
+    QAction *action(const char *name) const;
+
+    QSettings *m_store = nullptr;
+    std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
+    std::unique_ptr<GlobalSettings> m_globalSettings;
+    std::unique_ptr<TextSearch> m_textSearch;
+    std::unique_ptr<TextSearch> m_curWordSearch;
+    MainWindowForm m_form;
+    TabWidget *m_tabWidget = nullptr;
+    QNetworkAccessManager *m_networkManager = nullptr;
+
+    int m_curTabIndex = -1;
+    bool m_sortingTabs = false;
+    int m_formerTabIndex = -1;
+    int m_newDocCount = 0;
+    QByteArray m_data;
+    QByteArray m_data2;
+    QPixmap m_cornerPicture1;
+    QPixmap m_cornerPicture2;
+    QHash<QString, QIcon> m_typeIcons;
+    QPointer<EditView> m_testView;
+
+    QDockWidget *m_fileSystemDock = nullptr;
+    QTreeView *m_fileSystemView = nullptr;
+    QFileSystemModel *m_fileSystemModel = nullptr;
+
+    QLabel *m_charCodeLabel = nullptr;
+    QLabel *m_curPosLabel = nullptr;
+    QCheckBox *m_bomCheckBox = nullptr;
+    QComboBox *m_codecCombo = nullptr;
+    QComboBox *m_newLineCodeCombo = nullptr;
+    QComboBox *m_typeCombo = nullptr;
+    QLabel *m_modeLabel = nullptr;
+};

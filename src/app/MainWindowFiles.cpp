@@ -1,0 +1,594 @@
+// Documents and views: making them, the file commands, and the question before unsaved changes go.
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSplitter>
+
+#include "Document.h"
+#include "EditView.h"
+#include "GlobalSettings.h"
+#include "Prompter.h"
+#include "TabWidget.h"
+#include "TextCursor.h"
+#include "TypeSettings.h"
+#include "TypeSettingsManager.h"
+#include "WidgetPrompter.h"
+
+namespace {
+const QString programTitle = QStringLiteral("TessolinEditor");
+
+// Documents larger than this get no comment and script line flags after a load.
+constexpr int lineFlagsLimit = 0x100000;
+
+// Characters a file name may not hold, removed from proposed names.
+const QRegularExpression &forbiddenNameChars()
+{
+    static const QRegularExpression re(QStringLiteral("[\\\\/:*?\"<>|]"));
+    return re;
+}
+
+bool isLatin1Letter(QChar c)
+{
+    return c.unicode() < 0x100 && c.isLetter();
+}
+} // namespace
+
+QString fileSuffix(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Views and tabs
+
+EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
+{
+    if (!doc) {
+        doc = new Document(this);
+        doc->setCodec(m_globalSettings->codecName());
+        doc->setBom(m_globalSettings->flag(GlobalSettings::Flag::withBOM));
+    }
+    if (!ts)
+        ts = m_typeSettingsManager->typeSettingsOfId(m_globalSettings->enumValue(GlobalSettings::Enum::DocType));
+    auto *view = new EditView(this, doc, ts);
+    // HTML pages colour their scripts with the JS and PHP records, in every pane.
+    if (ts->typeName() == QLatin1String("HTML")) {
+        view->setJsTypeSettings(typeSettings(QStringLiteral("JS")));
+        view->setPhpTypeSettings(typeSettings(QStringLiteral("PHP")));
+    }
+    view->setDeletedCharAnimation(m_deletedCharAnimation);
+
+    connect(view, &EditView::modifiedChanged, this, &MainWindow::modifiedChanged);
+    connect(view, &EditView::cursorPosChanged, this, &MainWindow::onCursorPosChanged);
+    // Queued: opening a file may close the untitled view that asked for it.
+    connect(view, &EditView::openFile, this, [this](const QString &path) { openFile(path, false); },
+            Qt::QueuedConnection);
+    connect(view, &EditView::doOutput, this, &MainWindow::doOutput);
+    connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
+    connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
+    connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
+
+    view->setVerticalScrollBarPolicy(m_globalSettings->flag(GlobalSettings::Flag::wholeMap) ? Qt::ScrollBarAlwaysOff
+                                                                                            : Qt::ScrollBarAlwaysOn);
+    return view;
+}
+
+int MainWindow::addPage(EditView *view, const QString &text, const QString &toolTip)
+{
+    auto *splitter = new QSplitter;
+    splitter->addWidget(view);
+    connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
+    QString label = text;
+    const int index = m_tabWidget->addTab(splitter, label.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    m_tabWidget->setTabToolTip(index, toolTip);
+    m_tabWidget->setCurrentIndex(index);
+    return index;
+}
+
+void MainWindow::addView(EditView *view, const QString &title)
+{
+    if (!view)
+        view = createView();
+    view->setTitle(title);
+    addPage(view, title, QString());
+    view->setFocus();
+}
+
+EditView *MainWindow::testView()
+{
+    if (!m_testView) {
+        EditView *view = createView();
+        addView(view, QStringLiteral("Test"));
+        m_testView = view;
+    }
+    return m_testView;
+}
+
+void MainWindow::setViewTypeSettings(EditView *view, TypeSettings *ts)
+{
+    if (!view || !ts)
+        return;
+    view->setTypeSettings(ts);
+    const bool html = ts->typeName() == QLatin1String("HTML");
+    view->setJsTypeSettings(html ? typeSettings(QStringLiteral("JS")) : nullptr);
+    view->setPhpTypeSettings(html ? typeSettings(QStringLiteral("PHP")) : nullptr);
+    view->updateFont();
+    view->setLineNumberVisible(ts->flag(TypeSettings::Flag::LineNum));
+    view->updateScrollBar();
+    view->updateView();
+}
+
+void MainWindow::closeUntitledEmptyViews()
+{
+    for (int i = m_tabWidget->count() - 1; i >= 0; --i) {
+        QWidget *w = viewAt(i);
+        if (!isEditView(w))
+            continue;
+        auto *view = static_cast<EditView *>(w);
+        if (!view->fullPath().isEmpty() || view->textLength() != 0 || view->m_gameView)
+            continue;
+        if (m_testView && m_testView->parentWidget() == m_tabWidget->widget(i))
+            m_testView = nullptr;
+        deletePage(i);
+    }
+}
+
+void MainWindow::jumpToLine(EditView *view, int line)
+{
+    // Document line from 0, to the line's start, shown a quarter down the screen.
+    const int last = std::max(0, view->lineCount() - 1);
+    line = std::clamp(line, 0, last);
+    view->textCursor()->setPosition(view->lineStartPosition(line));
+    view->scrollCurQuarterOfScreen();
+    view->restartCaret();
+    view->updateView();
+    view->emitCursorPosChanged();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// New and open
+
+void MainWindow::on_action_New_triggered()
+{
+    EditView *view = createView();
+    ++m_newDocCount;
+    addView(view, tr("Untitled-%1").arg(m_newDocCount));
+}
+
+QStringList MainWindow::openFilters()
+{
+    // "*" rather than "*.*", so that files without a dot show.
+    return {QStringLiteral("all files (*)"),
+            QStringLiteral("Text files (*.txt)"),
+            QStringLiteral("cpp files (*.cpp *.cxx *.cp *.cc *.c)"),
+            QStringLiteral("h files (*.h *.hpp *.hxx)"),
+            QStringLiteral("Java (*.java)"),
+            QStringLiteral("Pascal(*.pas *.inc *.int)"),
+            QStringLiteral("Ruby (*.rb)"),
+            QStringLiteral("Python (*.py)"),
+            QStringLiteral("C#(*.cs)"),
+            QStringLiteral("F#(*.fs *.fsi *.fsx *.fsscript *.ml *.mli)"),
+            QStringLiteral("HTML files (*.html)"),
+            QStringLiteral("XML files (*.xml)"),
+            QStringLiteral("Markdown files (*.md)"),
+            QStringLiteral("JavaScript (*.js)"),
+            QStringLiteral("css files (*.css)"),
+            QStringLiteral("CGI files (*.cgi)"),
+            QStringLiteral("Perl files (*.pl)"),
+            QStringLiteral("PHP files (*.php)"),
+            QStringLiteral("LOG files (*.log)"),
+            QStringLiteral("SQL files (*.sql)"),
+            QStringLiteral("CSV files (*.csv)"),
+            QStringLiteral("TSV files (*.tsv)"),
+            QStringLiteral("HLSL files (*.fx)")};
+}
+
+void MainWindow::on_action_Open_triggered()
+{
+    const QStringList files =
+        Prompter::instance()->openFileNames(tr("Open File"), QString(), openFilters().join(QStringLiteral(";;")));
+    for (const QString &file : files)
+        openFile(file, false);
+}
+
+EditView *MainWindow::openFile(const QString &fileName, bool forced)
+{
+    const QString path = QDir(QDir::fromNativeSeparators(fileName)).absolutePath();
+
+    const int open = indexOfFile(path);
+    if (open >= 0) {
+        m_tabWidget->setCurrentIndex(open);
+        QWidget *w = viewAt(open);
+        w->setFocus();
+        return static_cast<EditView *>(w);
+    }
+
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        Prompter::instance()->message(Prompter::Critical, programTitle,
+                                      tr("'%1'\nis a folder, not a file.").arg(path), Prompter::Ok, Prompter::Ok);
+        return nullptr;
+    }
+    const bool exists = info.exists();
+    if (!exists && !forced) {
+        if (Prompter::warning(tr("'%1'\nis not exists.\nNew Document ?").arg(path), Prompter::Yes | Prompter::No)
+            != Prompter::Yes)
+            return nullptr;
+    }
+
+    EditView *view = createView();
+    if (exists) {
+        if (!loadFile(view, path, QByteArray(), true)) {
+            Prompter::instance()->message(Prompter::Critical, programTitle, tr("%1 can't open.").arg(path),
+                                          Prompter::Ok, Prompter::Ok);
+            delete view;
+            return nullptr;
+        }
+        setDataWord(FilesOpened, dataWord(FilesOpened) + 1);
+    } else {
+        // Nothing is written until the first save.
+        view->document()->setFullPath(path);
+        setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(fileSuffix(path)));
+    }
+
+    view->updateFont();
+    closeUntitledEmptyViews();
+    addPage(view, QFileInfo(path).fileName(), path);
+
+    if (m_pendingLine > 0) {
+        jumpToLine(view, m_pendingLine - 1);
+        // For the next file only.
+        m_pendingLine = 0;
+    } else if (view->typeSettings()->flag(TypeSettings::Flag::JumpEOF)) {
+        view->textCursor()->setPosition(view->textLength());
+        view->scrollCurBottomOfScreen();
+        view->emitCursorPosChanged();
+    }
+    view->setFocus();
+    return view;
+}
+
+bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteArray &codecName, bool restorePlace)
+{
+    Q_UNUSED(restorePlace); // the remembered line and marks of a file are not kept yet
+    Document *doc = view ? view->document() : nullptr;
+    if (!doc)
+        return false;
+    const QString path = QDir::fromNativeSeparators(filePath);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    connect(doc, &Document::fileLoading, this, &MainWindow::fileLoading, Qt::UniqueConnection);
+    const bool ok = doc->load(path, codecName);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        return false;
+
+    // The document map replaces the scroll bar up to the size it is drawn for.
+    const bool mapShown = m_globalSettings->flag(GlobalSettings::Flag::wholeMap)
+                          && doc->lineCount() - 1 <= Document::MaxMapLines;
+    view->setVerticalScrollBarPolicy(mapShown ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+
+    const QString suffix = fileSuffix(path);
+    if (!suffix.isEmpty())
+        setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
+
+    if (view->textLength() <= lineFlagsLimit)
+        view->updateLineFlags();
+    view->updateScrollBar();
+    view->updateView();
+    return true;
+}
+
+void MainWindow::fileSystemViewDoubleClicked(const QModelIndex &index)
+{
+    const QString path = m_fileSystemModel->filePath(index);
+    if (QFileInfo(path).isFile())
+        openFile(path, false);
+}
+
+void MainWindow::on_action_CppH_triggered()
+{
+    EditView *view = currentEditView();
+    if (!view || view->fullPath().isEmpty())
+        return;
+    const QString path = view->fullPath();
+    const QString ext = fileSuffix(path).toLower();
+    const QString base = path.left(path.size() - ext.size());
+    QString target;
+    if (ext == QLatin1String("c") || ext == QLatin1String("cpp") || ext == QLatin1String("cxx")) {
+        target = base + QStringLiteral("h");
+    } else if (ext == QLatin1String("h")) {
+        if (QFileInfo::exists(base + QStringLiteral("cpp")))
+            target = base + QStringLiteral("cpp");
+        else if (QFileInfo::exists(base + QStringLiteral("c")))
+            target = base + QStringLiteral("c");
+        else
+            target = base + QStringLiteral("cpp");
+    } else {
+        return;
+    }
+    openFile(target, false);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Saving
+
+void MainWindow::refuseGameSave()
+{
+    Prompter::instance()->message(Prompter::Warning, QStringLiteral("TessolinGame"),
+                                  tr("you can't save TessolinGame view."), Prompter::Ok, Prompter::Ok);
+}
+
+bool MainWindow::saveView(EditView *view)
+{
+    if (view->m_gameView) {
+        refuseGameSave();
+        return false;
+    }
+    Document *doc = view->document();
+    if (!doc)
+        return false;
+    const bool wasModified = doc->isModified();
+    const bool ok = doc->save();
+    if (ok && wasModified)
+        updateTabText(view);
+    return ok;
+}
+
+bool MainWindow::saveFile(EditView *view)
+{
+    if (view->m_gameView) {
+        refuseGameSave();
+        return false;
+    }
+    if (!view->fullPath().isEmpty())
+        return saveView(view);
+    return saveFileAs(view);
+}
+
+QStringList MainWindow::saveFilters()
+{
+    return {QStringLiteral("Text files (*.txt)"),
+            QStringLiteral("cpp files (*.cpp)"),
+            QStringLiteral("h files (*.h)"),
+            QStringLiteral("Java (*.java)"),
+            QStringLiteral("Pascal (*.pas)"),
+            QStringLiteral("Ruby (*.rb)"),
+            QStringLiteral("Python (*.py)"),
+            QStringLiteral("C#(*.cs)"),
+            QStringLiteral("F#(*.fs)"),
+            QStringLiteral("HTML files (*.html)"),
+            QStringLiteral("Markdown files (*.md)"),
+            QStringLiteral("JavaScript (*.js)"),
+            QStringLiteral("css files (*.css)"),
+            QStringLiteral("CGI files (*.cgi)"),
+            QStringLiteral("Perl files (*.pl)"),
+            QStringLiteral("PHP files (*.php)"),
+            QStringLiteral("LOG files (*.log)"),
+            QStringLiteral("SQL files (*.sql)"),
+            QStringLiteral("CSV files (*.csv)"),
+            QStringLiteral("TSV files (*.tsv)"),
+            QStringLiteral("HLSL files (*.fx)"),
+            QStringLiteral("all files (*)")};
+}
+
+QString MainWindow::saveFilterFor(const QString &ext)
+{
+    const QString tail = QStringLiteral("(*.") + ext.toLower() + QLatin1Char(')');
+    for (const QString &filter : saveFilters()) {
+        if (filter.endsWith(tail))
+            return filter;
+    }
+    return QString();
+}
+
+QString MainWindow::proposedSaveName(EditView *view) const
+{
+    const QString type = view->typeName();
+    if (type == QLatin1String("Default") || type == QLatin1String("TXT") || type == QLatin1String("MARKDN")) {
+        QString name = view->lineText(0).trimmed();
+        name.replace(QLatin1Char('\t'), QLatin1Char(' '));
+        return name.remove(forbiddenNameChars());
+    }
+    if (type == QLatin1String("HTML")) {
+        const QString text = view->allText();
+        const qsizetype begin = text.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
+        if (begin < 0)
+            return QString();
+        const qsizetype end = text.indexOf(QLatin1String("</title>"), begin, Qt::CaseInsensitive);
+        if (end < 0)
+            return QString();
+        const qsizetype from = begin + 7;
+        return text.mid(from, std::max<qsizetype>(0, end - from)).remove(forbiddenNameChars()).trimmed();
+    }
+    if (type == QLatin1String("PASCAL")) {
+        const QString text = view->allText();
+        static const QRegularExpression program(QStringLiteral("\\bprogram\\b"));
+        const QRegularExpressionMatch m = program.match(text);
+        if (!m.hasMatch())
+            return QString();
+        qsizetype i = m.capturedStart() + 7;
+        while (i < text.size() && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+            ++i;
+        if (i >= text.size() || !(isLatin1Letter(text.at(i)) || text.at(i) == QLatin1Char('_')))
+            return QString();
+        const qsizetype from = i;
+        for (; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == QLatin1Char(';'))
+                return text.mid(from, i - from).remove(forbiddenNameChars()).trimmed();
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+                break;
+        }
+        return QString();
+    }
+    return QString();
+}
+
+bool MainWindow::saveFileAs(EditView *view)
+{
+    QString proposed = view->fullPath();
+    if (proposed.isEmpty())
+        proposed = proposedSaveName(view);
+    if (proposed.isEmpty())
+        proposed = view->title();
+    QString ext = fileSuffix(proposed);
+    if (ext.isEmpty())
+        ext = view->typeSettings()->defaultExt();
+
+    // The plain prompter interface has no selected filter; the real dialogs take it this way.
+    const QString filter = saveFilterFor(ext);
+    if (auto *widgets = dynamic_cast<WidgetPrompter *>(Prompter::instance()); widgets && !filter.isEmpty())
+        widgets->setSelectedFilter(filter);
+    QString name =
+        Prompter::instance()->saveFileName(tr("Save File"), proposed, saveFilters().join(QStringLiteral(";;")));
+    if (name.isEmpty())
+        return false;
+    name = QDir::fromNativeSeparators(name);
+
+    const QString suffix = fileSuffix(name);
+    if (!suffix.isEmpty() && suffix != ext) {
+        setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
+        if (view == currentEditView()) {
+            const int index = m_typeCombo->findText(view->typeName());
+            m_typeCombo->setCurrentIndex(index >= 0 ? index : 0);
+        }
+    }
+    view->document()->setFullPath(name);
+    const bool ok = saveView(view);
+    updateTabText(view);
+    updateWindowTitle();
+    return ok;
+}
+
+void MainWindow::on_action_Save_triggered()
+{
+    if (EditView *view = currentEditView())
+        saveFile(view);
+}
+
+void MainWindow::on_action_SaveAs_triggered()
+{
+    EditView *view = currentEditView();
+    if (!view)
+        return;
+    if (view->m_gameView) {
+        refuseGameSave();
+        return;
+    }
+    saveFileAs(view);
+    updateWindowTitle();
+}
+
+void MainWindow::on_action_SaveAll_triggered()
+{
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w) && !static_cast<EditView *>(w)->fullPath().isEmpty())
+            saveView(static_cast<EditView *>(w));
+    }
+}
+
+void MainWindow::on_action_SaveAll_Exit_triggered()
+{
+    on_action_SaveAll_triggered();
+    close();
+}
+
+bool MainWindow::maybeSave(EditView *view)
+{
+    if (!view->isModified() || (view->textLength() == 0 && view->fullPath().isEmpty()))
+        return true;
+    const int index = m_tabWidget->indexOf(view->parentWidget());
+    if (index >= 0)
+        m_tabWidget->setCurrentIndex(index);
+    const int answer =
+        Prompter::warning(tr("The '%1' has been modified.\nDo you want to save your changes ?").arg(view->title()),
+                          Prompter::Save | Prompter::Discard | Prompter::Cancel);
+    if (answer == Prompter::Save)
+        return saveFile(view);
+    return answer == Prompter::Discard;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Reloading
+
+void MainWindow::reloadRequested(EditView *view, const QByteArray &codecName)
+{
+    if (!view || !view->document() || view->fullPath().isEmpty())
+        return;
+    if (view->isModified()
+        && Prompter::warning(tr("The '%1' has been modified.\nDo you want to reload ?").arg(view->title()),
+                             Prompter::Yes | Prompter::Cancel)
+               != Prompter::Yes)
+        return;
+    const int line = view->positionToLine(view->cursorPosition());
+    if (!loadFile(view, view->fullPath(), codecName, false))
+        return;
+    // The other panes of the document keep their cursors inside the new text.
+    for (DocumentView *other : view->document()->views()) {
+        auto *pane = dynamic_cast<EditView *>(other);
+        if (pane && pane != view) {
+            pane->textCursor()->setPosition(std::min(pane->cursorPosition(), pane->textLength()));
+            pane->updateScrollBar();
+            pane->updateView();
+        }
+    }
+    const int codecIndex = m_codecCombo->findText(QString::fromLatin1(view->codecName()));
+    if (codecIndex >= 0 && view == currentEditView())
+        m_codecCombo->setCurrentIndex(codecIndex);
+    jumpToLine(view, line);
+    view->makeCursorVisible(false);
+    view->setModified(false);
+}
+
+void MainWindow::reloadWithCodec(const QByteArray &codecName)
+{
+    EditView *view = currentEditView();
+    if (view && !view->fullPath().isEmpty())
+        reloadRequested(view, codecName);
+}
+
+void MainWindow::on_action_Reload_triggered()
+{
+    if (EditView *view = currentEditView())
+        reloadWithCodec(view->codecName());
+}
+
+void MainWindow::on_action_ReloadAuto_triggered()
+{
+    reloadWithCodec(QByteArray());
+}
+
+void MainWindow::on_action_ReloadUTF8_triggered()
+{
+    reloadWithCodec("UTF-8");
+}
+
+void MainWindow::on_action_ReloadUTF16LE_triggered()
+{
+    reloadWithCodec("UTF-16LE");
+}
+
+void MainWindow::on_action_ReloadUTF16BE_triggered()
+{
+    reloadWithCodec("UTF-16BE");
+}
+
+void MainWindow::on_action_ReloadSJIS_triggered()
+{
+    reloadWithCodec("SJIS");
+}
+
+void MainWindow::on_action_ReloadEUC_triggered()
+{
+    reloadWithCodec("EUC-JP");
+}

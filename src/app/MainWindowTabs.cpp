@@ -1,0 +1,457 @@
+// Tabs and split views: finding the current view, tab texts, the Documents menu, the tab menu, splitting and
+// closing tabs.
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QtDebug>
+
+#include <algorithm>
+
+#include "Document.h"
+#include "EditView.h"
+#include "GlobalSettings.h"
+#include "TabWidget.h"
+#include "TabWidgetPopupMenu.h"
+#include "TypeSettings.h"
+
+bool isWidgetOfClass(const QWidget *widget, const char *className)
+{
+    return widget && qstrcmp(widget->metaObject()->className(), className) == 0;
+}
+
+bool isEditView(const QWidget *widget)
+{
+    return isWidgetOfClass(widget, "EditView");
+}
+
+bool isSplitter(const QWidget *widget)
+{
+    return isWidgetOfClass(widget, "QSplitter");
+}
+
+bool isStartPage(const QWidget *widget)
+{
+    return isWidgetOfClass(widget, "TLNStartPage");
+}
+
+bool isFocusedEditView(const QWidget *widget)
+{
+    return isEditView(widget) && widget->hasFocus();
+}
+
+namespace {
+// A tab shows "&" as written, not as a mnemonic.
+QString tabLabel(const QString &text)
+{
+    QString label = text;
+    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// The Documents-menu order: paths without regard to case, views with a path first, untitled ones by title.
+bool documentLess(const EditView *a, const EditView *b)
+{
+    const QString pa = a->fullPath();
+    const QString pb = b->fullPath();
+    if (!pa.isEmpty() && !pb.isEmpty())
+        return pa.toLower() < pb.toLower();
+    if (pa.isEmpty() != pb.isEmpty())
+        return !pa.isEmpty();
+    return a->title() < b->title();
+}
+} // namespace
+
+QWidget *MainWindow::viewAt(int index) const
+{
+    QWidget *page = m_tabWidget->widget(index);
+    if (!page)
+        return nullptr;
+    if (!isSplitter(page))
+        return page;
+    auto *splitter = static_cast<QSplitter *>(page);
+    if (splitter->count() == 2 && splitter->widget(1)->hasFocus())
+        return splitter->widget(1);
+    return splitter->count() > 0 ? splitter->widget(0) : nullptr;
+}
+
+QWidget *MainWindow::currentView() const
+{
+    return viewAt(m_tabWidget->currentIndex());
+}
+
+EditView *MainWindow::currentEditView() const
+{
+    QWidget *w = currentView();
+    return isEditView(w) ? static_cast<EditView *>(w) : nullptr;
+}
+
+int MainWindow::indexOfFile(const QString &path) const
+{
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w) && static_cast<EditView *>(w)->fullPath() == path)
+            return i;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Navigation and the current tab
+
+void MainWindow::on_action_NextTab_triggered()
+{
+    const int count = m_tabWidget->count();
+    if (count < 2)
+        return;
+    m_tabWidget->setCurrentIndex((m_tabWidget->currentIndex() + 1) % count);
+}
+
+void MainWindow::on_action_PrevTab_triggered()
+{
+    const int count = m_tabWidget->count();
+    if (count < 2)
+        return;
+    const int index = m_tabWidget->currentIndex() - 1;
+    m_tabWidget->setCurrentIndex(index < 0 ? count - 1 : index);
+}
+
+void MainWindow::on_action_FormerTab_triggered()
+{
+    const int count = m_tabWidget->count();
+    if (count < 2)
+        return;
+    if (m_formerTabIndex >= 0 && m_formerTabIndex < count)
+        m_tabWidget->setCurrentIndex(m_formerTabIndex);
+}
+
+void MainWindow::tabCurrentChanged(int index)
+{
+    if (m_sortingTabs)
+        return;
+    m_formerTabIndex = m_curTabIndex;
+    m_curTabIndex = index;
+    showCurrentTab();
+}
+
+void MainWindow::showCurrentTab()
+{
+    updateWindowTitle();
+    QWidget *w = viewAt(m_tabWidget->currentIndex());
+    if (w)
+        w->setFocus();
+    if (!isEditView(w)) {
+        enableViewActions(false);
+        action("action_BoxSelectionMode")->setChecked(false);
+        statusBar()->clearMessage();
+        return;
+    }
+    auto *view = static_cast<EditView *>(w);
+    enableViewActions(true);
+    action("action_BoxSelectionMode")->setChecked(view->isBoxSelectionMode());
+    showMessage(view->fullPath(), 3000);
+    view->emitCursorPosChanged();
+    if (TypeSettings *ts = view->typeSettings()) {
+        action("action_LineNumber")->setChecked(ts->flag(TypeSettings::Flag::LineNum));
+        action("action_LineBreakWinWidth")->setChecked(ts->flag(TypeSettings::Flag::LineBreakWinWidth));
+    }
+    // Setting the boxes runs their slots with the view's own values, which changes nothing but the type record,
+    // attached again.
+    const int typeIndex = m_typeCombo->findText(view->typeName(), Qt::MatchFixedString);
+    m_typeCombo->setCurrentIndex(typeIndex >= 0 ? typeIndex : 0);
+    m_bomCheckBox->setChecked(view->hasBom());
+    const int codecIndex = m_codecCombo->findText(QString::fromLatin1(view->codecName()), Qt::MatchFixedString);
+    if (codecIndex >= 0)
+        m_codecCombo->setCurrentIndex(codecIndex);
+    if (Document *doc = view->document())
+        m_newLineCodeCombo->setCurrentIndex(doc->newLineCode());
+    if (!view->fullPath().isEmpty())
+        QDir::setCurrent(QFileInfo(view->fullPath()).absolutePath());
+}
+
+void MainWindow::enableViewActions(bool on)
+{
+    static const char *const names[] = {
+        "action_Save",         "action_SaveAs",         "action_Reload",         "action_ReloadAuto",
+        "action_ReloadUTF8",   "action_ReloadUTF16LE",  "action_ReloadUTF16BE",  "action_ReloadSJIS",
+        "action_ReloadEUC",    "action_CppH",           "action_Replace",        "action_TypeSettings",
+    };
+    for (const char *name : names) {
+        // A command that is not built yet stays disabled.
+        if (hasTriggeredSlot(QString::fromLatin1(name)))
+            action(name)->setEnabled(on);
+    }
+}
+
+void MainWindow::updateTabText(EditView *view)
+{
+    if (!view)
+        return;
+    const int index = m_tabWidget->indexOf(view->parentWidget());
+    if (index < 0)
+        return;
+    const QString path = view->fullPath();
+    QString text = path.isEmpty() ? view->title() : QFileInfo(path).fileName();
+    if (view->isModified())
+        text += QStringLiteral(" *");
+    m_tabWidget->setTabText(index, tabLabel(text));
+    m_tabWidget->setTabToolTip(index, path);
+}
+
+void MainWindow::modifiedChanged()
+{
+    auto *view = qobject_cast<EditView *>(sender());
+    if (view && isEditView(view))
+        updateTabText(view);
+}
+
+void MainWindow::onBoxSelectionModeChanged(bool on)
+{
+    action("action_BoxSelectionMode")->setChecked(on);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Documents menu and the tab menu
+
+void MainWindow::fillDocMenu(QMenu *menu)
+{
+    // The entries are the menu's own, so clearing it deletes them.
+    menu->clear();
+    std::vector<EditView *> views;
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w))
+            views.push_back(static_cast<EditView *>(w));
+    }
+    std::stable_sort(views.begin(), views.end(), documentLess);
+    for (EditView *view : views) {
+        const QString path = view->fullPath();
+        auto *entry = new QAction(tabLabel(path.isEmpty() ? view->title() : path), menu);
+        connect(entry, &QAction::triggered, this, [this, target = QPointer<EditView>(view)] {
+            activateView(target);
+        });
+        menu->addAction(entry);
+    }
+}
+
+void MainWindow::aboutToShowDocMenu()
+{
+    fillDocMenu(m_form.menu(QStringLiteral("menu_Documents")));
+}
+
+void MainWindow::activateView(EditView *view)
+{
+    if (!view)
+        return;
+    const int index = m_tabWidget->indexOf(view->parentWidget());
+    if (index >= 0)
+        m_tabWidget->setCurrentIndex(index);
+}
+
+void MainWindow::showTabMenu(const QPoint &pos)
+{
+    TabWidgetPopupMenu menu(this);
+    connect(&menu, &TabWidgetPopupMenu::closeAll, this, &MainWindow::closeAllTabs);
+    connect(&menu, &TabWidgetPopupMenu::sort, this, &MainWindow::sortTabs);
+    connect(&menu, &TabWidgetPopupMenu::copyFileName, this, &MainWindow::copyTabFileName);
+    connect(&menu, &TabWidgetPopupMenu::copyFullPath, this, &MainWindow::copyTabFullPath);
+    fillDocMenu(menu.documentsMenu());
+    menu.exec(m_tabWidget->mapToGlobal(pos));
+}
+
+void MainWindow::copyTabFullPath()
+{
+    EditView *view = currentEditView();
+    if (view && !view->fullPath().isEmpty())
+        QApplication::clipboard()->setText(view->fullPath());
+}
+
+void MainWindow::copyTabFileName()
+{
+    if (EditView *view = currentEditView())
+        QApplication::clipboard()->setText(view->title());
+}
+
+void MainWindow::sortTabs()
+{
+    if (m_tabWidget->count() == 0)
+        return;
+    QWidget *current = m_tabWidget->currentWidget();
+    std::vector<std::pair<QWidget *, EditView *>> pages;
+    {
+        // Taking tabs out makes others current for a moment; the window shows only the end result.
+        const QScopedValueRollback<bool> guard(m_sortingTabs, true);
+        for (int i = m_tabWidget->count() - 1; i >= 0; --i) {
+            QWidget *w = viewAt(i);
+            if (!isEditView(w))
+                continue;
+            pages.emplace_back(m_tabWidget->widget(i), static_cast<EditView *>(w));
+            m_tabWidget->removeTab(i);
+        }
+        std::stable_sort(pages.begin(), pages.end(),
+                         [](const auto &a, const auto &b) { return documentLess(a.second, b.second); });
+        for (int k = 0; k < int(pages.size()); ++k) {
+            EditView *view = pages[k].second;
+            m_tabWidget->insertTab(k, pages[k].first, tabLabel(view->title()));
+            m_tabWidget->setTabToolTip(k, view->fullPath());
+            // The tab text again from the document, so a modified one keeps its mark.
+            updateTabText(view);
+        }
+        m_tabWidget->setCurrentWidget(current);
+    }
+    m_curTabIndex = m_tabWidget->currentIndex();
+    showCurrentTab();
+}
+
+void MainWindow::closeAllTabs()
+{
+    for (int i = m_tabWidget->count() - 1; i >= 0; --i) {
+        if (i < m_tabWidget->count())
+            tabCloseRequested(i);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Splitting
+
+void MainWindow::splitWinodw(bool horizontal)
+{
+    QWidget *page = m_tabWidget->currentWidget();
+    if (!isSplitter(page))
+        return;
+    auto *splitter = static_cast<QSplitter *>(page);
+    const Qt::Orientation orientation = horizontal ? Qt::Horizontal : Qt::Vertical;
+    if (splitter->count() == 1) {
+        QWidget *first = splitter->widget(0);
+        if (!isEditView(first))
+            return;
+        auto *firstView = static_cast<EditView *>(first);
+        if (!firstView->document())
+            return;
+        EditView *view = createView(firstView->document(), firstView->typeSettings());
+        splitter->addWidget(view);
+        view->updateScrollBar();
+    } else if (splitter->count() == 2) {
+        if (splitter->orientation() == orientation) {
+            // The same command again unsplits: the second pane goes, whichever pane has the focus.
+            delete splitter->widget(1);
+            if (QWidget *remaining = splitter->widget(0))
+                remaining->setFocus();
+            return;
+        }
+    } else {
+        return;
+    }
+    splitter->setOrientation(orientation);
+    syncScrollBars();
+}
+
+namespace {
+void couple(QScrollBar *a, QScrollBar *b, bool on)
+{
+    if (on) {
+        // Unique, so that splitting, turning and toggling again never stack connections.
+        QObject::connect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue, Qt::UniqueConnection);
+        QObject::connect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue, Qt::UniqueConnection);
+    } else {
+        QObject::disconnect(a, &QScrollBar::valueChanged, b, &QScrollBar::setValue);
+        QObject::disconnect(b, &QScrollBar::valueChanged, a, &QScrollBar::setValue);
+    }
+}
+} // namespace
+
+void MainWindow::syncScrollBars()
+{
+    const bool vert = m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll);
+    const bool horz = m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll);
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *page = m_tabWidget->widget(i);
+        if (!isSplitter(page))
+            continue;
+        auto *splitter = static_cast<QSplitter *>(page);
+        if (splitter->count() != 2)
+            continue;
+        auto *a = qobject_cast<EditView *>(splitter->widget(0));
+        auto *b = qobject_cast<EditView *>(splitter->widget(1));
+        if (!a || !b)
+            continue;
+        couple(a->verticalScrollBar(), b->verticalScrollBar(), vert);
+        couple(a->horizontalScrollBar(), b->horizontalScrollBar(), horz);
+    }
+}
+
+void MainWindow::splitterMoved()
+{
+    if (auto *splitter = qobject_cast<QSplitter *>(sender()))
+        qDebug() << "pane sizes" << splitter->sizes();
+}
+
+void MainWindow::on_action_SplitVertical_triggered()
+{
+    splitWinodw(false);
+}
+
+void MainWindow::on_action_SplitHorizontal_triggered()
+{
+    splitWinodw(true);
+}
+
+void MainWindow::on_action_SyncVertScroll_triggered()
+{
+    m_globalSettings->setFlag(GlobalSettings::Flag::SyncVertScroll, action("action_SyncVertScroll")->isChecked());
+    syncScrollBars();
+}
+
+void MainWindow::on_action_SyncHorzScroll_triggered()
+{
+    m_globalSettings->setFlag(GlobalSettings::Flag::SyncHorzScroll, action("action_SyncHorzScroll")->isChecked());
+    syncScrollBars();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Closing tabs
+
+void MainWindow::deletePage(int index)
+{
+    QWidget *page = m_tabWidget->widget(index);
+    if (!page)
+        return;
+    m_tabWidget->removeTab(index);
+    delete page;
+}
+
+void MainWindow::tabCloseRequested(int index)
+{
+    QWidget *w = viewAt(index);
+    if (!w)
+        return;
+    QWidget *page = m_tabWidget->widget(index);
+    if (isEditView(w)) {
+        auto *view = static_cast<EditView *>(w);
+        if (!maybeSave(view))
+            return;
+        if (m_testView && m_testView->parentWidget() == page)
+            m_testView = nullptr;
+        // Saving may have moved tabs; find the page again.
+        deletePage(m_tabWidget->indexOf(page));
+    }
+}
+
+void MainWindow::on_action_Close_triggered()
+{
+    tabCloseRequested(m_tabWidget->currentIndex());
+}
+
+void MainWindow::on_action_CloseAll_triggered()
+{
+    closeAllTabs();
+}

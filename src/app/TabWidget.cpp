@@ -1,0 +1,6 @@
+#include "TabWidget.h"
+
+TabWidget::TabWidget(QWidget *parent)
+    : QTabWidget(parent)
+{
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "DataDir.h"
+#include "EditView.h"
+#include "MainWindow.h"
+#include "TabWidget.h"
+
+// Main-window tests: settings in an INI file of a temporary folder, files in another, and never the user's store.
+namespace AppTest {
+
+inline void setUpProcess(const QString &settingsDir)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    // Anything that would still reach for the default store lands in the temporary folder.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
+    DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR));
+}
+
+class Fixture
+{
+public:
+    Fixture() { m_store = std::make_unique<QSettings>(m_settingsDir.filePath(QStringLiteral("settings.ini")),
+                                                      QSettings::IniFormat); }
+    ~Fixture() { m_window.reset(); }
+
+    MainWindow &make(const QStringList &args = QStringList())
+    {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(args, m_store.get());
+        return *m_window;
+    }
+    // The window, shown and active, so that keyboard focus means something.
+    MainWindow &makeShown(const QStringList &args = QStringList())
+    {
+        MainWindow &w = make(args);
+        w.show();
+        w.activateWindow();
+        if (!QTest::qWaitForWindowActive(&w))
+            qWarning("the window did not become active");
+        return w;
+    }
+    void destroy() { m_window.reset(); }
+
+    MainWindow &window() { return *m_window; }
+    QSettings &store() { return *m_store; }
+    QString path(const QString &name) const { return m_files.filePath(name); }
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        const QString p = path(name);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        QFile f(p);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            qWarning("cannot write %s", qPrintable(p));
+        return p;
+    }
+    static QByteArray read(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    EditView *view(int index) const { return qobject_cast<EditView *>(m_window->viewAt(index)); }
+    QStringList tabTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < m_window->tabWidget()->count(); ++i)
+            texts << m_window->tabWidget()->tabText(i);
+        return texts;
+    }
+
+private:
+    QTemporaryDir m_settingsDir;
+    QTemporaryDir m_files;
+    std::unique_ptr<QSettings> m_store;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace AppTest

@@ -1,0 +1,568 @@
+#include "AppTestUtil.h"
+#include "ScriptedPrompter.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileSystemModel>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+#include "Document.h"
+#include "TabWidget.h"
+#include "TextCursor.h"
+#include "TypeSettings.h"
+
+using AppTest::Fixture;
+
+// Documents and views of the main window with real files: new, open, save, save as, save all, reload and the
+// questions before unsaved changes go, with every box answered from a script.
+class TestMainWindowFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+
+    void startWithoutFilesGivesUntitled();
+    void newNumbersNeverReused();
+    void openShowsFileWithType();
+    void openAlreadyOpenOnlySwitches();
+    void pendingLineAppliesOnce();
+    void openMissing_data();
+    void openMissing();
+    void openFolderIsRefused();
+    void openUnreadableDeletesView();
+    void untitledEmptyViewsClose();
+    void saveWritesAndClearsMark();
+    void saveUntitledAsksForName_data();
+    void saveUntitledAsksForName();
+    void proposedName_data();
+    void proposedName();
+    void saveAsChangesTypeBySuffix();
+    void saveFilterFor();
+    void saveAllWritesEveryFileWithoutAsking();
+    void reloadAsksWhenModified_data();
+    void reloadAsksWhenModified();
+    void reloadWithCodecShowsIt();
+    void closeTabAsks_data();
+    void closeTabAsks();
+    void closeWindowCancelKeepsItOpen();
+    void closeWindowSavesAndWritesSettings();
+    void maybeSaveEmptyUntitledDoesNotAsk();
+    void cppH_data();
+    void cppH();
+    void fileSystemDockOpensFiles();
+    void testViewMadeOnFirstUse();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestMainWindowFiles::startWithoutFilesGivesUntitled()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.make();
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("Untitled-1")});
+    QVERIFY(f.view(0));
+    QCOMPARE(f.view(0)->title(), QStringLiteral("Untitled-1"));
+    QVERIFY(f.view(0)->fullPath().isEmpty());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Untitled-1 - TessolinEditor x64 0.6.058.Dev"));
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::newNumbersNeverReused()
+{
+    Fixture f;
+    MainWindow &w = f.make();
+    w.on_action_New_triggered();
+    w.on_action_New_triggered();
+    w.closeAllTabs();
+    QCOMPARE(w.tabWidget()->count(), 0);
+    w.on_action_New_triggered();
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("Untitled-4")});
+}
+
+void TestMainWindowFiles::openShowsFileWithType()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString path = f.write(QStringLiteral("src/a.cpp"), "int a;\nint b;\n");
+    MainWindow &w = f.make();
+    const int opened = w.dataWord(MainWindow::FilesOpened);
+    EditView *view = w.openFile(path);
+    QVERIFY(view);
+    // The untouched Untitled-1 made way for the file.
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.cpp")});
+    QCOMPARE(w.tabWidget()->tabToolTip(0), path);
+    QCOMPARE(view->typeName(), QStringLiteral("CPP"));
+    QCOMPARE(view->allText(), QStringLiteral("int a;\nint b;\n"));
+    QCOMPARE(w.currentEditView(), view);
+    QCOMPARE(w.windowTitle(), QStringLiteral("a.cpp - TessolinEditor x64 0.6.058.Dev - ") + path);
+    QCOMPARE(w.dataWord(MainWindow::FilesOpened), opened + 1);
+    QCOMPARE(QDir::currentPath(), QFileInfo(path).absolutePath());
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::openAlreadyOpenOnlySwitches()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "one\ntwo\nthree\n");
+    const QString b = f.write(QStringLiteral("b.txt"), "b\n");
+    MainWindow &w = f.make({a, b});
+    QCOMPARE(w.tabWidget()->count(), 2);
+    EditView *viewA = f.view(0);
+    viewA->insertTextAt(0, QStringLiteral("edited "));
+
+    w.m_pendingLine = 3;
+    // Another spelling of the same absolute path.
+    EditView *again = w.openFile(QFileInfo(a).absolutePath() + QStringLiteral("/sub/../a.txt"));
+    QCOMPARE(again, viewA);
+    QCOMPARE(w.tabWidget()->count(), 2);
+    QCOMPARE(w.tabWidget()->currentIndex(), 0);
+    // Nothing reloaded, the pending line neither applied nor used up.
+    QVERIFY(viewA->allText().startsWith(QStringLiteral("edited one")));
+    QCOMPARE(viewA->cursorLine(), 0);
+    QCOMPARE(w.m_pendingLine, 3);
+    // Letter case makes another file.
+    QVERIFY(w.indexOfFile(a.toUpper()) < 0);
+}
+
+void TestMainWindowFiles::pendingLineAppliesOnce()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QByteArray lines = "1\n2\n3\n4\n5\n6\n";
+    const QString a = f.write(QStringLiteral("a.txt"), lines);
+    const QString b = f.write(QStringLiteral("b.txt"), lines);
+    MainWindow &w = f.make();
+    // A value left over after the last file of a hand-over waits for the next file opened by any means.
+    w.m_pendingLine = 4;
+    EditView *viewA = w.openFile(a);
+    QVERIFY(viewA);
+    QCOMPARE(viewA->cursorLine(), 3);
+    QCOMPARE(w.m_pendingLine, 0);
+    EditView *viewB = w.openFile(b);
+    QCOMPARE(viewB->cursorLine(), 0);
+}
+
+void TestMainWindowFiles::openMissing_data()
+{
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("asked, yes") << false << int(Prompter::Yes) << true;
+    QTest::newRow("asked, no") << false << int(Prompter::No) << false;
+    QTest::newRow("forced") << true << int(Prompter::NoButton) << true;
+}
+
+void TestMainWindowFiles::openMissing()
+{
+    QFETCH(bool, forced);
+    QFETCH(int, answer);
+    QFETCH(bool, opened);
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.make();
+    const QString path = f.path(QStringLiteral("new.py"));
+    if (answer != Prompter::NoButton)
+        prompter.answer(answer);
+    EditView *view = w.openFile(path, forced);
+    QCOMPARE(view != nullptr, opened);
+    if (forced) {
+        QVERIFY(prompter.texts().isEmpty());
+    } else {
+        QCOMPARE(prompter.texts(), QStringList{QStringLiteral("'%1'\nis not exists.\nNew Document ?").arg(path)});
+        QCOMPARE(prompter.messages().first().title, QStringLiteral("TessolinEditor"));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    if (opened) {
+        QCOMPARE(view->fullPath(), path);
+        QCOMPARE(view->typeName(), QStringLiteral("PYTHON"));
+        QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("new.py")});
+    } else {
+        QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("Untitled-1")});
+    }
+}
+
+void TestMainWindowFiles::openFolderIsRefused()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    f.write(QStringLiteral("folder/inside.txt"), "x");
+    MainWindow &w = f.make();
+    QVERIFY(!w.openFile(f.path(QStringLiteral("folder"))));
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("'%1'\nis a folder, not a file.").arg(f.path(QStringLiteral("folder")))});
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("Untitled-1")});
+}
+
+void TestMainWindowFiles::openUnreadableDeletesView()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.make();
+    // A pipe is no regular file: the document refuses it and the window drops the view it made.
+    const QString pipe = f.path(QStringLiteral("pipe"));
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const int documents = int(w.findChildren<Document *>().size());
+    QVERIFY(!w.openFile(pipe));
+    const QStringList texts = prompter.texts();
+    QCOMPARE(texts.size(), 2);
+    QVERIFY(texts.at(0).startsWith(QStringLiteral("Cannot read file ")));
+    QCOMPARE(texts.at(1), QStringLiteral("%1 can't open.").arg(pipe));
+    QCOMPARE(prompter.messages().at(1).icon, Prompter::Critical);
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("Untitled-1")});
+    QCOMPARE(int(w.findChildren<Document *>().size()), documents);
+}
+
+void TestMainWindowFiles::untitledEmptyViewsClose()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+    MainWindow &w = f.make();
+    w.on_action_New_triggered(); // Untitled-2: typed into and emptied again
+    f.view(1)->insertTextAt(0, QStringLiteral("x"));
+    f.view(1)->deleteTextAt(0, 1);
+    w.on_action_New_triggered(); // Untitled-3: holds text
+    f.view(2)->insertTextAt(0, QStringLiteral("keep me"));
+    QVERIFY(f.view(1)->isModified());
+    w.openFile(a);
+    // Emptiness decides, not the modified state.
+    QCOMPARE(f.tabTexts(), (QStringList{QStringLiteral("Untitled-3"), QStringLiteral("a.txt")}));
+}
+
+void TestMainWindowFiles::saveWritesAndClearsMark()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "line\n");
+    MainWindow &w = f.make({a});
+    EditView *view = f.view(0);
+    view->insertTextAt(0, QStringLiteral("new "));
+    w.updateTabText(view);
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.txt *")});
+    QAction *save = w.form().action(QStringLiteral("action_Save"));
+    QVERIFY(save->isEnabled());
+    save->trigger();
+    QCOMPARE(Fixture::read(a), QByteArray("new line\n"));
+    QVERIFY(!view->isModified());
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.txt")});
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::saveUntitledAsksForName_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("name chosen") << false;
+    QTest::newRow("cancelled") << true;
+}
+
+void TestMainWindowFiles::saveUntitledAsksForName()
+{
+    QFETCH(bool, cancel);
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.make();
+    EditView *view = f.view(0);
+    view->insertTextAt(0, QStringLiteral("hello\n"));
+    const QString target = f.path(QStringLiteral("hello.md"));
+    if (!cancel)
+        prompter.answerFile(target);
+    QCOMPARE(w.saveFile(view), !cancel);
+    if (cancel) {
+        QVERIFY(view->isModified());
+        QVERIFY(view->fullPath().isEmpty());
+        QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("Untitled-1")});
+        QVERIFY(!QFileInfo::exists(target));
+        return;
+    }
+    // New documents get the byte-order mark by default.
+    QCOMPARE(Fixture::read(target), QByteArray("\xEF\xBB\xBFhello\n"));
+    QCOMPARE(view->fullPath(), target);
+    QCOMPARE(view->title(), QStringLiteral("hello.md"));
+    QCOMPARE(view->typeName(), QStringLiteral("MARKDN"));
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("hello.md")});
+    QCOMPARE(w.windowTitle(), QStringLiteral("hello.md - TessolinEditor x64 0.6.058.Dev - ") + target);
+}
+
+void TestMainWindowFiles::proposedName_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first line") << "Default" << "  my:notes\tdraft  \r\nmore" << "mynotes draft";
+    QTest::newRow("first line, all forbidden kept out") << "TXT" << "a\\b/c:d*e?f\"g<h>i|j" << "abcdefghij";
+    QTest::newRow("html title") << "HTML" << "<HTML><TITLE> a/b </TITLE></HTML>" << "ab";
+    QTest::newRow("html without end tag") << "HTML" << "<title>x" << "";
+    QTest::newRow("pascal") << "PASCAL" << "{ demo }\nprogram Demo;\nbegin end." << "Demo";
+    QTest::newRow("pascal digit") << "PASCAL" << "program 1x;" << "";
+    QTest::newRow("pascal upper case") << "PASCAL" << "PROGRAM Demo;" << "";
+    QTest::newRow("pascal longer word") << "PASCAL" << "programme Demo;" << "";
+    QTest::newRow("pascal no semicolon on the line") << "PASCAL" << "program Demo\n;" << "";
+    QTest::newRow("other type") << "CPP" << "int main;" << "";
+}
+
+void TestMainWindowFiles::proposedName()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    Fixture f;
+    MainWindow &w = f.make();
+    EditView *view = f.view(0);
+    w.setViewTypeSettings(view, w.typeSettings(type));
+    view->insertTextAt(0, text);
+    QCOMPARE(w.proposedSaveName(view), expected);
+}
+
+void TestMainWindowFiles::saveAsChangesTypeBySuffix()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.make();
+    EditView *view = f.view(0);
+    view->insertTextAt(0, QStringLiteral("int x;\n"));
+    QCOMPARE(view->typeName(), QStringLiteral("Default"));
+    const QString target = f.path(QStringLiteral("x.CPP"));
+    prompter.answerFile(target);
+    QVERIFY(w.saveFileAs(view));
+    QCOMPARE(view->typeName(), QStringLiteral("CPP"));
+    QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("typeCombo"))->currentText(), QStringLiteral("CPP"));
+    QCOMPARE(Fixture::read(target), QByteArray("\xEF\xBB\xBFint x;\n"));
+}
+
+void TestMainWindowFiles::saveFilterFor()
+{
+    QCOMPARE(MainWindow::saveFilterFor(QStringLiteral("cpp")), QStringLiteral("cpp files (*.cpp)"));
+    QCOMPARE(MainWindow::saveFilterFor(QStringLiteral("PAS")), QStringLiteral("Pascal (*.pas)"));
+    QCOMPARE(MainWindow::saveFilterFor(QStringLiteral("xyz")), QString());
+    // Files without a dot show in the open dialog.
+    QCOMPARE(MainWindow::openFilters().first(), QStringLiteral("all files (*)"));
+    QCOMPARE(MainWindow::openFilters().size(), 23);
+    QCOMPARE(MainWindow::saveFilters().size(), 22);
+}
+
+void TestMainWindowFiles::saveAllWritesEveryFileWithoutAsking()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+    const QString b = f.write(QStringLiteral("b.txt"), "b\n");
+    MainWindow &w = f.make({a, b});
+    w.on_action_New_triggered();
+    f.view(2)->insertTextAt(0, QStringLiteral("untitled"));
+    f.view(1)->insertTextAt(0, QStringLiteral("more "));
+    // a.txt is unchanged in its view but changed on disk: Save All writes it all the same.
+    f.write(QStringLiteral("a.txt"), "changed behind the editor\n");
+    w.form().action(QStringLiteral("action_SaveAll"))->trigger();
+    QCOMPARE(Fixture::read(a), QByteArray("a\n"));
+    QCOMPARE(Fixture::read(b), QByteArray("more b\n"));
+    QVERIFY(f.view(2)->isModified());
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::reloadAsksWhenModified_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cancel keeps the edit") << int(Prompter::Cancel) << "edit disk\n";
+    QTest::newRow("yes reloads") << int(Prompter::Yes) << "disk\n";
+}
+
+void TestMainWindowFiles::reloadAsksWhenModified()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, expected);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "disk\n");
+    MainWindow &w = f.make({a});
+    EditView *view = f.view(0);
+    view->insertTextAt(0, QStringLiteral("edit "));
+    prompter.answer(answer);
+    w.form().action(QStringLiteral("action_Reload"))->trigger();
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("The 'a.txt' has been modified.\nDo you want to reload ?")});
+    QCOMPARE(view->allText(), expected);
+    QCOMPARE(view->isModified(), answer != Prompter::Yes);
+}
+
+void TestMainWindowFiles::reloadWithCodecShowsIt()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    // "あ" in Shift_JIS, read first as UTF-8.
+    const QString a = f.write(QStringLiteral("a.txt"), "x\r\ny\r\nz \x82\xa0\r\n");
+    MainWindow &w = f.make({a});
+    EditView *view = f.view(0);
+    auto *codecBox = w.findChild<QComboBox *>(QStringLiteral("codecCombo"));
+    view->textCursor()->setPosition(view->lineStartPosition(2));
+    w.reloadRequested(view, "UTF-8");
+    QCOMPARE(codecBox->currentText(), QStringLiteral("UTF-8"));
+    w.form().action(QStringLiteral("action_ReloadSJIS"))->trigger();
+    QCOMPARE(view->lineText(2), QStringLiteral("z \u3042\r\n"));
+    QCOMPARE(codecBox->currentText(), QStringLiteral("Shift_JIS"));
+    QCOMPARE(view->cursorLine(), 2);
+    QVERIFY(!view->isModified());
+}
+
+void TestMainWindowFiles::closeTabAsks_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("onDisk");
+    QTest::newRow("save") << int(Prompter::Save) << true << QByteArray("edit a\n");
+    QTest::newRow("discard") << int(Prompter::Discard) << true << QByteArray("a\n");
+    QTest::newRow("cancel") << int(Prompter::Cancel) << false << QByteArray("a\n");
+}
+
+void TestMainWindowFiles::closeTabAsks()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, onDisk);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+    MainWindow &w = f.make({a});
+    f.view(0)->insertTextAt(0, QStringLiteral("edit "));
+    QPointer<Document> doc = f.view(0)->document();
+    prompter.answer(answer);
+    w.form().action(QStringLiteral("action_Close"))->trigger();
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("The 'a.txt' has been modified.\nDo you want to save your changes ?")});
+    QCOMPARE(w.tabWidget()->count(), closed ? 0 : 1);
+    QCOMPARE(doc.isNull(), closed);
+    QCOMPARE(Fixture::read(a), onDisk);
+}
+
+void TestMainWindowFiles::closeWindowCancelKeepsItOpen()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+    const QString b = f.write(QStringLiteral("b.txt"), "b\n");
+    MainWindow &w = f.makeShown({a, b});
+    f.view(0)->insertTextAt(0, QStringLiteral("1"));
+    f.view(1)->insertTextAt(0, QStringLiteral("2"));
+    prompter.answer(Prompter::Save);
+    prompter.answer(Prompter::Cancel);
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(prompter.texts().size(), 2);
+    // The first answer took effect; the second document stays as it was; nothing was written to the store.
+    QCOMPARE(Fixture::read(a), QByteArray("1a\n"));
+    QCOMPARE(Fixture::read(b), QByteArray("b\n"));
+    QVERIFY(f.view(1)->isModified());
+    QCOMPARE(w.tabWidget()->count(), 2);
+    f.store().sync();
+    QVERIFY(!f.store().contains(QStringLiteral("data")));
+}
+
+void TestMainWindowFiles::closeWindowSavesAndWritesSettings()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+    MainWindow &w = f.makeShown({a});
+    f.view(0)->insertTextAt(0, QStringLiteral("1"));
+    prompter.answer(Prompter::Discard);
+    QVERIFY(w.close());
+    QCOMPARE(Fixture::read(a), QByteArray("a\n"));
+    f.store().sync();
+    QVERIFY(f.store().contains(QStringLiteral("data")));
+}
+
+void TestMainWindowFiles::maybeSaveEmptyUntitledDoesNotAsk()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.make();
+    EditView *view = f.view(0);
+    view->insertTextAt(0, QStringLiteral("x"));
+    view->deleteTextAt(0, 1);
+    QVERIFY(view->isModified());
+    QVERIFY(w.maybeSave(view));
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::cppH_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("expected"); // the file opened, or the one asked about
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("upper-case source to header") << "a.CPP" << QStringList{"a.h"} << "a.h" << false;
+    QTest::newRow("header to cpp") << "a.h" << QStringList{"a.cpp", "a.c"} << "a.cpp" << false;
+    QTest::newRow("header to c") << "a.h" << QStringList{"a.c"} << "a.c" << false;
+    QTest::newRow("header, neither: asks about cpp") << "a.h" << QStringList{} << "a.cpp" << true;
+    QTest::newRow("other extension: nothing") << "a.hpp" << QStringList{"a.cpp"} << "" << false;
+}
+
+void TestMainWindowFiles::cppH()
+{
+    QFETCH(QString, from);
+    QFETCH(QStringList, present);
+    QFETCH(QString, expected);
+    QFETCH(bool, asked);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString source = f.write(from, "x\n");
+    for (const QString &name : present)
+        f.write(name, "y\n");
+    MainWindow &w = f.make({source});
+    prompter.answer(Prompter::No);
+    w.form().action(QStringLiteral("action_CppH"))->trigger();
+    if (asked) {
+        QCOMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("'%1'\nis not exists.\nNew Document ?").arg(f.path(expected))});
+        QCOMPARE(w.tabWidget()->count(), 1);
+        return;
+    }
+    QVERIFY(prompter.texts().isEmpty());
+    if (expected.isEmpty()) {
+        QCOMPARE(w.tabWidget()->count(), 1);
+        return;
+    }
+    QCOMPARE(w.tabWidget()->count(), 2);
+    QCOMPARE(w.currentEditView()->fullPath(), f.path(expected));
+}
+
+void TestMainWindowFiles::fileSystemDockOpensFiles()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("dir/a.txt"), "a\n");
+    MainWindow &w = f.make();
+    auto *model = w.findChild<QFileSystemModel *>();
+    QVERIFY(model);
+    QVERIFY(QMetaObject::invokeMethod(&w, "fileSystemViewDoubleClicked",
+                                      Q_ARG(QModelIndex, model->index(f.path(QStringLiteral("dir"))))));
+    QCOMPARE(f.tabTexts(), QStringList{"Untitled-1"});
+    QVERIFY(QMetaObject::invokeMethod(&w, "fileSystemViewDoubleClicked", Q_ARG(QModelIndex, model->index(a))));
+    QCOMPARE(f.tabTexts(), QStringList{"a.txt"});
+    QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::testViewMadeOnFirstUse()
+{
+    Fixture f;
+    MainWindow &w = f.make();
+    f.view(0)->insertTextAt(0, QStringLiteral("keep"));
+    EditView *test = w.testView();
+    QCOMPARE(w.testView(), test);
+    QCOMPARE(f.tabTexts(), (QStringList{"Untitled-1", "Test"}));
+    QVERIFY(test->fullPath().isEmpty());
+    w.tabCloseRequested(1);
+    EditView *again = w.testView();
+    QVERIFY(again);
+    QCOMPARE(f.tabTexts(), (QStringList{"Untitled-1", "Test"}));
+}
+
+QTEST_MAIN(TestMainWindowFiles)
+#include "test_MainWindowFiles.moc"
