@@ -894,6 +894,21 @@ void TextCursor::syncBoxAnchor()
     m_anchorBoxViewLine = m_boxViewLine;
 }
 
+void TextCursor::setBoxCorner(int viewLine, int pos, int64_t left, int64_t right, bool moveAnchor)
+{
+    pos = std::clamp(pos, 0, textLength());
+    m_position = pos;
+    m_viewLine = viewLine;
+    m_boxViewLine = viewLine;
+    m_boxLeft = left;
+    m_boxRight = std::max(left, right);
+    if (moveAnchor) {
+        m_anchor = pos;
+        m_anchorViewLine = viewLine;
+        syncBoxAnchor();
+    }
+}
+
 void TextCursor::selectForOverwrite(const QString &text)
 {
     if (m_mode != SelectionMode::Plain || hasSelection() || text.isEmpty())

@@ -109,6 +109,9 @@ public:
     void setBoxSelectionMode(bool on);
     void setAnchor(int pos);
     void syncBoxAnchor();
+    // Box mode: the moving corner at pos on viewLine with the x range [left, right), which may lie past the
+    // line end (a mouse press there); with moveAnchor the anchor corner goes there too.
+    void setBoxCorner(int viewLine, int pos, int64_t left, int64_t right, bool moveAnchor);
     void selectForOverwrite(const QString &text);
     // View lines and x again from the positions, after the layout changed.
     void updateViewLine();

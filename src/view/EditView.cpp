@@ -2,14 +2,17 @@
 #include "EditView.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextCodec>
 
+#include "AutoIndent.h"
 #include "Buffer.h"
 #include "Document.h"
 #include "GlobalSettings.h"
+#include "PairFinder.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "ViewHost.h"
@@ -36,6 +39,16 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     m_horzScrollRange = 40960;
 
     m_textCursor = new TextCursor(this, m_document, m_viewLineMgr);
+    // The settings are read at each call: the view's type can change.
+    m_textCursor->setPairFinder([this](int pos, bool &isDirective) {
+        const Buffer *b = buffer();
+        return b ? findMatchingPair(m_typeSettings, *b, pos, isDirective) : pos;
+    });
+    m_pairCheck = [](EditView &v) { v.computeParenPair(v.textCursor()->viewLine(), v.cursorPosition()); };
+    m_lastTokenOfLine = [](EditView &v, int line, TypeSettings *settings) {
+        int lastPos = 0;
+        return lastTokenOfLine(settings, *v.buffer(), v.lineStartPosition(line), v.lineTextEnd(line), lastPos);
+    };
     if (m_mainWindow) {
         ViewHost *host = m_mainWindow;
         m_textCursor->setRegisterWriter([host](const QString &text, bool lineWise) {
@@ -45,6 +58,8 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
 
     m_lineNumberArea = new QWidget(this);
     m_lineNumberArea->installEventFilter(this);
+    // Moves without a button are what the fold hover reads.
+    m_lineNumberArea->setMouseTracking(true);
 
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
@@ -135,7 +150,8 @@ bool EditView::isCLikeType() const
 
 void EditView::checkAssocParen()
 {
-    if (m_pairCheck)
+    clearMatchedPair();
+    if (m_pairCheck && m_document)
         m_pairCheck(*this);
 }
 
@@ -568,6 +584,11 @@ bool EditView::eventFilter(QObject *watched, QEvent *e)
         switch (e->type()) {
         case QEvent::Paint: paintLineNumberArea(); return true;
         case QEvent::Wheel: wheelEvent(static_cast<QWheelEvent *>(e)); return true;
+        case QEvent::MouseButtonPress: lineNumberAreaPress(static_cast<QMouseEvent *>(e)); return true;
+        case QEvent::MouseMove: lineNumberAreaMove(static_cast<QMouseEvent *>(e)); return true;
+        case QEvent::MouseButtonRelease: return true;
+        case QEvent::Leave: m_lineNumberMouseIn = false; return false;
+        case QEvent::ContextMenu: contextMenuEvent(static_cast<QContextMenuEvent *>(e)); return true;
         default: break;
         }
     }
@@ -582,32 +603,4 @@ void EditView::mouseReleaseEvent(QMouseEvent *)
 
 void EditView::closeEvent(QCloseEvent *)
 {
-}
-
-void EditView::onTimer()
-{
-    // Caret blink, only while the view has the keyboard focus.
-    if (hasFocus() && --m_caretBlinkCount < 0) {
-        m_caretOn = !m_caretOn;
-        m_caretBlinkCount = 25;
-        updateView();
-    }
-    // Flying deleted characters: they fall, and go when they leave the sides or the bottom.
-    if (!m_particles.empty()) {
-        const int hscroll = horizontalScrollBar()->value();
-        const int w = viewport()->width();
-        const int h = viewport()->height();
-        std::vector<DeletedChar> kept;
-        kept.reserve(m_particles.size());
-        for (DeletedChar dc : m_particles) {
-            dc.x += dc.dx;
-            dc.y += dc.dy;
-            dc.dy += 0.1;
-            if (dc.x - hscroll < 0 || dc.x - hscroll >= w || dc.y >= h)
-                continue;
-            kept.push_back(dc);
-        }
-        m_particles.swap(kept);
-        updateView();
-    }
 }

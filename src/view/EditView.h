@@ -147,6 +147,7 @@ public:
     void updateFont();
     void setLineNumberVisible(bool on);
     bool isLineNumberVisible() const { return m_lineNumberVisible; }
+    QWidget *lineNumberArea() const { return m_lineNumberArea; }
     void updateLineNumberAreaWidth();
     void updateScrollBar() override;
     void restartCaret();
@@ -184,6 +185,59 @@ public:
     void scrollCurQuarterOfScreen();
     void scrollUpLine();
     void scrollDownLine();
+
+    // --- matching pairs and blocks
+    // The highlighted pair at the cursor again (after cursor motions, undo, painting, loading).
+    void checkAssocParen();
+    void computeParenPair(int viewLine, int pos);
+    void setPairByMotion();
+    void jumpToAssocParen();
+    void selectToAssocParen();
+
+    // --- auto-indent and line shifts
+    // The document's line break and the indentation for a new line at the cursor.
+    QString newLineAndIndent();
+    void indentLines(int first, int last, bool keepSelection);
+    void unindentLines(int first, int last, bool keepSelection);
+    // The cursor stands right after an Enter's indentation that nothing was typed into.
+    bool isAutoIndentOnly() const;
+
+    // --- keeping the cursor in sight, page moves
+    void makeCursorVisible(bool toQuarter = false);
+    void scrollUpPage(bool keepAnchor = false);
+    void scrollDownPage(bool keepAnchor = false);
+
+    // --- keys and typed text
+    void escapeKey();
+    // One piece of typed text, as a key press gives it; it may be rewritten on the way (indent, alignment).
+    void insertTypedText(QString text, bool ctrl = false, bool shift = false);
+    void doBackSpace(bool ctrl, bool shift);
+    void doDelete(bool ctrl, bool shift);
+    void cursorLeft(bool ctrl, bool shift, bool keepAnchor);
+    void surroundSelection(const QString &open, const QString &close);
+
+    // --- include lines
+    // Header files (typed + name + closing quote) and folders (typed + name) for the quoted include path that
+    // starts at from and runs to the cursor, relative to the current directory.
+    void includeFileCandidates(QStringList &out, int from, const QString &typed);
+    // Only blanks, "#include" and blanks from the cursor's view-line start to the cursor, and no blank at it.
+    bool isIncludeLineEnd() const;
+    // The view line reads blanks, "#include", blanks and a double quote, and the cursor is at or after the
+    // position behind the quote (pathStart).
+    bool isIncludeQuoteLine(int &pathStart) const;
+    // The last code token from the cursor's view-line start to end (-1: the cursor) equals text.
+    bool lastTokenIs(int &tokenStart, const QString &text, int end = -1) const;
+
+    // --- the completion popup (the widget itself arrives with completion; until then none opens)
+    bool isAutoCmplOpen() const { return m_autoCmplDlg != nullptr; }
+    void showAutoCompletion(const QStringList &list, const QString &prefix, bool selectLast = false,
+                            bool caseSensitive = true);
+    void closeAutoCompletion();
+
+    // --- mouse and the line-number area
+    // The block a fold box at viewLine would fold: its partner's view line.
+    bool foldRange(int viewLine, int &partnerViewLine);
+    void tagJumpAtCursor();
 
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
@@ -238,15 +292,20 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void selectAll();
+    // One 20 ms tick: fold hover, drag auto-scroll, caret blink, flying characters.
+    void onTimer();
 
 private Q_SLOTS:
-    void onTimer();
     void onBufferChanged();
 
 protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
@@ -308,11 +367,42 @@ private:
 
     void placeLineNumberArea();
     void syncMetrics();
-    void checkAssocParen();
     int scrollValue() const;
     void setScrollValue(int v);
     int viewLineOfCursor() const;
     void addDeletedChar(char16_t c, double x, double y);
+
+    // Steps of insertTypedText.
+    void alignCaseLabel(QString &text);
+    void alignCloseBrace(QString &text);
+    void alignOpenBrace(QString &text);
+    void directiveTyped();
+    void shiftLinesBySpace(bool unshift);
+    bool offerStatementCompletion(const QString &text);
+    void offerWordCompletion(const QString &text);
+    void insertTypedAtCursor(const QString &text);
+    bool isViCommandOn() const;
+    bool hasPlainEmptySelection() const;
+    // Seams for later layers: linked editing, the popup's rows and filter, the game's check, completion sources.
+    bool forVarLinkedEdit(const QString &text);
+    QString autoCmplCurrentText() const;
+    void autoCmplAddTyped(const QString &text);
+    void autoCmplSetFilter(const QString &text);
+    void autoCmplMoveRow(bool up);
+    void checkLesson();
+    QStringList autoCmplTemplates(const QString &typeName, const QString &keyword) const;
+    QStringList autoCmplStdHeaders() const;
+    QStringList autoCmplCloseTags(int pos) const;
+
+    // Mouse.
+    void lineNumberAreaPress(QMouseEvent *e);
+    void lineNumberAreaMove(QMouseEvent *e);
+    bool isMapPoint(QPoint p) const;
+    void scrollToMapPoint(QPoint p);
+    void placeBoxCorner(int viewLine, int offset, int contentX, bool moveAnchor);
+    int lineNumberAreaViewLine(int y) const;
+    // The type settings whose comment strings hold on a document line (script and PHP parts of HTML).
+    TypeSettings *settingsForLine(int line) const;
 
     TypeSettings *m_typeSettings;
     TypeSettings *m_jsTypeSettings = nullptr;
@@ -356,6 +446,14 @@ private:
     QString m_autoCmplFilter;
     QString m_autoCmplTyped;
     QWidget *m_autoCmplDlg = nullptr;
+    // A double click's word, that a word drag keeps selected.
+    int m_wordDragStart = 0;
+    int m_wordDragEnd = 0;
+    // Last mouse position seen by the viewport's events (viewport coordinates), for the drag auto-scroll.
+    QPoint m_mousePos;
+    // Last mouse position over the line-number area (its coordinates), for the fold hover; not valid outside.
+    QPoint m_lineNumberMousePos;
+    bool m_lineNumberMouseIn = false;
 
     TextMetrics m_metrics;
     int m_metricsTabWidth = 0;

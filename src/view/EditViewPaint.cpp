@@ -826,7 +826,9 @@ void EditView::paintLineNumbers(QPainter &p, int width, int height)
     };
     if (m_foldHoverFirst >= 0 && std::abs(m_foldHoverFirst - m_foldHoverLast) > 1)
         vertical(m_foldHoverFirst, m_foldHoverLast);
-    if (m_matchPos >= 0 && std::abs(m_matchViewLine - m_parenViewLine) > 1) {
+    // A pair with a missing side has no block to show.
+    if (m_matchPos >= 0 && m_parenPos >= 0 && m_matchViewLine >= 0 && m_parenViewLine >= 0
+        && std::abs(m_matchViewLine - m_parenViewLine) > 1) {
         const int lo = std::min(m_matchViewLine, m_parenViewLine);
         const int hi = std::max(m_matchViewLine, m_parenViewLine);
         const int rowTop = 2 + (lo - top) * m_lineHeight;

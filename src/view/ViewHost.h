@@ -38,4 +38,19 @@ public:
     // Status bar and output pane, for commands that report to the window directly.
     virtual void showMessage(const QString &text, int timeout = 0) = 0;
     virtual void doOutput(const QString &text) = 0;
+
+    // The vi key parser as the view's key and mouse handlers feed it. A window without one keeps these defaults,
+    // and the view then edits by itself.
+    // Typed text for the parser; false when the parser did not take it.
+    virtual bool viProcessKeys(const QString &text, bool hasSelection) { return false; }
+    // Esc, while the global setting viCommand is on.
+    virtual void viProcessKey(int key) {}
+    // Backspace outside command mode: the recorded insertion loses its last character.
+    virtual void viBackSpaceInsertedText() {}
+    // Cursor keys, Delete and mouse presses end the recording of inserted text.
+    virtual void viStopInsertedTextRecording() {}
+    // The parser holds an undo block of its own; line shifts then add to it instead of opening one.
+    virtual bool viUndoBlockOpened() const { return false; }
+    // Typed text replaces the units after the cursor.
+    virtual bool overwriteMode() const { return false; }
 };

@@ -37,6 +37,13 @@ public:
     QPixmap cornerPicture2() const override { return picture2; }
     void showMessage(const QString &text, int) override { messages.append(text); }
     void doOutput(const QString &text) override { output.append(text); }
+    // No parser here: keys are recorded and left to the view.
+    bool viProcessKeys(const QString &text, bool) override
+    {
+        viKeys.append(text);
+        return false;
+    }
+    bool overwriteMode() const override { return overwrite; }
 
     void setViMode(int mode) { m_viMode = mode; }
     // A type record in the temporary store, with the fixed test font.
@@ -51,6 +58,8 @@ public:
     QString registerText;
     bool registerLineWise = false;
     int visualResets = 0;
+    QStringList viKeys;
+    bool overwrite = false;
 
     // The font every view test uses, so that pixel widths are the same on every machine.
     static QString testFontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
