@@ -18,41 +18,9 @@
 #include "PairFinder.h"
 #include "Tokenizer.h"
 #include "TypeSettings.h"
-#ifdef TLN_BENCH_DOCUMENT
-#include "Document.h"
-#endif
+#include "LoadedText.h"
 
 namespace {
-
-#ifdef TLN_BENCH_DOCUMENT
-struct LoadedText
-{
-    Document document;
-    Buffer *buffer() { return document.buffer(); }
-    bool load(const QString &path) { return document.load(path, QByteArrayLiteral("UTF-8")); }
-};
-#else
-struct LoadedText
-{
-    Buffer buf;
-    Buffer *buffer() { return &buf; }
-    bool load(const QString &path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        for (;;) {
-            const QByteArray chunk = f.read(1 << 20);
-            if (chunk.isEmpty())
-                break;
-            if (!buf.basicInsertText(buf.size(), decoder.decode(chunk)))
-                return false;
-        }
-        return !decoder.hasError();
-    }
-};
-#endif
 
 // Type settings from a throw-away store, so that the user's settings are neither read nor written.
 struct BenchType

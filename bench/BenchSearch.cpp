@@ -8,9 +8,7 @@
 #include "BenchCommand.h"
 #include "Buffer.h"
 #include "TextSearch.h"
-#ifdef TLN_BENCH_DOCUMENT
-#include "Document.h"
-#endif
+#include "LoadedText.h"
 
 namespace {
 
@@ -51,38 +49,6 @@ double ms(qint64 ns)
     return ns / 1e6;
 }
 
-#ifdef TLN_BENCH_DOCUMENT
-// The document loader, as the editor opens a file.
-struct Loaded
-{
-    Document document;
-    Buffer *buffer() { return document.buffer(); }
-    bool load(const QString &path) { return document.load(path, QByteArrayLiteral("UTF-8")); }
-};
-#else
-// UTF-8 in 1 MiB chunks appended to a buffer, until the document loader is there.
-struct Loaded
-{
-    Buffer buf;
-    Buffer *buffer() { return &buf; }
-    bool load(const QString &path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        for (;;) {
-            const QByteArray chunk = f.read(1 << 20);
-            if (chunk.isEmpty())
-                break;
-            const QString s = decoder.decode(chunk);
-            if (!buf.basicInsertText(buf.size(), s))
-                return false;
-        }
-        return !decoder.hasError();
-    }
-};
-#endif
 
 int runFind(const QStringList &args)
 {
@@ -97,7 +63,7 @@ int runFind(const QStringList &args)
     const double mb = QFileInfo(path).size() / 1e6;
     QElapsedTimer t;
     t.start();
-    Loaded doc;
+    LoadedText doc;
     if (!doc.load(path)) {
         err << "cannot load " << path << "\n";
         return 1;
@@ -137,7 +103,7 @@ int runReplace(const QStringList &args)
     const QString path = o.positional[0];
     QElapsedTimer t;
     t.start();
-    Loaded doc;
+    LoadedText doc;
     if (!doc.load(path)) {
         err << "cannot load " << path << "\n";
         return 1;

@@ -268,45 +268,21 @@ int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, ch
 int findDirectivePartnerUncached(const Buffer &buffer, int pos, int line, bool backward)
 {
     const TextReader r(buffer);
+    // Walking back, the roles of the opening and closing lines swap.
+    const int step = backward ? -1 : 1;
+    const Directive deeper = backward ? Directive::Close : Directive::Open;
+    const Directive partner = backward ? Directive::Open : Directive::Close;
+    const int last = buffer.lastLine();
     int64_t depth = 0;
-    if (!backward) {
-        const int last = buffer.lastLine();
-        for (int ln = line + 1; ln <= last; ++ln) {
-            switch (directiveOfLine(buffer, r, ln)) {
-            case Directive::Open:
-                ++depth;
-                break;
-            case Directive::Else:
-                if (depth == 0)
-                    return static_cast<int>(buffer.lineStartPosition(ln));
-                break;
-            case Directive::Close:
-                if (depth == 0)
-                    return static_cast<int>(buffer.lineStartPosition(ln));
+    for (int ln = line + step; backward ? ln >= 0 : ln <= last; ln += step) {
+        const Directive d = directiveOfLine(buffer, r, ln);
+        if (d == deeper) {
+            ++depth;
+        } else if (d == Directive::Else || d == partner) {
+            if (depth == 0)
+                return static_cast<int>(buffer.lineStartPosition(ln));
+            if (d == partner)
                 --depth;
-                break;
-            case Directive::None:
-                break;
-            }
-        }
-    } else {
-        for (int ln = line - 1; ln >= 0; --ln) {
-            switch (directiveOfLine(buffer, r, ln)) {
-            case Directive::Close:
-                ++depth;
-                break;
-            case Directive::Else:
-                if (depth == 0)
-                    return static_cast<int>(buffer.lineStartPosition(ln));
-                break;
-            case Directive::Open:
-                if (depth == 0)
-                    return static_cast<int>(buffer.lineStartPosition(ln));
-                --depth;
-                break;
-            case Directive::None:
-                break;
-            }
         }
     }
     return pos;

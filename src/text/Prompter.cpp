@@ -44,6 +44,11 @@ int RecordingPrompter::message(Icon, const QString &title, const QString &text, 
 {
     messages << text;
     qDebug().noquote() << title << ":" << text;
+    return defaultAnswer(buttons, defaultButton);
+}
+
+int Prompter::defaultAnswer(int buttons, int defaultButton)
+{
     if (defaultButton != NoButton)
         return defaultButton;
     for (int bit = 0; bit < 32; ++bit) {

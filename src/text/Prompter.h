@@ -42,6 +42,9 @@ public:
     static int question(const QString &text, int buttons, int defaultButton = NoButton);
     static void information(const QString &text);
 
+    // What a box answers when nobody chooses: its default button, else the first of its buttons.
+    static int defaultAnswer(int buttons, int defaultButton);
+
     // The one in use; never null. set(nullptr) goes back to the recording default.
     static Prompter *instance();
     static void set(Prompter *prompter);

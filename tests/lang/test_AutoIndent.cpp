@@ -7,6 +7,7 @@
 
 #include "AutoIndent.h"
 #include "Buffer.h"
+#include "TestTypes.h"
 #include "TypeSettings.h"
 
 class TestAutoIndent : public QObject
@@ -14,23 +15,14 @@ class TestAutoIndent : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_store;
-    std::map<QString, std::unique_ptr<TypeSettings>> m_types;
+    TestTypes m_types;
 
-    TypeSettings *type(const QString &name)
-    {
-        auto &t = m_types[name];
-        if (!t)
-            t = std::make_unique<TypeSettings>(name, QString(), m_store.get());
-        return t.get();
-    }
+    TypeSettings *type(const QString &name) { return m_types.get(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_store = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        QVERIFY(m_types.isValid());
     }
 
     // "@" marks the cursor; the result is the text Enter inserts there.

@@ -11,6 +11,7 @@
 #include "LineFlag.h"
 #include "PairCache.h"
 #include "PairFinder.h"
+#include "TestTypes.h"
 #include "TypeSettings.h"
 
 namespace {
@@ -54,25 +55,14 @@ class TestPairFinder : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_store;
-    std::map<QString, std::unique_ptr<TypeSettings>> m_types;
+    TestTypes m_types;
 
-    TypeSettings *type(const QString &name)
-    {
-        if (name.isEmpty())
-            return nullptr;
-        auto &t = m_types[name];
-        if (!t)
-            t = std::make_unique<TypeSettings>(name, QString(), m_store.get());
-        return t.get();
-    }
+    TypeSettings *type(const QString &name) { return m_types.get(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_store = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        QVERIFY(m_types.isValid());
     }
 
     void matchingPair_data()

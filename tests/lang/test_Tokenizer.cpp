@@ -8,6 +8,7 @@
 
 #include "Buffer.h"
 #include "Tokenizer.h"
+#include "TestTypes.h"
 #include "TypeSettings.h"
 
 namespace {
@@ -46,25 +47,14 @@ class TestTokenizer : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_store;
-    std::map<QString, std::unique_ptr<TypeSettings>> m_types;
+    TestTypes m_types;
 
-    TypeSettings *type(const QString &name)
-    {
-        if (name.isEmpty())
-            return nullptr;
-        auto &t = m_types[name];
-        if (!t)
-            t = std::make_unique<TypeSettings>(name, QString(), m_store.get());
-        return t.get();
-    }
+    TypeSettings *type(const QString &name) { return m_types.get(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_store = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        QVERIFY(m_types.isValid());
     }
 
     void tokens_data()

@@ -17,13 +17,7 @@ int ScriptedPrompter::message(Icon icon, const QString &title, const QString &te
     m_messages.append({icon, title, text, buttons});
     if (!m_answers.isEmpty())
         return m_answers.takeFirst();
-    if (defaultButton != NoButton)
-        return defaultButton;
-    for (int bit = 0; bit < 32; ++bit) {
-        if (buttons & (1 << bit))
-            return 1 << bit;
-    }
-    return Ok;
+    return defaultAnswer(buttons, defaultButton);
 }
 
 QString ScriptedPrompter::openFileName(const QString &, const QString &, const QString &)

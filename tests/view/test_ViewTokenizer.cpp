@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Buffer.h"
+#include "TestTypes.h"
 #include "TypeSettings.h"
 #include "ViewTokenizer.h"
 
@@ -52,23 +53,14 @@ class TestViewTokenizer : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<QSettings> m_store;
-    std::map<QString, std::unique_ptr<TypeSettings>> m_types;
+    TestTypes m_types;
 
-    TypeSettings *type(const QString &name)
-    {
-        auto &t = m_types[name];
-        if (!t)
-            t = std::make_unique<TypeSettings>(name, QString(), m_store.get());
-        return t.get();
-    }
+    TypeSettings *type(const QString &name) { return m_types.get(name); }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_store = std::make_unique<QSettings>(m_dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+        QVERIFY(m_types.isValid());
         QCOMPARE(type("CPP")->text(TypeSettings::Text::LineComment), QStringLiteral("//"));
         QVERIFY(type("HTML")->flag(TypeSettings::Flag::HTMLTag));
         QVERIFY(!type("CPP")->flag(TypeSettings::Flag::HTMLTag));
