@@ -401,6 +401,19 @@ private Q_SLOTS:
             QCOMPARE(v[i], qint64(i));
     }
 
+    void gapVectorGrowsByDoubling()
+    {
+        GapVector<qint64> v;
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(v.insert(i, qint64(i)));
+        QCOMPARE(v.capacity(), qint64(8));
+        QVERIFY(v.insert(8, qint64(8)));
+        QCOMPARE(v.capacity(), qint64(16));
+        QCOMPARE(v.size(), qint64(9));
+        for (int i = 0; i < 9; ++i)
+            QCOMPARE(v[i], qint64(i));
+    }
+
     void gapVectorInsertsItsOwnRecordWhileGrowing()
     {
         GapVector<qint64> v;

@@ -248,6 +248,22 @@ private Q_SLOTS:
         QCOMPARE(v.cursor.selectedText(), QStringLiteral("(bc)"));
     }
 
+    void matchingDirectiveWidensToItsLineEnd()
+    {
+        // 0 "#if X" 6 "a" 8 "#endif" 14 CR LF 16 "b"
+        View v(QStringLiteral("#if X\na\n#endif\r\nb"));
+        v.cursor.setPairFinder([](int pos, bool &directive) {
+            directive = true;
+            return pos == 0 ? 8 : pos == 8 ? 0 : pos;
+        });
+        v.cursor.movePosition(MoveOp::MatchingPair);
+        QCOMPARE(v.cursor.position(), 8);
+        v.cursor.setPosition(0);
+        v.cursor.movePosition(MoveOp::MatchingPair, true);
+        QCOMPARE(v.cursor.position(), 14);
+        QCOMPARE(v.cursor.selectedText(), QStringLiteral("#if X\na\n#endif"));
+    }
+
     void upOnTheFirstLineClearsTheSelection()
     {
         View v(QStringLiteral("abc\ndef"));
