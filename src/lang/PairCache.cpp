@@ -55,10 +55,17 @@ void PairCache::store(const Key &key, int result, int flagFirst, int flagLast)
 {
     const Buffer &buffer = *key.buffer;
     const uint64_t flags = flagFirst <= flagLast ? flagPrint(buffer, flagFirst, flagLast) : 0;
-    // Entries must not outlive their buffer: another one could come at the same address.
-    connect(const_cast<Buffer *>(key.buffer), &QObject::destroyed, this, &PairCache::onBufferDestroyed,
-            static_cast<Qt::ConnectionType>(Qt::DirectConnection | Qt::UniqueConnection));
     QMutexLocker lock(&m_mutex);
+    if (!m_watched.contains(key.buffer)) {
+        m_watched.insert(key.buffer);
+        Buffer *b = const_cast<Buffer *>(key.buffer);
+        // Entries must not outlive their buffer: another one could come at the same address.
+        connect(b, &QObject::destroyed, this, &PairCache::onBufferDestroyed, Qt::DirectConnection);
+        // Loading and reloading change the text without counting an edit.
+        connect(b, &Buffer::onInserted, this, [this, b] { forget(b); }, Qt::DirectConnection);
+        connect(b, &Buffer::onDeleted, this, [this, b] { forget(b); }, Qt::DirectConnection);
+        connect(b, &Buffer::onCleared, this, [this, b] { forget(b); }, Qt::DirectConnection);
+    }
     Entry *slot = &m_entries[0];
     for (Entry &e : m_entries) {
         if (e.valid && sameKey(e.key, key)) {
@@ -98,6 +105,7 @@ void PairCache::forget(const Buffer *buffer)
 void PairCache::onBufferDestroyed(QObject *object)
 {
     QMutexLocker lock(&m_mutex);
+    m_watched.remove(object);
     for (Entry &e : m_entries) {
         if (static_cast<const QObject *>(e.key.buffer) == object)
             e = Entry();

@@ -2,6 +2,7 @@
 
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -12,7 +13,9 @@ class Buffer;
 // is not searched again on every cursor move and paint. An entry holds while the buffer's edit
 // counter, length and the inputs of the search are the same; backward searches also check the
 // block-comment line flags they read, since painting sets those without an edit. Entries of a
-// buffer go when the buffer is destroyed. Shared by all views; safe to use from any thread.
+// buffer go when its text changes by any path (unrecorded loads and reloads keep the edit
+// counter and may keep the length) and when the buffer is destroyed. Shared by all views; safe
+// to use from any thread.
 class PairCache : public QObject
 {
     Q_OBJECT
@@ -65,5 +68,7 @@ private:
 
     QMutex m_mutex;
     std::array<Entry, 8> m_entries;
+    // Buffers whose change signals already reach forget().
+    QSet<const QObject *> m_watched;
     uint64_t m_clock = 0;
 };

@@ -358,6 +358,8 @@ Tag readTag(Tokenizer &t, TagKind kind)
         t.nextToken(); // "/"
     tag.name = t.nextText();
     if (!tag.closing) {
+        // Quoted attribute values are single tokens, so a ">" or a tag inside one does not count.
+        t.m_recogniseStrings = true;
         bool slash = false;
         while (t.nextToken() != TokenKind::End) {
             if (t.m_tokenText.startsWith(u'>')) {
@@ -366,6 +368,7 @@ Tag readTag(Tokenizer &t, TagKind kind)
             }
             slash = t.is(u'/');
         }
+        t.m_recogniseStrings = false;
     }
     return tag;
 }
@@ -386,7 +389,11 @@ void readTags(const Buffer &buffer, const TextReader &r, int64_t from, int64_t l
             inComment = false;
             p = e + commentEnd.size();
         }
+        // Between tags quotes are plain text: an apostrophe in prose must not hide the tags after it.
         Tokenizer t(&buffer, p, limit);
+        t.m_recogniseStrings = false;
+        t.m_position = p;
+        t.restart();
         for (; t.m_kind != TokenKind::End; t.nextToken()) {
             if (t.m_tokenStart > last)
                 return;
@@ -509,6 +516,16 @@ bool lastDirectiveBackward()
 void setLastDirectiveBackward(bool backward)
 {
     directiveBackward.store(backward, std::memory_order_relaxed);
+}
+
+DirectiveDirection lastDirectiveDirection()
+{
+    return lastDirectiveBackward() ? DirectiveDirection::Backward : DirectiveDirection::Forward;
+}
+
+void setLastDirectiveDirection(DirectiveDirection direction)
+{
+    setLastDirectiveBackward(direction == DirectiveDirection::Backward);
 }
 
 bool isOpenBracket(QChar c, QChar *close)

@@ -42,6 +42,10 @@ ParenPair findParenPair(const TypeSettings *settings, const Buffer &buffer, int 
 // (forward) or on #endif/#endregion (backward); #else and #elif search that way. Process-wide.
 bool lastDirectiveBackward();
 void setLastDirectiveBackward(bool backward);
+// The same flag by direction.
+enum class DirectiveDirection { Forward, Backward };
+DirectiveDirection lastDirectiveDirection();
+void setLastDirectiveDirection(DirectiveDirection direction);
 
 // The 14 bracket pairs ( ) [ ] { } and the typographic and full-width ones.
 bool isOpenBracket(QChar c, QChar *close = nullptr);

@@ -130,6 +130,10 @@ private Q_SLOTS:
         row("comment back", "HTML", QStringLiteral("^<div><!-- <div> -->@</div>"));
         row("self-closing start", "HTML", QStringLiteral("@<br/>"));
         row("attributes", "HTML", QStringLiteral("@<a href=\"x>y\" title='</a>'>t^</a>"));
+        row("apostrophe in text", "HTML", QStringLiteral("@<p>It's ^</p>"));
+        row("apostrophe in text back", "HTML", QStringLiteral("^<p>It's @</p>"));
+        row("quote in text", "HTML", QStringLiteral("@<div>\n<p>say \"<b>hi</b></p>\n^</div>"));
+        row("tag after a quoted attribute", "HTML", QStringLiteral("@<p title=\"it's\">don't^</p>"));
         row("tag over lines", "HTML", QStringLiteral("@<ul\n class=\"a\">\n<li>a</li>\n^</ul>"));
         row("tag back over lines", "HTML", QStringLiteral("^<ul>\n<li>a</li>\n@</ul>"));
         row("doctype", "HTML", QStringLiteral("@<!DOCTYPE html>"));
@@ -162,7 +166,10 @@ private Q_SLOTS:
         QVERIFY(lastDirectiveBackward());
         QCOMPARE(findMatchingPair(nullptr, b, 8, d), 0);
         QVERIFY(d);
-        setLastDirectiveBackward(false);
+        QCOMPARE(lastDirectiveDirection(), DirectiveDirection::Backward);
+        setLastDirectiveDirection(DirectiveDirection::Forward);
+        QVERIFY(!lastDirectiveBackward());
+        QCOMPARE(findMatchingPair(nullptr, b, 8, d), 16);
     }
 
     void outOfRange()
@@ -308,6 +315,20 @@ private Q_SLOTS:
 
         QCOMPARE(findCloseParen(nullptr, b, 2, u'(', u')'), 8);
         QCOMPARE(findCloseParen(type(QStringLiteral("CPP")), b, 2, u'(', u')'), 11);
+
+        // A reload changes the text without counting an edit, here keeping the length too.
+        Buffer reloaded;
+        reloaded.basicInsertText(0, QStringLiteral("(  )\n#if A\n#endif\n\n"));
+        QCOMPARE(findCloseParen(nullptr, reloaded, 0, u'(', u')'), 3);
+        QCOMPARE(findDirectivePartner(reloaded, 5, 1, false), 11);
+        reloaded.clear();
+        reloaded.basicInsertText(0, QStringLiteral("( ) \n#if A\nx\n#endif"));
+        QCOMPARE(findCloseParen(nullptr, reloaded, 0, u'(', u')'), 2);
+        QCOMPARE(findDirectivePartner(reloaded, 5, 1, false), 13);
+        QCOMPARE(reloaded.size(), qint64(19));
+        reloaded.basicDeleteText(2, 1);
+        reloaded.basicInsertText(2, QStringLiteral("x"));
+        QCOMPARE(findCloseParen(nullptr, reloaded, 0, u'(', u')'), -1);
 
         // A new buffer, maybe at the same address, does not see the old one's results.
         for (int i = 0; i < 3; ++i) {
