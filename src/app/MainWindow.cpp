@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QNetworkAccessManager>
 #include <QSettings>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTreeView>
 #include <QUrl>
@@ -30,6 +31,7 @@
 #include "StartArgs.h"
 #include "TabWidget.h"
 #include "TextCodec.h"
+#include "TextCursor.h"
 #include "TextSearch.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
@@ -62,6 +64,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     m_curWordSearch = std::make_unique<TextSearch>();
 
     m_form.setupUi(this);
+    connect(m_form.menu(QStringLiteral("menu_TabWidth")), &QMenu::aboutToShow, this,
+            &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
@@ -71,6 +75,10 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupDocks();
 
     readSettings();
+    action("action_viCommand")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::viCommand));
+    action("action_DeletedCharAnimation")->setChecked(m_deletedCharAnimation);
+    action("action_PictureAtRightBottom")
+        ->setChecked(m_globalSettings->flag(GlobalSettings::Flag::ViewRtBtmPicture));
     setAcceptDrops(true);
 
     setupStatusBar();
@@ -228,10 +236,18 @@ void MainWindow::applyArgs(const QStringList &items)
     StartArgs::apply(items, m_pendingLine, [this](const QString &path) { openFile(path, false); });
 }
 
-void MainWindow::onRecieved(const QString &message)
+void MainWindow::setWindowTop()
 {
+    // A minimised window comes back first; raising alone would leave it in the task bar.
+    if (isMinimized())
+        showNormal();
     raise();
     activateWindow();
+}
+
+void MainWindow::onRecieved(const QString &message)
+{
+    setWindowTop();
     applyArgs(StartArgs::fromMessage(message));
     if (QWidget *w = currentView())
         w->setFocus();
@@ -240,8 +256,10 @@ void MainWindow::onRecieved(const QString &message)
 
 void MainWindow::imeOpenStatusChanged()
 {
-    // Both answers to this belong to parts that do not exist yet: the vi key parser leaves command mode, and the
-    // current view closes its completion popup. The slot stays so that the application's signal has its receiver.
+    // A completion popup would take the keys the input method is about to compose. (The vi key parser, which
+    // also leaves command mode here, does not exist yet.)
+    if (EditView *view = currentEditView())
+        view->closeAutoCompletion();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -481,4 +499,194 @@ void MainWindow::on_action_FileSystem_triggered()
 {
     m_fileSystemDock->show();
     m_fileSystemView->setFocus();
+}
+
+void MainWindow::setFocusCurView()
+{
+    if (QWidget *w = currentView())
+        w->setFocus();
+}
+
+void MainWindow::jumpToLine(int line)
+{
+    EditView *view = currentEditView();
+    if (!view)
+        return;
+    jumpToLine(view, line);
+    view->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Edit modes and the View menu
+
+void MainWindow::applyViShortcuts()
+{
+    m_form.applyViShortcuts();
+}
+
+void MainWindow::applyNormalShortcuts()
+{
+    m_form.applyNormalShortcuts();
+}
+
+void MainWindow::on_action_InsRepMode_triggered()
+{
+    m_overwriteMode = !m_overwriteMode;
+    // The label shows the vi mode only; this repaints the caret.
+    updateModeLabel();
+}
+
+void MainWindow::on_action_BoxSelectionMode_triggered()
+{
+    EditView *view = currentEditView();
+    if (view) {
+        view->textCursor()->setBoxSelectionMode(!view->isBoxSelectionMode());
+        view->updateView();
+    }
+    // The click toggled the check mark on its own; it shows the view's mode instead.
+    action("action_BoxSelectionMode")->setChecked(view && view->isBoxSelectionMode());
+}
+
+void MainWindow::showLineNumbersForType(const QString &typeName, bool on)
+{
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        auto *splitter = qobject_cast<QSplitter *>(m_tabWidget->widget(i));
+        if (!splitter || !isSplitter(splitter))
+            continue;
+        // Both panes of a split tab show the same document and type.
+        for (int k = 0; k < splitter->count(); ++k) {
+            QWidget *w = splitter->widget(k);
+            if (isEditView(w) && static_cast<EditView *>(w)->typeName() == typeName)
+                static_cast<EditView *>(w)->setLineNumberVisible(on);
+        }
+    }
+}
+
+void MainWindow::on_action_LineNumber_triggered()
+{
+    EditView *view = currentEditView();
+    if (!view || !view->typeSettings())
+        return;
+    const bool on = action("action_LineNumber")->isChecked();
+    view->typeSettings()->setFlag(TypeSettings::Flag::LineNum, on);
+    showLineNumbersForType(view->typeName(), on);
+}
+
+void MainWindow::on_action_DeletedCharAnimation_triggered()
+{
+    m_deletedCharAnimation = action("action_DeletedCharAnimation")->isChecked();
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w))
+            static_cast<EditView *>(w)->setDeletedCharAnimation(m_deletedCharAnimation);
+    }
+}
+
+void MainWindow::on_action_PictureAtRightBottom_triggered()
+{
+    m_globalSettings->setFlag(GlobalSettings::Flag::ViewRtBtmPicture,
+                              action("action_PictureAtRightBottom")->isChecked());
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w))
+            static_cast<EditView *>(w)->updateView();
+    }
+}
+
+EditView *MainWindow::focusedEditView() const
+{
+    QWidget *w = currentView();
+    return isFocusedEditView(w) ? static_cast<EditView *>(w) : nullptr;
+}
+
+void MainWindow::setTabWidth(int width)
+{
+    EditView *view = focusedEditView();
+    if (!view || !view->typeSettings())
+        return;
+    // The record is shared, so the other views of the type take the width when they next paint.
+    view->typeSettings()->setNumber(TypeSettings::Number::TabWidth, width);
+    view->updateView();
+}
+
+void MainWindow::on_action_Tab2_triggered()
+{
+    setTabWidth(2);
+}
+
+void MainWindow::on_action_Tab4_triggered()
+{
+    setTabWidth(4);
+}
+
+void MainWindow::on_action_Tab8_triggered()
+{
+    setTabWidth(8);
+}
+
+void MainWindow::aboutToShowTabWidth()
+{
+    EditView *view = focusedEditView();
+    if (!view || !view->typeSettings())
+        return;
+    const int width = view->typeSettings()->number(TypeSettings::Number::TabWidth);
+    action("action_Tab2")->setChecked(width == 2);
+    action("action_Tab4")->setChecked(width == 4);
+    action("action_Tab8")->setChecked(width == 8);
+}
+
+void MainWindow::on_action_Test_triggered()
+{
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// View commands. Moving and looking act on the current view even while the focus is elsewhere; folding, which
+// changes what the view holds, only on the focused one.
+
+void MainWindow::on_action_MarkSetUnset_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->markSetUnset();
+}
+
+void MainWindow::on_action_AssociatedParen_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->jumpToAssocParen();
+}
+
+void MainWindow::on_action_SelectToAssocParen_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->selectToAssocParen();
+}
+
+void MainWindow::on_action_ScrollCurTopOfScreen_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->scrollCurTopOfScreen();
+}
+
+void MainWindow::on_action_ScrollCurCenterOfScreen_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->scrollCurCenterOfScreen();
+}
+
+void MainWindow::on_action_ScrollCurBottomOfScreen_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->scrollCurBottomOfScreen();
+}
+
+void MainWindow::on_action_Collapse_triggered()
+{
+    if (EditView *view = focusedEditView())
+        view->collapse();
+}
+
+void MainWindow::on_action_CollapseAll_triggered()
+{
+    if (EditView *view = focusedEditView())
+        view->collapseAll();
 }

@@ -69,6 +69,7 @@ public:
     TextSearch *curWordSearch() override { return m_curWordSearch.get(); }
     QPixmap cornerPicture1() const override { return m_cornerPicture1; }
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
+    bool overwriteMode() const override { return m_overwriteMode; }
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -89,6 +90,12 @@ public:
     // Splits the current tab, unsplits it (same orientation again) or turns the split.
     void splitWinodw(bool horizontal);
     void syncScrollBars();
+    // Shows or hides the line numbers of every open view of the type.
+    void showLineNumbersForType(const QString &typeName, bool on);
+    // The keys Ctrl+F, Ctrl+D and Ctrl+E scroll in vi command mode and search, decrement and copy from the line
+    // above otherwise.
+    void applyViShortcuts();
+    void applyNormalShortcuts();
 
     // --- documents and views
     // The only maker of views: a new document with the default encoding when doc is null, the default type
@@ -132,12 +139,19 @@ public:
     int m_pendingLine = 0;
     // Copied into every new view.
     bool m_deletedCharAnimation = true;
+    // Typed text replaces the text after the cursor (the Ins key).
+    bool m_overwriteMode = false;
 
 public slots:
     // A second start's hand-over: raise the window and open what it names.
     void onRecieved(const QString &message);
     // The input method was switched on or off.
     void imeOpenStatusChanged();
+    // Brings the window above the others without keeping it on top.
+    void setWindowTop();
+    void setFocusCurView();
+    // line counts from 0; the current view goes to the line's start and gets the focus.
+    void jumpToLine(int line);
     // The view showing the file, null when nothing was opened.
     EditView *openFile(const QString &fileName, bool forced = false);
     void reloadRequested(EditView *view, const QByteArray &codecName = QByteArray());
@@ -171,6 +185,23 @@ public slots:
     void on_action_SplitHorizontal_triggered();
     void on_action_SyncVertScroll_triggered();
     void on_action_SyncHorzScroll_triggered();
+    void on_action_InsRepMode_triggered();
+    void on_action_BoxSelectionMode_triggered();
+    void on_action_LineNumber_triggered();
+    void on_action_DeletedCharAnimation_triggered();
+    void on_action_PictureAtRightBottom_triggered();
+    void on_action_Tab2_triggered();
+    void on_action_Tab4_triggered();
+    void on_action_Tab8_triggered();
+    void on_action_Test_triggered();
+    void on_action_MarkSetUnset_triggered();
+    void on_action_AssociatedParen_triggered();
+    void on_action_SelectToAssocParen_triggered();
+    void on_action_ScrollCurTopOfScreen_triggered();
+    void on_action_ScrollCurCenterOfScreen_triggered();
+    void on_action_ScrollCurBottomOfScreen_triggered();
+    void on_action_Collapse_triggered();
+    void on_action_CollapseAll_triggered();
     void on_action_NextTab_triggered();
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
@@ -186,6 +217,7 @@ private slots:
     void fileLoading(int percent);
     void showTabMenu(const QPoint &pos);
     void aboutToShowDocMenu();
+    void aboutToShowTabWidth();
     void splitterMoved();
     void onBoxSelectionModeChanged(bool on);
     void fileSystemViewDoubleClicked(const QModelIndex &index);
@@ -213,6 +245,9 @@ private:
     bool saveView(EditView *view);
     void jumpToLine(EditView *view, int line);
     void refuseGameSave();
+    void setTabWidth(int width);
+    // The focused editor view, null when the keys go elsewhere (find box, panes, docks).
+    EditView *focusedEditView() const;
     bool hasTriggeredSlot(const QString &actionName) const;
     QAction *action(const char *name) const;
 

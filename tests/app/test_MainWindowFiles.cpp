@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "Document.h"
+#include "LineFlag.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
@@ -55,6 +56,8 @@ private slots:
     void cppH();
     void fileSystemDockOpensFiles();
     void testViewMadeOnFirstUse();
+    void lineFlagsUpToALimit_data();
+    void lineFlagsUpToALimit();
 
 private:
     QTemporaryDir m_settings;
@@ -562,6 +565,29 @@ void TestMainWindowFiles::testViewMadeOnFirstUse()
     EditView *again = w.testView();
     QVERIFY(again);
     QCOMPARE(f.tabTexts(), (QStringList{"Untitled-1", "Test"}));
+}
+
+void TestMainWindowFiles::lineFlagsUpToALimit_data()
+{
+    QTest::addColumn<int>("units");
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("at the limit") << 0x100000 << true;
+    QTest::newRow("one more") << 0x100001 << false;
+}
+
+// Large texts are shown without the comment line flags until edited, so that opening them stays quick.
+void TestMainWindowFiles::lineFlagsUpToALimit()
+{
+    QFETCH(int, units);
+    QFETCH(bool, flagged);
+    Fixture f;
+    const QByteArray text = "/*\n" + QByteArray(units - 3, 'x');
+    const QString path = f.write(QStringLiteral("big.cpp"), text);
+    MainWindow &w = f.make({path});
+    EditView *view = f.view(w.tabWidget()->currentIndex());
+    QVERIFY(view);
+    QCOMPARE(view->textLength(), units);
+    QCOMPARE(bool(view->lineFlags(1) & InBlockComment), flagged);
 }
 
 QTEST_MAIN(TestMainWindowFiles)

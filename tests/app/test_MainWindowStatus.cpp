@@ -307,9 +307,14 @@ void TestMainWindowStatus::imeOpenStatusSlot()
 {
     Fixture f;
     MainWindow &w = f.make();
-    // No source of the signal on this platform; the slot is there for the application's signal.
+    EditView *view = f.view(0);
+    // No source of the signal on this platform; the slot answers the application's signal all the same, with
+    // and without a view.
     QVERIFY(QMetaObject::invokeMethod(&w, "imeOpenStatusChanged"));
+    QVERIFY(!view->isAutoCmplOpen());
     QCOMPARE(w.tabWidget()->count(), 1);
+    w.closeAllTabs();
+    QVERIFY(QMetaObject::invokeMethod(&w, "imeOpenStatusChanged"));
 }
 
 QTEST_MAIN(TestMainWindowStatus)
