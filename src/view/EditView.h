@@ -292,11 +292,19 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void selectAll();
+    // The input method was switched on or off: an open completion popup goes.
+    void imeOpenStatusChanged();
     // One 20 ms tick: fold hover, drag auto-scroll, caret blink, flying characters.
     void onTimer();
 
 private Q_SLOTS:
     void onBufferChanged();
+    // Keys the completion popup hands back to the text.
+    void autoCmplBackSpace();
+    void autoCmplDelete(bool ctrl, bool shift);
+    void autoCmplLeft(bool ctrl, bool shift);
+    void autoCmplRejected();
+    void cmplTextChanged(const QString &text);
 
 protected:
     bool event(QEvent *e) override;

@@ -18,6 +18,40 @@ void EditView::closeAutoCompletion()
     m_autoCmplDlg = nullptr;
 }
 
+void EditView::imeOpenStatusChanged()
+{
+    closeAutoCompletion();
+}
+
+void EditView::autoCmplRejected()
+{
+    closeAutoCompletion();
+    setFocus();
+}
+
+void EditView::autoCmplBackSpace()
+{
+    doBackSpace(false, false);
+    updateView();
+}
+
+void EditView::autoCmplDelete(bool ctrl, bool shift)
+{
+    doDelete(ctrl, shift);
+    updateView();
+}
+
+void EditView::autoCmplLeft(bool ctrl, bool shift)
+{
+    cursorLeft(ctrl, shift, shift);
+    updateView();
+}
+
+void EditView::cmplTextChanged(const QString &text)
+{
+    Q_UNUSED(text);
+}
+
 QString EditView::autoCmplCurrentText() const
 {
     return QString();

@@ -259,7 +259,15 @@ bool ViewLineWalker::next(Segment &seg)
     case Segment::Tab: seg.width = tm.nextTabStop(m_x) - m_x; break;
     case Segment::ZenSpace: seg.width = tm.advance(QChar(ZenSpaceChar)); break;
     case Segment::Control: seg.width = tm.controlWidth(seg.text[0].unicode()); break;
-    case Segment::Entity: seg.width = tm.advance(seg.source); break;
+    case Segment::Entity: {
+        // As wide as the source where it is shown as text (the cursor line, the measure): "&", the name and ";"
+        // are tokens of their own there, each rounded on its own.
+        const QStringView src(seg.source);
+        seg.width = src.size() < 3 ? tm.advance(src)
+                                   : tm.advance(src.left(1)) + tm.advance(src.mid(1, src.size() - 2))
+                                         + tm.advance(src.right(1));
+        break;
+    }
     case Segment::NewLine: seg.width = tm.advance(seg.text); break;
     }
     if (m_cur.type != Segment::Text) {

@@ -33,6 +33,8 @@ private Q_SLOTS:
     void deletedCharacters();
     void columnToPosition();
     void textWidthMatchesMeasure();
+    void microFocusFollowsPreedit();
+    void resizeKeepsTopLineWhenWrapping();
 };
 
 static void writeKeywords(Fixture &f, const QStringList &words)
@@ -334,6 +336,63 @@ void TestEditViewGeometry::textWidthMatchesMeasure()
     Fixture f(line + QStringLiteral("\n"));
     QCOMPARE(int(f.view->textWidth(line)), f.view->positionToX(0, int(line.size())));
     QCOMPARE(f.view->textWidth(QString()), 0);
+}
+
+void TestEditViewGeometry::microFocusFollowsPreedit()
+{
+    Fixture f(QStringLiteral("first\nabcdef\n"));
+    EditView *v = f.view;
+    v->textCursor()->setPosition(11);
+    const int W = v->lineNumberAreaWidth();
+    const int lh = v->lineHeight();
+    auto rect = [v] { return static_cast<QWidget *>(v)->inputMethodQuery(Qt::ImCursorRectangle).toRect(); };
+    QCOMPARE(rect(), QRect(QPoint(v->positionToX(1, 5) + W, lh), QPoint(v->positionToX(1, 5) + W + 1, 2 * lh + 3)));
+    // While a composition stands in the text the rectangle stays at its start.
+    v->m_preeditPos = 8;
+    v->m_preeditInserted = true;
+    QCOMPARE(rect().left(), v->positionToX(1, 2) + W);
+    v->m_preeditInserted = false;
+    QCOMPARE(rect().left(), v->positionToX(1, 5) + W);
+    // Scrolled one line down the row moves up with it.
+    v->verticalScrollBar()->setValue(1);
+    QCOMPARE(rect().top(), 0);
+    v->verticalScrollBar()->setValue(0);
+    // A box: its left edge on its upper row.
+    v->textCursor()->setPosition(9);
+    v->textCursor()->setBoxSelectionMode(true);
+    v->textCursor()->movePosition(MoveOp::Up, true);
+    v->textCursor()->movePosition(MoveOp::Left, true);
+    QVERIFY(v->isBoxSelectionMode());
+    QCOMPARE(rect().topLeft(), QPoint(int(v->textCursor()->boxLeftX()) + W, 0));
+}
+
+void TestEditViewGeometry::resizeKeepsTopLineWhenWrapping()
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("line %1 with some words to wrap at a narrow width\n").arg(i);
+    Fixture f(text, QStringLiteral("CPP"), 12, QSize(600, 300));
+    EditView *v = f.view;
+    v->viewLineMgr()->setLineBreak(true);
+    v->invalidateLineStates();
+    v->resize(250, 300);
+    f.paint();
+    const int pos = v->lineStartPosition(12) + 30;
+    v->textCursor()->setPosition(v->lineStartPosition(12));
+    v->textCursor()->setPosition(pos, true);
+    v->verticalScrollBar()->setValue(v->docLineToViewLine(10));
+    QCOMPARE(v->viewLineToDocLine(v->firstVisibleViewLine()), 10);
+    v->resize(400, 300);
+    // The same document line stays on top; the cursor, its selection and its view line follow the new layout.
+    QCOMPARE(v->viewLineToDocLine(v->firstVisibleViewLine()), 10);
+    QCOMPARE(v->cursorPosition(), pos);
+    QCOMPARE(v->selectedText().size(), 30);
+    f.paint();
+    int offset = 0;
+    const int line = v->viewLineToDocLine(v->textCursor()->viewLine(), &offset);
+    QCOMPARE(line, 12);
+    QCOMPARE(v->viewLineStart(v->textCursor()->viewLine()) + v->viewLineMgr()->viewLineSize(v->textCursor()->viewLine()) >= pos, true);
+    QVERIFY(v->viewLineStart(v->textCursor()->viewLine()) <= pos);
 }
 
 QTEST_MAIN(TestEditViewGeometry)

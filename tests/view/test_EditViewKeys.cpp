@@ -39,6 +39,7 @@ private Q_SLOTS:
     void overwriteMode();
     void includeCandidates();
     void includeLineTests();
+    void popupKeysReachTheText();
 };
 
 // A view on text with LF line ends, the cursor at `at`.
@@ -451,6 +452,27 @@ void TestEditViewKeys::includeLineTests()
     QTest::keyClicks(g.view, QStringLiteral("/c"));
     QCOMPARE(g.text(), QStringLiteral("#include \"a/b/c"));
     QVERIFY(!g.view->isAutoCmplOpen());
+}
+
+void TestEditViewKeys::popupKeysReachTheText()
+{
+    KeyFixture f(QStringLiteral("foo bar baz"), 7);
+    QSignalSpy back(f.view, &EditView::textBackSpaced);
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplBackSpace"));
+    QCOMPARE(f.text(), QStringLiteral("foo ba baz"));
+    QCOMPARE(back.count(), 1);
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplLeft", Q_ARG(bool, false), Q_ARG(bool, true)));
+    QCOMPARE(f.view->selectedText(), QStringLiteral("a"));
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplLeft", Q_ARG(bool, false), Q_ARG(bool, false)));
+    QCOMPARE(f.pos(), 5);
+    QVERIFY(!f.view->hasSelection());
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplDelete", Q_ARG(bool, true), Q_ARG(bool, false)));
+    QCOMPARE(f.text(), QStringLiteral("foo bbaz"));
+    QVERIFY(QMetaObject::invokeMethod(f.view, "cmplTextChanged", Q_ARG(QString, QStringLiteral("x"))));
+    QVERIFY(QMetaObject::invokeMethod(f.view, "imeOpenStatusChanged"));
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplRejected"));
+    QVERIFY(!f.view->isAutoCmplOpen());
+    QCOMPARE(f.text(), QStringLiteral("foo bbaz"));
 }
 
 QTEST_MAIN(TestEditViewKeys)

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void lineNumberFoldsHighlightedPair();
     void doubleClickedUrlOpensOnlyWebAddresses();
     void mapPressAndDragScroll();
+    void deletedBoxCharactersFly();
+    void boxDragOverFoldedLines();
 };
 
 struct MouseFixture : Fixture
@@ -274,6 +276,40 @@ void TestEditViewMouse::mapPressAndDragScroll()
     // The tick does not drag the cursor for a map press.
     f.view->onTimer();
     QCOMPARE(f.view->cursorPosition(), 0);
+}
+
+void TestEditViewMouse::deletedBoxCharactersFly()
+{
+    MouseFixture f(QStringLiteral("ab cd\nab cd\n"));
+    QWidget *vp = f.view->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::AltModifier, f.at(0, 1));
+    QTest::mouseMove(vp, f.at(1, 3));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, f.at(1, 3));
+    QCOMPARE(f.view->selectedText(), QStringLiteral("b c\nb c\n"));
+    QTest::keyClick(f.view, Qt::Key_Delete);
+    QCOMPARE(f.view->allText(), QStringLiteral("ad\nad\n"));
+    // Blanks do not fly; each row's characters start at their drawn x and the row's top.
+    QCOMPARE(f.view->particles().size(), size_t(4));
+    const DeletedChar &first = f.view->particles().front();
+    QCOMPARE(first.ch, u'b');
+    QCOMPARE(int(first.x), f.adv(QStringLiteral("a")));
+    QCOMPARE(int(first.y), f.view->viewLineToY(0));
+    QCOMPARE(int(f.view->particles().back().y), f.view->viewLineToY(1));
+}
+
+void TestEditViewMouse::boxDragOverFoldedLines()
+{
+    MouseFixture f(QStringLiteral("abcdef\n111111\n222222\nABCDEF\n"));
+    EditView *v = f.view;
+    v->collapseViewLines(0, 2);
+    QCOMPARE(v->viewLineToDocLine(1), 3);
+    QWidget *vp = v->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::AltModifier, f.at(0, 1));
+    QTest::mouseMove(vp, f.at(3, 3));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, f.at(3, 3));
+    // The corner is on the document line shown under the mouse, not on a hidden one.
+    QCOMPARE(v->cursorPosition(), v->lineStartPosition(3) + 3);
+    QCOMPARE(v->textCursor()->viewLine(), 1);
 }
 
 QTEST_MAIN(TestEditViewMouse)

@@ -4,6 +4,7 @@
 
 #include "GlobalSettings.h"
 #include "LineFlag.h"
+#include "SearchAlgorithm.h"
 #include "ViewTestUtil.h"
 
 using namespace viewtest;
@@ -27,6 +28,16 @@ private Q_SLOTS:
     void replaceCaretAtLineEnd();
     void eachViewHighlightsItsOwnWord();
     void controlCharacterBox();
+    void tabFlagOffStillAdvances();
+    void newLineFlagOffKeepsEof();
+    void replaceCaretOnTabIsArrowWide();
+    void cursorReportedOnceAtNextPaint();
+    void entityKeepsLineWidth();
+    void foldableDirectiveLines_data();
+    void foldableDirectiveLines();
+    void changeBarsAndMarkLetters();
+    void cornerPicture();
+    void searchHitsMarksAndGameRanges();
 };
 
 void TestEditViewPaint::selectionBand()
@@ -314,6 +325,242 @@ void TestEditViewPaint::controlCharacterBox()
     QCOMPARE(QColor(img.pixel(x, f.lineTop(0) + 2)), QColor(Qt::black));
     QCOMPARE(QColor(img.pixel(x + w - 1, f.lineTop(0) + 1 + f.view->fontPixelSize())), QColor(Qt::black));
     QVERIFY(QColor(img.pixel(x + w, f.lineTop(0) + 2)) != QColor(Qt::black));
+}
+
+void TestEditViewPaint::tabFlagOffStillAdvances()
+{
+    Fixture f(QStringLiteral("\tb\n"));
+    f.view->textCursor()->setPosition(3);
+    const QColor tabInk(90, 90, 90);
+    const int y = f.lineTop(0);
+    const int stop = f.view->positionToX(0, 1);
+    QCOMPARE(stop, f.adv(QStringLiteral("    ")));
+    f.ts->setFlag(F::Tab, true);
+    const QImage on = f.paint();
+    QVERIFY(countColor(on, QRect(0, y, stop, f.view->lineHeight() + 2), tabInk) > 0);
+    f.ts->setFlag(F::Tab, false);
+    const QImage off = f.paint();
+    QCOMPARE(countColor(off, QRect(0, y, stop, f.view->lineHeight() + 2), tabInk), 0);
+    // "b" still starts at the TAB stop.
+    const QRect row(0, y + 2, stop + f.adv(QStringLiteral("b")), f.view->lineHeight());
+    const int ink = firstInkColumn(off, row, Qt::white);
+    QVERIFY2(ink >= stop && ink < stop + f.adv(QStringLiteral("b")), qPrintable(QString::number(ink)));
+}
+
+void TestEditViewPaint::newLineFlagOffKeepsEof()
+{
+    Fixture f(QStringLiteral("ab\ncd"));
+    f.view->textCursor()->setPosition(5);
+    const QColor nl(92, 92, 92);
+    const QColor eof(250, 0, 0);
+    // The arrow's cell after "ab".
+    const QRect arrow(f.adv(QStringLiteral("ab")), f.lineTop(0) + 2, 3 * f.adv(QStringLiteral("m")), f.view->lineHeight());
+    f.ts->setFlag(F::NewLine, true);
+    QVERIFY(firstInkColumn(f.paint(), arrow, Qt::white) >= 0);
+    f.ts->setFlag(F::NewLine, false);
+    const QImage img = f.paint();
+    QCOMPARE(firstInkColumn(img, arrow, Qt::white), -1);
+    QCOMPARE(countColor(img, QRect(0, 0, img.width(), f.lineTop(1)), nl), 0);
+    QVERIFY(countColor(img, QRect(f.adv(QStringLiteral("cd")), f.lineTop(1), 200, f.view->lineHeight() + 2), eof) > 0);
+}
+
+void TestEditViewPaint::replaceCaretOnTabIsArrowWide()
+{
+    Fixture f(QStringLiteral("a\tb\n"));
+    f.view->setFocus();
+    f.host.setViMode(ViewHost::ViReplace);
+    f.view->textCursor()->setPosition(1);
+    const QImage img = f.paint();
+    const int x = f.view->positionToX(0, 1);
+    const int w = f.adv(QStringLiteral(">"));
+    const int y = f.lineTop(0) + 2;
+    const QColor caret(0, 250, 0);
+    QCOMPARE(QColor(img.pixel(x, y)), caret);
+    QCOMPARE(QColor(img.pixel(x + w - 1, y)), caret);
+    QVERIFY(QColor(img.pixel(x + w, y)) != caret);
+}
+
+void TestEditViewPaint::cursorReportedOnceAtNextPaint()
+{
+    Fixture f(QStringLiteral("alpha beta\nx\n"));
+    f.ts->setFlag(F::CurWordBG, true);
+    f.paint();
+    f.paint();
+    QSignalSpy spy(f.view, &EditView::cursorPosChanged);
+    f.view->textCursor()->setPosition(7);
+    QCOMPARE(spy.count(), 0);
+    QImage img = f.paint();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toInt(), 1);
+    QCOMPARE(spy.at(0).at(1).toInt(), 7);
+    const QColor hit(150, 250, 150);
+    const QRect beta(f.adv(QStringLiteral("alpha ")), f.lineTop(0), f.adv(QStringLiteral("beta")), f.view->lineHeight());
+    // The word is looked up after the report and shows from then on.
+    QCOMPARE(countColor(img, beta, hit), 0);
+    f.paint();
+    img = f.paint();
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(countColor(img, beta, hit) > 0);
+}
+
+void TestEditViewPaint::entityKeepsLineWidth()
+{
+    Fixture f(QStringLiteral("x&amp;y\nz\n"), QStringLiteral("HTML"));
+    const int lh = f.view->lineHeight();
+    const int x0 = f.adv(QStringLiteral("x"));
+    const int x1 = x0 + f.adv(QStringLiteral("&amp;"));
+    const int boldAmp = QFontMetrics(f.view->boldFont()).horizontalAdvance(QLatin1Char('&'));
+    QVERIFY(boldAmp + 2 < x1 - x0);
+    // Off the cursor line one bold "&" and then empty room up to where the source would end.
+    f.view->textCursor()->setPosition(9);
+    QImage img = f.paint();
+    const QRect gap(x0 + boldAmp + 1, f.lineTop(0) + 2, x1 - x0 - boldAmp - 2, lh);
+    QCOMPARE(firstInkColumn(img, gap, Qt::white), -1);
+    const int yAt = firstInkColumn(img, QRect(x1, f.lineTop(0) + 2, f.adv(QStringLiteral("y")), lh), Qt::white);
+    QVERIFY(yAt >= x1);
+    // On the cursor line the source fills that room; "y" stays where it was.
+    f.view->textCursor()->setPosition(7);
+    img = f.paint();
+    QVERIFY(firstInkColumn(img, gap, Qt::white) >= 0);
+    QCOMPARE(firstInkColumn(img, QRect(x1, f.lineTop(0) + 2, f.adv(QStringLiteral("y")), lh), Qt::white), yAt);
+}
+
+void TestEditViewPaint::foldableDirectiveLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("foldable");
+    QTest::newRow("if") << "#if X\n" << true;
+    QTest::newRow("indented ifdef") << " \t#ifdef X\n" << true;
+    QTest::newRow("ifdef tab") << "#ifdef\tX\n" << true;
+    QTest::newRow("region at break") << "#region\n" << true;
+    QTest::newRow("region crlf") << "#region\r\n" << true;
+    QTest::newRow("else at break") << "#else\n" << true;
+    QTest::newRow("elif") << "#elif Y\n" << true;
+    QTest::newRow("if at break") << "#if\n" << false;
+    QTest::newRow("elif at break") << "#elif\n" << false;
+    QTest::newRow("ifndef") << "#ifndef X\n" << false;
+    QTest::newRow("endif") << "#endif\n" << false;
+    QTest::newRow("upper case") << "#IF X\n" << false;
+    QTest::newRow("space after hash") << "# if X\n" << false;
+    QTest::newRow("code first") << "x #if X\n" << false;
+    QTest::newRow("else at end of text") << "#else" << false;
+}
+
+void TestEditViewPaint::foldableDirectiveLines()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, foldable);
+    Fixture f(QStringLiteral("a\n") + line);
+    QCOMPARE(f.view->isFoldableDirectiveLine(1), foldable);
+}
+
+void TestEditViewPaint::changeBarsAndMarkLetters()
+{
+    Fixture f(QStringLiteral("a\nb\nc\nd\n"));
+    EditView *v = f.view;
+    Buffer *b = v->buffer();
+    b->setLineFlagWord(1, Modified);
+    b->setLineFlagWord(2, Modified | Saved);
+    QVERIFY(v->setMark(v->lineStartPosition(3), 'a'));
+    const QImage img = f.paintLineNumbers();
+    const int w8 = QFontMetrics(v->font()).horizontalAdvance(QStringLiteral("88"));
+    const int q = w8 / 4;
+    const int x = v->lineNumberAreaWidth() - w8 + q;
+    const int lh = v->lineHeight();
+    auto barAt = [&](int line) { return QColor(img.pixel(x + q / 2, f.lineTop(line) + lh / 2)); };
+    const QColor modified(250, 250, 100);
+    const QColor saved(100, 250, 100);
+    QVERIFY(barAt(0) != modified && barAt(0) != saved);
+    QCOMPARE(barAt(1), modified);
+    QCOMPARE(barAt(2), saved);
+    QCOMPARE(QColor(img.pixel(x, f.lineTop(1))), modified);
+    QCOMPARE(QColor(img.pixel(x + q - 1, f.lineTop(1) + lh - 1)), modified);
+    QVERIFY(QColor(img.pixel(x + q, f.lineTop(1))) != modified);
+    // The mark's letter at the left edge of its line only.
+    const QRect letter(0, 0, f.adv(QStringLiteral("a")), lh);
+    QVERIFY(firstInkColumn(img, letter.translated(0, f.lineTop(3)), QColor(230, 230, 230)) >= 0);
+    QCOMPARE(firstInkColumn(img, letter.translated(0, f.lineTop(2)), QColor(230, 230, 230)), -1);
+}
+
+void TestEditViewPaint::cornerPicture()
+{
+    Fixture f(QStringLiteral("a\n"));
+    QPixmap one(40, 20);
+    one.fill(QColor(10, 200, 30));
+    QPixmap two(40, 20);
+    two.fill(QColor(200, 10, 30));
+    f.host.picture1 = one;
+    f.host.picture2 = two;
+    GlobalSettings *g = f.host.globalSettings();
+    g->setFlag(GlobalSettings::Flag::ViewRtBtmPicture, true);
+    g->setNumber(GlobalSettings::Number::PictureOpacity, 100);
+    g->setNumber(GlobalSettings::Number::PictureScale, 50);
+    QImage img = f.paint();
+    const int w = img.width();
+    const int h = img.height();
+    // Scaled to 20 x 10, its right and bottom edges 9 pixels inside the viewport.
+    QCOMPARE(countColor(img, img.rect(), QColor(10, 200, 30)), 20 * 10);
+    QCOMPARE(QColor(img.pixel(w - 10, h - 10)), QColor(10, 200, 30));
+    QCOMPARE(QColor(img.pixel(w - 29, h - 19)), QColor(10, 200, 30));
+    QVERIFY(QColor(img.pixel(w - 9, h - 10)) != QColor(10, 200, 30));
+    // The second picture while deleted characters fly.
+    f.view->textCursor()->setPosition(0);
+    f.view->textCursor()->setPosition(1, true);
+    f.view->spawnDeletedChars();
+    img = f.paint();
+    QCOMPARE(QColor(img.pixel(w - 10, h - 10)), QColor(200, 10, 30));
+    g->setFlag(GlobalSettings::Flag::ViewRtBtmPicture, false);
+    img = f.paint();
+    QVERIFY(QColor(img.pixel(w - 10, h - 10)) != QColor(200, 10, 30));
+}
+
+void TestEditViewPaint::searchHitsMarksAndGameRanges()
+{
+    Fixture f(QStringLiteral("xab ab\nq\n"));
+    EditView *v = f.view;
+    v->textCursor()->setPosition(9);
+    QVERIFY(f.host.textSearch()->setup(QStringLiteral("ab"), 0, int(SearchAlgorithm::Tessolin)));
+    QVERIFY(v->setMark(4, 'a'));
+    const int lh = v->lineHeight();
+    const int mid = f.lineTop(0) + 2 + lh / 2;
+    const QColor hit(250, 150, 0);
+    const QColor mark(0, 250, 250);
+    const QColor game(QStringLiteral("lightgray"));
+    auto span = [&](const QImage &img, int from, int to, const QColor &c) {
+        // Every pixel of the cells from..to-1 on the middle row, and neither neighbour.
+        const int x0 = v->positionToX(0, from);
+        const int x1 = v->positionToX(0, to) - 1;
+        return QColor(img.pixel(x0, mid)) == c && QColor(img.pixel(x1, mid)) == c
+               && QColor(img.pixel(x0 - 1, mid)) != c && QColor(img.pixel(x1 + 1, mid)) != c;
+    };
+    f.ts->setFlag(F::MarkBG, false);
+    QImage img = f.paint();
+    QVERIFY(span(img, 1, 3, hit));
+    // The second hit's first cell is the mark's, drawn over it only with MarkBG on.
+    QCOMPARE(QColor(img.pixel(v->positionToX(0, 4), mid)), hit);
+    f.ts->setFlag(F::MarkBG, true);
+    img = f.paint();
+    QVERIFY(span(img, 4, 5, mark));
+    QCOMPARE(QColor(img.pixel(v->positionToX(0, 5), mid)), hit);
+
+    // Game ranges only in a game view; an empty one is 2 pixels wide.
+    f.host.textSearch()->clear();
+    // An unmodified game text takes the stage's ranges back at each paint.
+    v->m_stageRanges = {0, 1, 3, 3};
+    v->buffer()->m_gameRanges = v->m_stageRanges;
+    const int x3 = v->positionToX(0, 3);
+    img = f.paint();
+    QVERIFY(QColor(img.pixel(x3, mid)) != game);
+    v->m_gameView = true;
+    img = f.paint();
+    const int top = f.lineTop(0) + 2;
+    const int x1 = v->positionToX(0, 1);
+    QCOMPARE(QColor(img.pixel(0, top)), game);
+    QCOMPARE(QColor(img.pixel(x1 - 1, top)), game);
+    QVERIFY(QColor(img.pixel(x1, top)) != game);
+    QCOMPARE(QColor(img.pixel(x3, mid)), game);
+    QCOMPARE(QColor(img.pixel(x3 + 1, mid)), game);
+    QVERIFY(QColor(img.pixel(x3 + 2, mid)) != game);
 }
 
 QTEST_MAIN(TestEditViewPaint)

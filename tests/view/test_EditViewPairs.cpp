@@ -169,6 +169,15 @@ void TestEditViewPairs::jumpAndSelect()
     QCOMPARE(v->cursorPosition(), close);
     v->jumpToAssocParen();
     QCOMPARE(v->cursorPosition(), open);
+
+    // Full-width brackets pair too, though only the ASCII ones are highlighted.
+    Fixture g(QStringLiteral("a\uFF08b(c)\uFF09d\n"));
+    placeAt(g.view, 1);
+    QCOMPARE(g.view->m_matchPos, -1);
+    g.view->jumpToAssocParen();
+    QCOMPARE(g.view->cursorPosition(), 6);
+    g.view->jumpToAssocParen();
+    QCOMPARE(g.view->cursorPosition(), 1);
 }
 
 void TestEditViewPairs::directiveWalk()

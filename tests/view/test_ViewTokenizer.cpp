@@ -127,6 +127,8 @@ private Q_SLOTS:
             {"7t:<", "2t:a", "13t: ", "2t:href", "13t:=", "4t:\"x\"", "7t:>", "2:t", "7t:</", "2t:a", "7t:>"});
         row("tag marks off", "CPP", "<a>b</a>", {"13:<", "2:a", "13:>", "2:b", "13:</", "2:a", "13:>"});
         row("self-closing then tag", "HTML", "<br/><p>x", {"7t:<", "2t:br", "13t:/>", "7t:<", "2t:p", "7t:>", "2:x"});
+        row("nested lt in tag", "HTML", "<a<b>c>d", {"7t:<", "2t:a", "7t:<", "2t:b", "13t:>", "2t:c", "7t:>", "2:d"});
+        row("gt ends run in tag", "HTML", "<a =>b", {"7t:<", "2t:a", "13t: =>", "2:b"});
         row("lt slash no letter", "HTML", "a </ b", {"2:a", "13: ", "13:</ ", "2:b"});
         row("lt not a tag", "HTML", "a < b", {"2:a", "13: ", "13:< ", "2:b"});
         row("script", "HTML", "<script>if(a<b)x</script>y",
