@@ -1,7 +1,11 @@
 #include "PageAllocator.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<int> g_failAt{0};
@@ -25,6 +29,23 @@ void *PageAllocator::allocate(std::size_t bytes)
 void PageAllocator::release(void *block)
 {
     std::free(block);
+}
+
+bool PageAllocator::populate(void *p, std::size_t bytes)
+{
+#if defined(MADV_POPULATE_WRITE)
+    if (bytes == 0)
+        return true;
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    // The pages holding the range belong to the block's mapping as a whole.
+    const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(p) & ~(page - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes + page - 1) & ~(page - 1);
+    return madvise(reinterpret_cast<void *>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)p;
+    (void)bytes;
+    return false;
+#endif
 }
 
 void PageAllocator::failNthAllocation(int n)

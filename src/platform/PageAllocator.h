@@ -10,6 +10,9 @@ public:
     // A zero-filled block of at least bytes bytes, or nullptr when memory cannot be had.
     static void *allocate(std::size_t bytes);
     static void release(void *block);
+    // Faults in the pages of [p, p + bytes), inside one block, as if written, without
+    // changing them. False when the system cannot.
+    static bool populate(void *p, std::size_t bytes);
 
     // Test hook: the n-th allocation from now fails (n >= 1); 0 turns the hook off.
     // Counts allocations of every thread.

@@ -51,10 +51,37 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
         }
         text = copy.data();
     }
+    return insertUnits(pos, text, n, dln, false, nullptr, -1);
+}
+
+char16_t *Buffer::appendSpace(int64_t n)
+{
+    const int64_t length = m_text.length();
+    if (n < 0 || n > GapBuffer::MaxLength - length || !m_text.reserveEnd(length + n))
+        return nullptr;
+    return m_text.endReserveData();
+}
+
+bool Buffer::appendPlaced(int64_t n, const int32_t *breakAt, int64_t breaks)
+{
+    if (n <= 0)
+        return true;
+    if (n > m_text.endReserve() || n > GapBuffer::MaxLength - m_text.length())
+        return false;
+    return insertUnits(m_text.length(), m_text.endReserveData(), n, -1, true, breakAt, breaks);
+}
+
+// text is already in the end reserve when placed; otherwise outside the block.
+// breakAt, when given, lists the offsets of every CR and LF in text, so that no scan is needed.
+bool Buffer::insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, bool placed, const int32_t *breakAt,
+                         int64_t breaks)
+{
+    const int64_t length = m_text.length();
 
     // Reserve every entry this insertion can add before the text changes, so that a
     // failure leaves text and table as they were.
-    const int64_t breaks = BreakScan::count(text, text + n);
+    if (!breakAt)
+        breaks = BreakScan::count(text, text + n);
     if (!m_lines.reserve(int64_t(m_lines.count()) + breaks + 2))
         return false;
 
@@ -65,7 +92,7 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
     const bool hasPrev = pos > 0;
     const char16_t before = hasPrev ? m_text.at(pos - 1) : 0;
     const char16_t at = atEnd ? 0 : m_text.at(pos);
-    if (!m_text.insert(pos, text, n))
+    if (placed ? !m_text.appendReserved(n) : !m_text.insert(pos, text, n))
         return false;
 
     int line = dln;
@@ -76,11 +103,31 @@ bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int d
     bool prevExists = hasPrev;
     char16_t prev = before;
     int64_t k = 0;
+    int64_t nextBreak = 0;
     while (k < n) {
         const char16_t c = text[k];
         if (!isBreak(c)) {
             // A run of ordinary units changes at most the closing entry: one update per run.
-            const int64_t e = BreakScan::find(text + k + 1, text + n) - text;
+            int64_t e;
+            if (breakAt) {
+                while (nextBreak < breaks && breakAt[nextBreak] <= k)
+                    ++nextBreak;
+                e = nextBreak < breaks ? breakAt[nextBreak] : n;
+            } else {
+                e = BreakScan::find(text + k + 1, text + n) - text;
+            }
+            if (atEnd && (!prevExists || isBreak(prev)) && e < n) {
+                // A whole line ending in LF or CRLF: its one entry goes in at once.
+                const int64_t after = text[e] == u'\n' ? e + 1 : e + 1 < n && text[e + 1] == u'\n' ? e + 2 : -1;
+                if (after > 0) {
+                    m_lines.insertLineStart(line, pos + after);
+                    ++line;
+                    prev = u'\n';
+                    prevExists = true;
+                    k = after;
+                    continue;
+                }
+            }
             if (atEnd) {
                 int64_t grow = e - k;
                 if (!prevExists || isBreak(prev)) {

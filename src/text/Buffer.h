@@ -38,6 +38,13 @@ public:
     // An insertion that cannot get memory, or would reach 2^31 units, changes nothing and returns false.
     bool basicInsertText(int64_t pos, const char16_t *text, int64_t n, int dln = -1);
     bool basicInsertText(int64_t pos, const QString &text, int dln = -1) { return basicInsertText(pos, reinterpret_cast<const char16_t *>(text.utf16()), text.size(), dln); }
+    // Loading in place: room for n more units after the text (nullptr when memory cannot be
+    // had), then appendPlaced(m) takes the first m units written there as inserted text.
+    char16_t *appendSpace(int64_t n);
+    // breakAt: the ascending offsets of the breaks CR and LF units among them.
+    bool appendPlaced(int64_t n, const int32_t *breakAt, int64_t breaks);
+    // Room for n lines in all, taken ahead by a loader that can estimate them.
+    bool reserveLines(int64_t n) { return n < INT32_MAX && m_lines.reserve(n + 1); }
     void basicDeleteText(int64_t pos, int64_t n, int dln = -1);
     void clear();
 
@@ -135,6 +142,8 @@ private:
     friend class UndoMgr;
     LineTable &lines() { return m_lines; }
     void dropOldestChange();
+    bool insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, bool placed, const int32_t *breakAt,
+                     int64_t breaks);
     int changedLineOfDeletion(int64_t first, int64_t last, int dln) const;
 
     GapBuffer m_text;

@@ -8,11 +8,26 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <unistd.h>
 
 #include "CharEncoding.h"
 #include "DocumentView.h"
+#include "PageAllocator.h"
 #include "Prompter.h"
 
 namespace {
@@ -48,6 +63,266 @@ qint64 incompleteUtf8Tail(const char *data, qint64 n)
         return need > back ? back : 0;
     }
     return 0;
+}
+
+// Bytes decoded and added to the store at a time on the UTF-8 path.
+constexpr qint64 DecodePiece = 64 * 1024;
+
+// Faults in the store's end reserve on a second thread a bounded way ahead of the loader, so
+// that the kernel clears fresh pages while this thread reads and decodes. Staying close
+// behind the writer keeps pages the text never reaches untouched.
+class Prefaulter
+{
+public:
+    static constexpr qint64 Lead = qint64(16) << 20; // bytes ahead of the writer
+    static constexpr qint64 Step = qint64(2) << 20;
+
+    Prefaulter(char16_t *base, qint64 units)
+        : m_base(reinterpret_cast<char *>(base))
+        , m_limit(units * qint64(sizeof(char16_t)))
+        , m_thread([this] { run(); })
+    {
+    }
+    ~Prefaulter() { stop(); }
+
+    // The writer has filled units units from base.
+    void advance(qint64 units)
+    {
+        m_written.store(units * qint64(sizeof(char16_t)), std::memory_order_release);
+        m_written.notify_one();
+    }
+    void stop()
+    {
+        if (!m_thread.joinable())
+            return;
+        m_written.store(-1, std::memory_order_release);
+        m_written.notify_one();
+        m_thread.join();
+    }
+
+private:
+    void run()
+    {
+        qint64 done = 0;
+        for (;;) {
+            const qint64 written = m_written.load(std::memory_order_acquire);
+            if (written < 0)
+                return;
+            const qint64 target = std::min(written + Lead, m_limit);
+            if (done >= target) {
+                m_written.wait(written, std::memory_order_acquire);
+                continue;
+            }
+            const qint64 next = std::min(done + Step, target);
+            if (!PageAllocator::populate(m_base + done, static_cast<size_t>(next - done)))
+                return;
+            done = next;
+        }
+    }
+
+    char *m_base;
+    qint64 m_limit;
+    std::atomic<qint64> m_written{0};
+    std::thread m_thread;
+};
+
+// Reads the file a chunk ahead on a second thread, into two buffers used in turn, so that the
+// kernel's copying overlaps decoding. Each chunk has Head free bytes before it.
+class ChunkReader
+{
+public:
+    static constexpr qint64 Head = 8;
+
+    ChunkReader(int fd, qint64 offset, qint64 chunkSize)
+        : m_fd(fd)
+        , m_offset(offset)
+        , m_chunkSize(chunkSize)
+    {
+        for (auto &slot : m_slots)
+            slot.data.resize(Head + chunkSize);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ChunkReader()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+
+    // The next chunk: its bytes, 0 at the end, -1 on an error (with errorText). The buffer of
+    // the chunk before is taken back. last: the file ended within it.
+    qint64 next(char *&data, bool &last, QString &errorText)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_handed >= 0) {
+            m_slots[m_handed % 2].full = false;
+            m_changed.notify_all();
+        }
+        ++m_handed;
+        Slot &slot = m_slots[m_handed % 2];
+        m_changed.wait(lock, [&] { return slot.full; });
+        data = slot.data.data() + Head;
+        last = slot.last;
+        if (slot.length < 0)
+            errorText = qt_error_string(slot.error);
+        return slot.length;
+    }
+
+private:
+    struct Slot
+    {
+        std::vector<char> data;
+        qint64 length = 0;
+        int error = 0;
+        bool last = false;
+        bool full = false;
+    };
+
+    void run()
+    {
+        for (int k = 0;; ++k) {
+            Slot &slot = m_slots[k % 2];
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_stop || !slot.full; });
+                if (m_stop)
+                    return;
+            }
+            qint64 got = 0;
+            int error = 0;
+            while (got < m_chunkSize) {
+                char *to = slot.data.data() + Head + got;
+                const ssize_t r = ::pread(m_fd, to, size_t(m_chunkSize - got), m_offset + got);
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0) {
+                    error = errno;
+                    break;
+                }
+                if (r == 0)
+                    break;
+                got += r;
+            }
+            m_offset += got;
+            std::lock_guard<std::mutex> lock(m_mutex);
+            slot.length = error ? -1 : got;
+            slot.error = error;
+            slot.last = error || got < m_chunkSize;
+            slot.full = true;
+            m_changed.notify_all();
+            if (slot.last)
+                return;
+        }
+    }
+
+    int m_fd;
+    qint64 m_offset;
+    qint64 m_chunkSize;
+    Slot m_slots[2];
+    int m_handed = -1;
+    bool m_stop = false;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::thread m_thread;
+};
+
+inline bool isContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
+
+// Decodes the n bytes at s into dst, which has room for n + 16 units; returns the units written.
+// The offsets of the CR and LF units written go to breakAt (room for n), their number to breaks.
+// ASCII is widened 16 bytes at a time and well-formed sequences are decoded here; anything
+// else goes to the toolkit's decoder up to and including the next ASCII byte, where its
+// state is empty again, so that it replaces exactly what it would in one whole pass.
+qint64 decodeUtf8(const char *s, qint64 n, char16_t *dst, QTextCodec *decoder, qint64 &invalid, int32_t *breakAt,
+                  qint64 &breaks)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(s);
+    char16_t *const first = dst;
+    int32_t *const firstBreak = breakAt;
+    qint64 i = 0;
+    while (i < n) {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        while (n - i >= 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(u + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_unpacklo_epi8(v, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 8), _mm_unpackhi_epi8(v, zero));
+            if (_mm_movemask_epi8(v))
+                break; // the scalar loop below takes the ASCII bytes before it
+            const __m128i isBreak = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+            auto hits = static_cast<unsigned>(_mm_movemask_epi8(isBreak));
+            const auto at = static_cast<int32_t>(dst - first);
+            for (; hits; hits &= hits - 1)
+                *breakAt++ = at + __builtin_ctz(hits);
+            i += 16;
+            dst += 16;
+        }
+#endif
+        while (i < n && u[i] < 0x80) {
+            if (u[i] == '\r' || u[i] == '\n')
+                *breakAt++ = static_cast<int32_t>(dst - first);
+            *dst++ = u[i++];
+        }
+        if (i >= n)
+            break;
+        const unsigned char b0 = u[i];
+        if (b0 >= 0xC2 && b0 <= 0xDF && n - i >= 2 && isContinuation(u[i + 1])) {
+            *dst++ = char16_t(((b0 & 0x1F) << 6) | (u[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (b0 >= 0xE0 && b0 <= 0xEF && n - i >= 3) {
+            const unsigned char b1 = u[i + 1];
+            const unsigned char lo = b0 == 0xE0 ? 0xA0 : 0x80;
+            const unsigned char hi = b0 == 0xED ? 0x9F : 0xBF;
+            if (b1 >= lo && b1 <= hi && isContinuation(u[i + 2])) {
+                *dst++ = char16_t(((b0 & 0x0F) << 12) | ((b1 & 0x3F) << 6) | (u[i + 2] & 0x3F));
+                i += 3;
+                continue;
+            }
+        }
+        if (b0 >= 0xF0 && b0 <= 0xF4 && n - i >= 4) {
+            const unsigned char b1 = u[i + 1];
+            const unsigned char lo = b0 == 0xF0 ? 0x90 : 0x80;
+            const unsigned char hi = b0 == 0xF4 ? 0x8F : 0xBF;
+            if (b1 >= lo && b1 <= hi && isContinuation(u[i + 2]) && isContinuation(u[i + 3])) {
+                const char32_t c = (char32_t(b0 & 0x07) << 18) | (char32_t(b1 & 0x3F) << 12)
+                                   | (char32_t(u[i + 2] & 0x3F) << 6) | (u[i + 3] & 0x3F);
+                *dst++ = QChar::highSurrogate(c);
+                *dst++ = QChar::lowSurrogate(c);
+                i += 4;
+                continue;
+            }
+        }
+        qint64 j = i + 1;
+        while (j < n && u[j] >= 0x80)
+            ++j;
+        const qint64 len = j - i + (j < n ? 1 : 0);
+        QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+        const QString q = decoder->toUnicode(s + i, static_cast<int>(len), &state);
+        for (qsizetype k = 0; k < q.size(); ++k) {
+            if (q[k] == u'\r' || q[k] == u'\n')
+                *breakAt++ = static_cast<int32_t>(dst - first + k);
+        }
+        std::memcpy(dst, q.utf16(), q.size() * sizeof(char16_t));
+        dst += q.size();
+        invalid += state.invalidChars;
+        if (state.remainingChars > 0) {
+            *dst++ = ReplacementChar;
+            ++invalid;
+        }
+        i += len;
+    }
+    breaks = breakAt - firstBreak;
+    return dst - first;
 }
 }
 
@@ -176,8 +451,21 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     // Room for the whole text up front, so that appending never copies it. Units never
     // outnumber bytes (UTF-16: half the bytes); pages not written are never touched.
     const qint64 bytes = std::max<qint64>(fileSize - file.pos(), 0);
-    const qint64 units = std::min<qint64>((codec.isUtf16() ? bytes / 2 : bytes) + 1, GapBuffer::MaxLength);
+    const qint64 units = std::min<qint64>((codec.isUtf16() ? bytes / 2 : bytes) + 16, GapBuffer::MaxLength);
     m_buffer->reserve(units);
+    const bool carryUtf8 = codec.encoding() == CharEncoding::Utf8;
+    std::optional<Prefaulter> prefaulter;
+    const char16_t *start = nullptr;
+    const qint64 size0 = m_buffer->size();
+    if (carryUtf8 && bytes >= PrefaultBytes && m_buffer->store().endReserve() >= units) {
+        char16_t *reserve = m_buffer->appendSpace(units);
+        start = m_buffer->store().data();
+        try {
+            prefaulter.emplace(reserve, units);
+        } catch (const std::system_error &) {
+            // No thread: the pages are faulted in as written.
+        }
+    }
     auto append = [this](const QString &s) {
         if (s.isEmpty())
             return ReadResult::Ok;
@@ -190,35 +478,96 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     // A UTF-8 sequence cut by the border is carried into the next chunk instead: the toolkit's
     // decoder loses the byte after a held lead byte when that byte is no continuation.
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const bool carryUtf8 = codec.encoding() == CharEncoding::Utf8;
+    std::optional<ChunkReader> reader;
     QByteArray chunk;
     try {
-        chunk.resize(LoadChunkSize + 4);
+        if (prefaulter && file.handle() >= 0) {
+            try {
+                reader.emplace(file.handle(), file.pos(), LoadChunkSize);
+            } catch (const std::system_error &) {
+                // No thread: this one reads.
+            }
+        }
+        if (!reader)
+            chunk.resize(ChunkReader::Head + LoadChunkSize);
     } catch (const std::bad_alloc &) {
         return ReadResult::NoMemory;
     }
+    char carry[4] = {};
+    std::vector<int32_t> breakAt; // grown to the longest piece
     qint64 carried = 0;
     const qint64 divisor = std::max<qint64>(fileSize, 1);
-    for (qint64 i = 0; !file.atEnd(); ++i) {
+    bool last = false;
+    for (qint64 i = 0; reader ? !last : !file.atEnd(); ++i) {
         Q_EMIT fileLoading(static_cast<int>(std::min<qint64>(i * 100 * LoadChunkSize / divisor, 100)));
-        const qint64 n = file.read(chunk.data() + carried, LoadChunkSize);
+        char *data = reader ? nullptr : chunk.data() + ChunkReader::Head;
+        const qint64 n = reader ? reader->next(data, last, errorText) : file.read(data, LoadChunkSize);
         if (n < 0) {
-            errorText = file.errorString();
+            if (!reader)
+                errorText = file.errorString();
             return ReadResult::ReadError;
         }
         if (n == 0)
             break;
+        // The bytes carried from the chunk before go in front of it.
+        char *const buf = data - carried;
+        std::memcpy(buf, carry, carried);
         qint64 have = carried + n;
-        carried = carryUtf8 ? incompleteUtf8Tail(chunk.constData(), have) : 0;
+        carried = carryUtf8 ? incompleteUtf8Tail(buf, have) : 0;
         have -= carried;
+        std::memcpy(carry, buf + have, carried);
+        if (carryUtf8) {
+            // Straight into the store's end reserve: no string per chunk, no second copy.
+            char16_t *dst = m_buffer->size() + have + 16 <= GapBuffer::MaxLength ? m_buffer->appendSpace(have + 16)
+                                                                                   : nullptr;
+            if (dst) {
+                // In pieces small enough that the line scan finds the units still in cache. A
+                // piece ends after an ASCII byte, where no sequence is open.
+                const auto *u = reinterpret_cast<const unsigned char *>(buf);
+                for (qint64 from = 0; from < have;) {
+                    qint64 to = std::min(have, from + DecodePiece);
+                    while (to < have && u[to - 1] >= 0x80)
+                        ++to;
+                    if (qint64(breakAt.size()) < to - from) {
+                        try {
+                            breakAt.resize(to - from);
+                        } catch (const std::bad_alloc &) {
+                            return ReadResult::NoMemory;
+                        }
+                    }
+                    qint64 breaks = 0;
+                    dst = m_buffer->appendSpace(have - from + 16); // within the room taken above
+                    if (!dst)
+                        return ReadResult::NoMemory;
+                    const qint64 units = decodeUtf8(buf + from, to - from, dst, decoder, invalid,
+                                                    breakAt.data(), breaks);
+                    if (!m_buffer->appendPlaced(units, breakAt.data(), breaks))
+                        return ReadResult::NoMemory;
+                    from = to;
+                }
+                if (i == 0 && prefaulter) {
+                    // The table grows by doubling, copying and faulting in every step: take the
+                    // room the first chunk's line density foretells at once. Pages past the
+                    // real end are never touched.
+                    const qint64 perChunk = m_buffer->lineCount() + 1;
+                    m_buffer->reserveLines(std::min<qint64>(perChunk * (bytes / std::max<qint64>(have, 1) + 1) * 5 / 4,
+                                                            bytes + 2));
+                }
+                if (prefaulter) {
+                    if (m_buffer->store().data() == start)
+                        prefaulter->advance(m_buffer->size() - size0);
+                    else
+                        prefaulter.reset(); // the block moved
+                }
+                continue;
+            }
+        }
         QString text;
         try {
-            text = decoder->toUnicode(chunk.constData(), static_cast<int>(have), &state);
+            text = decoder->toUnicode(buf, static_cast<int>(have), &state);
         } catch (const std::bad_alloc &) {
             return ReadResult::NoMemory;
         }
-        if (carried > 0)
-            std::memmove(chunk.data(), chunk.constData() + have, carried);
         if (!counted)
             invalid += countReplacements(text);
         const ReadResult r = append(text);
@@ -226,7 +575,7 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
             return r;
     }
     if (carried > 0)
-        decoder->toUnicode(chunk.constData(), static_cast<int>(carried), &state); // kept back as remainingChars
+        decoder->toUnicode(carry, static_cast<int>(carried), &state); // kept back as remainingChars
 
     // A character cut off by the end of the file.
     QString tail;

@@ -25,6 +25,8 @@ class Document : public QObject
 public:
     // Bytes read and decoded at a time while loading.
     static constexpr qint64 LoadChunkSize = 1048576;
+    // UTF-8 files this large are read, and the pages of their text faulted in, ahead on other threads.
+    static constexpr qint64 PrefaultBytes = 8 * LoadChunkSize;
     // Documents with more lines than this get no new map.
     static constexpr int MaxMapLines = 10000;
 

@@ -80,6 +80,15 @@ bool GapBuffer::insert(int64_t pos, const char16_t *src, int64_t len)
     return true;
 }
 
+bool GapBuffer::appendReserved(int64_t n)
+{
+    if (n < 0 || n > m_endReserve || n > MaxLength - m_length)
+        return false;
+    m_endReserve -= n;
+    m_length += n;
+    return true;
+}
+
 void GapBuffer::removeRange(int64_t first, int64_t last)
 {
     first = std::max<int64_t>(first, 0);

@@ -49,6 +49,10 @@ public:
     // Removes [first, last), clamped to the text.
     void removeRange(int64_t first, int64_t last);
     bool reserveEnd(int64_t need);
+    // The free units after the text, for a loader that decodes straight into the block;
+    // appendReserved(n) then makes the first n of them text. Valid until the next change.
+    char16_t *endReserveData() { return m_data ? m_data + m_gapLen + m_length : nullptr; }
+    bool appendReserved(int64_t n);
     bool reserveGap(int64_t need);
     void moveGap(int64_t pos);
     // Empties the text and keeps the block: half of the free units become the gap.

@@ -5,8 +5,11 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <random>
+
 #include <sys/stat.h>
 
+#include "Buffer.h"
 #include "Document.h"
 #include "ScriptedPrompter.h"
 
@@ -62,6 +65,54 @@ QString borderText(const char *codecName, const QString &nl, const QString &spli
         qFatal("border text of %s misses the chunk border", codecName);
     text += splitChar + nl + Japanese + nl + QStringLiteral("last line without break");
     return text;
+}
+
+// What one whole pass of the toolkit's decoder makes of bytes, and how many bytes it finds bad.
+QString referenceUtf8(const QByteArray &bytes, qint64 &invalid)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), int(bytes.size()), &state);
+    invalid = state.invalidChars;
+    if (state.remainingChars > 0) {
+        text += QChar(0xFFFD);
+        ++invalid;
+    }
+    return text;
+}
+
+// Pieces that a UTF-8 text and its faults are made of.
+const char *const Utf8Pieces[] = {
+    "\xC3\xA9", "\xE3\x81\x82", "\xF0\x9F\x98\x80", "\xEF\xBB\xBF", "\xEF\xBF\xBE", "\xEF\xBF\xBF",
+    "\xEF\xB7\x90", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xC2\x80",
+    // bad: lone continuation, cut sequences, overlong, surrogate, beyond U+10FFFF, never-lead bytes
+    "\x80", "\xBF", "\xC3", "\xE3\x81", "\xF0\x9F\x98", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF",
+    "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8", "\xFE", "\xFF",
+};
+
+// Text and line starts as an edit that inserts the whole text at once leaves them.
+void compareWithOneInsert(const Document &doc, const QString &expected)
+{
+    Buffer ref;
+    QVERIFY(ref.basicInsertText(0, expected));
+    QCOMPARE(doc.size(), int64_t(expected.size()));
+    QVERIFY(doc.text(0, doc.size()) == expected);
+    const Buffer &got = *doc.buffer();
+    QCOMPARE(got.lineCount(), ref.lineCount());
+    for (int i = 0; i <= ref.lineCount(); ++i) {
+        if (got.lineStartPosition(i) != ref.lineStartPosition(i))
+            QFAIL(qPrintable(QStringLiteral("line %1 starts at %2, not %3")
+                                 .arg(i)
+                                 .arg(got.lineStartPosition(i))
+                                 .arg(ref.lineStartPosition(i))));
+    }
+}
+
+int invalidInWarning(const QStringList &texts)
+{
+    if (texts.isEmpty())
+        return 0;
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" holds (\\d+) byte")).match(texts.first());
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 }
 
@@ -470,6 +521,97 @@ private Q_SLOTS:
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].contains(QStringLiteral("2147483648")), qPrintable(texts[0]));
         QCOMPARE(doc.text(0, doc.size()), QStringLiteral("kept"));
+    }
+
+    // Random UTF-8, good and bad, over several chunks: the same text, bad-byte count and line
+    // table as one whole pass of the toolkit's decoder and one insertion.
+    void utf8MatchesWholeDecode()
+    {
+        const unsigned seed = QRandomGenerator::global()->generate();
+        std::mt19937 rng(seed);
+        for (int round = 0; round < 6; ++round) {
+            QByteArray bytes;
+            const qsizetype target = Document::LoadChunkSize * 2 + qsizetype(rng() % 4096);
+            while (bytes.size() < target) {
+                const unsigned pick = rng() % 100;
+                if (pick < 70) {
+                    // ASCII runs, long and short, with every kind of line end
+                    const int len = int(rng() % (pick < 10 ? 3000 : 60));
+                    for (int i = 0; i < len; ++i)
+                        bytes += char('a' + rng() % 26);
+                    const char *const ends[] = {"\n", "\r\n", "\r", "\n\n", "\r\r\n", ""};
+                    bytes += ends[rng() % 6];
+                } else {
+                    bytes += Utf8Pieces[rng() % (sizeof(Utf8Pieces) / sizeof(Utf8Pieces[0]))];
+                }
+            }
+            // Sequences cut by the chunk border, good and bad.
+            const qsizetype border = Document::LoadChunkSize - qsizetype(rng() % 4);
+            bytes.replace(border - 1, 4, Utf8Pieces[rng() % 10]);
+            ScriptedPrompter prompter;
+            const QString file = path(QStringLiteral("random.txt"));
+            QVERIFY(writeFile(file, bytes));
+            Document doc;
+            QVERIFY(doc.load(file, "UTF-8"));
+            qint64 invalid = 0;
+            const QString expected = referenceUtf8(bytes, invalid);
+            compareWithOneInsert(doc, expected);
+            if (QTest::currentTestFailed())
+                qWarning("seed %u, round %d", seed, round);
+            QCOMPARE(invalidInWarning(prompter.takeTexts()), int(invalid));
+        }
+    }
+
+    // Long ASCII runs (past the prefetch threshold) with the first non-ASCII and bad bytes
+    // late, characters split by chunk borders, CR LF split by a chunk border.
+    void largeUtf8File_data()
+    {
+        QTest::addColumn<QByteArray>("nl");
+        QTest::addColumn<int>("ending"); // 0: a short last chunk, 1: whole chunks only, 2: a cut character
+        QTest::newRow("lf") << QByteArray("\n") << 0;
+        QTest::newRow("crlf") << QByteArray("\r\n") << 0;
+        QTest::newRow("lf whole chunks") << QByteArray("\n") << 1;
+        QTest::newRow("crlf cut character") << QByteArray("\r\n") << 2;
+    }
+
+    void largeUtf8File()
+    {
+        QFETCH(QByteArray, nl);
+        QFETCH(int, ending);
+        const QByteArray line = "    int value = compute(alpha, beta); // an ordinary line of code" + nl;
+        QByteArray bytes;
+        bytes.reserve(Document::PrefaultBytes + 4 * Document::LoadChunkSize);
+        while (bytes.size() < Document::PrefaultBytes + 3 * Document::LoadChunkSize)
+            bytes += line;
+        const QByteArray kana = "\xE3\x81\x82"; // 3 bytes
+        bytes.replace(5 * Document::LoadChunkSize - 1, 3, kana); // 1 byte | 2 bytes
+        bytes.replace(6 * Document::LoadChunkSize - 2, 4, "\xF0\x9F\x98\x80"); // 2 | 2
+        bytes.replace(7 * Document::LoadChunkSize - 1, 2, "\r\n"); // CR | LF
+        bytes.replace(8 * Document::LoadChunkSize - 1, 2, "\xC3("); // bad lead byte at the border
+        bytes.replace(9 * Document::LoadChunkSize + 100, 1, "\xFF");
+        bytes += kana + "tail";
+        if (ending == 1)
+            bytes += QByteArray(Document::LoadChunkSize - bytes.size() % Document::LoadChunkSize, 'x');
+        if (ending == 2)
+            bytes += "\xE3\x81";
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("large.txt"));
+        QVERIFY(writeFile(file, bytes));
+        Document doc;
+        QSignalSpy progress(&doc, &Document::fileLoading);
+        QVERIFY(doc.load(file));
+        QCOMPARE(doc.codecName(), QByteArray("UTF-8"));
+        qint64 invalid = 0;
+        const QString expected = referenceUtf8(bytes, invalid);
+        QCOMPARE(invalid, qint64(ending == 2 ? 3 : 2));
+        compareWithOneInsert(doc, expected);
+        QCOMPARE(invalidInWarning(prompter.takeTexts()), int(invalid));
+        QCOMPARE(progress.last().at(0).toInt(), 100);
+        QVERIFY(!doc.isModified());
+
+        // Loading again over the old text gives the same.
+        QVERIFY(doc.load(file));
+        compareWithOneInsert(doc, expected);
     }
 
     void missingFile()
