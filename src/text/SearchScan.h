@@ -20,8 +20,8 @@ public:
 
     // Units per chunk for literals and for expressions (expressions end theirs at a line start). Smaller chunks
     // only make more calls; tests use them to put chunk boundaries anywhere.
-    static constexpr int LiteralChunk = 1 << 22;
-    static constexpr int RegexChunk = 1 << 20;
+    static constexpr int LiteralChunk = 1 << 20;
+    static constexpr int RegexChunk = 1 << 17;
     void setChunkUnits(int literal, int regex);
 
     // Searches chunks until a result or until budgetNs have passed (0 or less: to the end).

@@ -71,10 +71,13 @@ bool EditView::setUpFind(const QString &text, int flags)
     TextSearch *search = m_mainWindow ? m_mainWindow->textSearch() : nullptr;
     if (!search || !m_document)
         return false;
-    if (search->setup(text, unsigned(flags), searchAlgorithm()))
-        return true;
-    setSearchErrorFrom(*search);
-    return false;
+    const bool ok = search->setup(text, unsigned(flags), searchAlgorithm());
+    if (!ok)
+        setSearchErrorFrom(*search);
+    // Every pane of the document shows the new pattern's hits, also when the search finds none.
+    updateView();
+    updateOtherViews();
+    return ok;
 }
 
 int EditView::findStart(bool fromNext) const
