@@ -130,6 +130,7 @@ void IncrementalSearch::finish()
     Miss miss;
     miss.buffer = view->buffer();
     miss.editCounter = m_editCounter;
+    miss.length = view->buffer()->size();
     miss.from = m_from;
     miss.wrapLast = m_wrapLast;
     miss.flags = m_flags;
@@ -145,7 +146,7 @@ bool IncrementalSearch::isKnownMiss(Buffer *buffer, const QString &text, int fro
                                     bool regExp) const
 {
     for (const Miss &m : m_misses) {
-        if (m.buffer != buffer || m.editCounter != buffer->m_editCounter || m.from != from
+        if (m.buffer != buffer || m.editCounter != buffer->m_editCounter || m.length != buffer->size() || m.from != from
             || m.wrapLast != wrapLast || m.flags != flags || m.regExp != regExp)
             continue;
         if (m.pattern == text)

@@ -53,6 +53,8 @@ private:
     {
         QPointer<Buffer> buffer;
         int editCounter = 0;
+        // Also the length: text that reaches the store unrecorded leaves the edit counter alone.
+        int64_t length = 0;
         int from = 0;
         int wrapLast = 0;
         unsigned flags = 0;

@@ -304,6 +304,8 @@ private:
     void writeSearchSettings();
     void setSearchFlag(int flag, const char *actionName, bool on);
     void searchCurWord(bool wholeWordOnly);
+    // F3 and Shift+F3 with the find box's text.
+    void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
 
     QSettings *m_store = nullptr;

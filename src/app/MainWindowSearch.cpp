@@ -205,7 +205,7 @@ void MainWindow::on_action_Search_triggered()
     m_findLineEdit->setFocus();
 }
 
-void MainWindow::on_action_FindForward_triggered()
+void MainWindow::repeatFind(bool forward)
 {
     statusBar()->clearMessage();
     EditView *view = searchView();
@@ -213,18 +213,20 @@ void MainWindow::on_action_FindForward_triggered()
     if (!view || text.isEmpty())
         return;
     m_incrementalSearch->cancel();
-    view->findForwardCmd(text, false);
+    if (forward)
+        view->findForwardCmd(text, false);
+    else
+        view->findBackwardCmd(text, false);
+}
+
+void MainWindow::on_action_FindForward_triggered()
+{
+    repeatFind(true);
 }
 
 void MainWindow::on_action_FindBackward_triggered()
 {
-    statusBar()->clearMessage();
-    EditView *view = searchView();
-    const QString text = m_findLineEdit->text();
-    if (!view || text.isEmpty())
-        return;
-    m_incrementalSearch->cancel();
-    view->findBackwardCmd(text, false);
+    repeatFind(false);
 }
 
 void MainWindow::searchCurWord(bool wholeWordOnly)

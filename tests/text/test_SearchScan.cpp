@@ -2,6 +2,7 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "SearchAlgorithm.h"
 #include "SearchScan.h"
 #include "TextSearch.h"
 
@@ -46,8 +47,8 @@ class TestSearchScan : public QObject
 private slots:
     void chunksFindWhatOneSearchFinds_data();
     void chunksFindWhatOneSearchFinds();
-    void literalHitAcrossChunkBoundary();
-    void expressionChunksEndAtLineStarts();
+    void hitAcrossChunkBoundary_data();
+    void hitAcrossChunkBoundary();
     void wrapAroundStopsAtItsBound();
     void invalidSearchFindsNothing();
     void tooComplexEndsTheScan();
@@ -110,34 +111,37 @@ void TestSearchScan::chunksFindWhatOneSearchFinds()
     }
 }
 
-void TestSearchScan::literalHitAcrossChunkBoundary()
+void TestSearchScan::hitAcrossChunkBoundary_data()
 {
-    Buffer b;
-    fill(b, QStringLiteral("0123456789abcdefghij"));
-    TextSearch search;
-    QVERIFY(search.setup(QStringLiteral("89ab"), 0, 3));
-    SearchScan scan(b, search, 0, -1);
-    // The hit starts in the second chunk of four units and ends in the third.
-    scan.setChunkUnits(4, 4);
-    QCOMPARE(scan.run(), SearchScan::State::Found);
-    QCOMPARE(scan.hit(), 8);
-    QCOMPARE(scan.matchLength(), 4);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("hit");
+    QTest::addColumn<int>("length");
+    // Chunks of four units: the literal starts in the second chunk and ends in the third.
+    QTest::newRow("literal") << "0123456789abcdefghij" << "89ab" << 0u << 8 << 4;
+    // A chunk ends inside the line; the expression would be cut if the chunk ended its subject there.
+    QTest::newRow("expression") << "xx\nabcabc\nyy\n" << "c.*c" << 4u << 5 << 4;
 }
 
-void TestSearchScan::expressionChunksEndAtLineStarts()
+void TestSearchScan::hitAcrossChunkBoundary()
 {
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(unsigned, flags);
+    QFETCH(int, hit);
+    QFETCH(int, length);
     Buffer b;
-    fill(b, QStringLiteral("xx\nabcabc\nyy\n"));
+    fill(b, text);
     TextSearch search;
-    QVERIFY(search.setup(QStringLiteral("c.*c"), 4, 6));
+    QVERIFY(search.setup(pattern, flags, SearchAlgorithm::Tessolin));
     SearchScan scan(b, search, 0, -1);
-    // A chunk of 4 units ends inside the line; the expression would be cut if it ended there.
     scan.setChunkUnits(4, 4);
     while (scan.run(1) == SearchScan::State::Running) {
     }
     QCOMPARE(scan.state(), SearchScan::State::Found);
-    QCOMPARE(scan.hit(), 5);
-    QCOMPARE(scan.matchLength(), 4);
+    QCOMPARE(scan.hit(), hit);
+    QCOMPARE(scan.matchLength(), length);
 }
 
 void TestSearchScan::wrapAroundStopsAtItsBound()
