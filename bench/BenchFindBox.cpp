@@ -111,7 +111,8 @@ void report(QTextStream &out, const QString &what, const Typing &t)
 {
     const Stats h = stats(t.handler);
     const Stats f = stats(t.frame);
-    out << QStringLiteral("  %1 key p50 %2 p95 %3 | key+paint p50 %4 p95 %5 | slowest answer %6 | stall %7 | scans %8\n")
+    out << QStringLiteral("  %1 key p50 %2 p95 %3 | key+paint p50 %4 p95 %5 | slowest answer %6 | stall %7"
+                          " | scans %8\n")
                .arg(what, -24)
                .arg(h.p50, 6, 'f', 2)
                .arg(h.p95, 6, 'f', 2)

@@ -82,7 +82,8 @@ void MainWindow::readSearchSettings()
 
 void MainWindow::writeSearchSettings()
 {
-    SettingsStore::use(m_store, [this](QSettings &s) { s.setValue(QStringLiteral("searchAlgorithm"), m_searchAlgorithm); });
+    SettingsStore::use(m_store,
+                       [this](QSettings &s) { s.setValue(QStringLiteral("searchAlgorithm"), m_searchAlgorithm); });
 }
 
 EditView *MainWindow::searchView() const

@@ -309,7 +309,8 @@ void TestEditViewSearch::forwardCmdReports()
     QSignalSpy searched(f.view, &EditView::textSearched);
     QVERIFY(f.view->findForwardCmd(QStringLiteral("one"), false));
     QCOMPARE(f.selBegin(), 8);
-    QVERIFY(QRegularExpression(QStringLiteral("^\\(\\d+ msec\\)\\.$")).match(messages.last().at(0).toString()).hasMatch());
+    const QRegularExpression timing(QStringLiteral("^\\(\\d+ msec\\)\\.$"));
+    QVERIFY(timing.match(messages.last().at(0).toString()).hasMatch());
     QCOMPARE(searched.last().at(0).toString(), QStringLiteral("one"));
     QVERIFY(!f.view->findForwardCmd(QStringLiteral("three"), false));
     QVERIFY(messages.last().at(0).toString().startsWith(QLatin1String("'three' was not found (")));
