@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "SearchAlgorithm.h"
+
 class GlobalSettings;
 class TextSearch;
 class TypeSettings;
@@ -30,6 +32,8 @@ public:
     // The find-string search and the search for the word at the cursor; shared by every view.
     virtual TextSearch *textSearch() = 0;
     virtual TextSearch *curWordSearch() = 0;
+    // The algorithm the user chose for literal searches and replacements (SearchAlgorithm 0 to 4).
+    virtual int searchAlgorithm() const { return SearchAlgorithm::Tessolin; }
 
     // The two corner pictures; null pixmaps when there are none.
     virtual QPixmap cornerPicture1() const = 0;
