@@ -243,8 +243,13 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
     bool insert = false;
 
     // 4. The popup, Enter and Tab.
+    if (isAutoCmplOpen() && (isLineBreakText(text) || tab) && autoCmplCurrentText().isEmpty()) {
+        // A popup whose last row went (its rejection still queued) has nothing to take: the key is text.
+        closeAutoCompletion();
+    }
     if (isAutoCmplOpen()) {
-        if (isLineBreakText(text)) {
+        if (isLineBreakText(text) || tab) {
+            // Enter and TAB take the current row; what was typed of it stays.
             const QString candidate = autoCmplCurrentText();
             closeAutoCompletion();
             text = candidate.mid(std::max(0, pos - m_autoCmplPos));
