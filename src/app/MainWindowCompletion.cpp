@@ -8,6 +8,7 @@
 
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "TextCursor.h"
 
 void MainWindow::on_action_ZenCoding_triggered()
 {
@@ -46,6 +47,8 @@ void MainWindow::on_action_EditZenCoding_triggered()
         return;
     QString head = tr("\tZen-Coding User file\n") + tr("\tFormat: <Key> <Tab> <Expanded-Text>\n\n");
     head.replace(QLatin1Char('\n'), view->newLineText());
-    view->insertTypedText(head);
+    // Typed text would drop a leading TAB as a control character; this goes in as it stands.
+    view->textCursor()->insertText(head);
+    emit view->modifiedChanged();
     view->updateView();
 }

@@ -249,10 +249,10 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
     }
     if (isAutoCmplOpen()) {
         if (isLineBreakText(text) || tab) {
-            // Enter and TAB take the current row; what was typed of it stays.
-            const QString candidate = autoCmplCurrentText();
-            closeAutoCompletion();
-            text = candidate.mid(std::max(0, pos - m_autoCmplPos));
+            // Enter and TAB take the current row as the popup's own Return does, so that a template's escapes
+            // are expanded rather than typed.
+            autoCmplDecided(autoCmplCurrentText(), false);
+            return;
         } else if ((text.at(0).unicode() < 0x20 && !tab) || ctrl) {
             // Control characters and Ctrl-held keys are not text, whether or not the popup is open.
             return;
