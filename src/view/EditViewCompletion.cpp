@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "AutoCompletionDlg.h"
@@ -56,9 +57,15 @@ void EditView::closeAutoCompletion()
         return;
     AutoCompletionDlg *dlg = m_autoCmplDlg;
     m_autoCmplDlg = nullptr;
+    const bool active = dlg->isActiveWindow();
     // Deleting moves the focus; the popup must not report that as a rejection.
     dlg->blockSignals(true);
     delete dlg;
+    // The keys come back to the text: without a window manager nobody else would give them back.
+    if (active) {
+        activateWindow();
+        setFocus();
+    }
 }
 
 void EditView::placeCompletionPopup(QWidget *popup, int gap)
@@ -66,11 +73,22 @@ void EditView::placeCompletionPopup(QWidget *popup, int gap)
     const int vl = m_textCursor->viewLine();
     const int x = positionToX(vl, cursorPosition() - viewLineStart(vl)) - horizontalScrollBar()->value()
                   + m_lineNumberAreaWidth;
-    int y = m_lineHeight * (vl - firstVisibleViewLine() + 1) + gap;
-    // Above the line when there is no room below it.
-    if (viewport()->height() < y + popup->height() + 1)
-        y -= m_lineHeight + popup->height() + 1 + 2;
-    popup->move(mapToGlobal(QPoint(x, y)));
+    const int below = m_lineHeight * (vl - firstVisibleViewLine() + 1) + gap;
+    const int above = below - (m_lineHeight + popup->height() + 1 + 2);
+    // Above the line when there is no room below it in the view, unless the screen has no room there.
+    const bool up = viewport()->height() < below + popup->height() + 1;
+    QPoint at = mapToGlobal(QPoint(x, up ? above : below));
+    const QScreen *s = screen();
+    if (!s)
+        return popup->move(at);
+    const QRect area = s->availableGeometry();
+    if (up && at.y() < area.top())
+        at = mapToGlobal(QPoint(x, below));
+    else if (!up && at.y() + popup->height() > area.bottom())
+        at = mapToGlobal(QPoint(x, above));
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - popup->height())));
+    popup->move(at);
 }
 
 QString EditView::autoCmplCurrentText() const
