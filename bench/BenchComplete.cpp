@@ -4,10 +4,11 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
-#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchStats.h"
 #include "Buffer.h"
 #include "CompletionCandidates.h"
 #include "IncludeFileCache.h"
@@ -16,14 +17,16 @@
 
 namespace {
 
-double nth(std::vector<double> v, double p)
+// Loads FILE, types `typed` at its end (a recorded edit, as a key press makes it) and times collect over
+// --runs runs. args: FILE, then the positional arguments the command takes.
+int timeCandidates(const QStringList &args, int positionalCount, const char *what, const char *usage,
+                   const std::function<QString(const QStringList &)> &typedOf,
+                   const std::function<qsizetype(Buffer &, const QStringList &)> &collect)
 {
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5))];
-}
-
-bool parseRuns(const QStringList &args, QStringList &positional, int &runs)
-{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList positional;
+    int runs = 21;
     bool ok = true;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
@@ -31,92 +34,67 @@ bool parseRuns(const QStringList &args, QStringList &positional, int &runs)
         else
             positional << args[i];
     }
-    return ok && runs > 0;
-}
-
-void report(const char *what, const std::vector<double> &times, qsizetype found)
-{
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    if (!ok || runs < 1 || positional.size() != positionalCount || positional.contains(QString())) {
+        err << "usage: tln-bench " << usage << "\n";
+        return 2;
+    }
+    LoadedText text;
+    if (!text.load(positional[0])) {
+        err << "cannot load " << positional[0] << "\n";
+        return 1;
+    }
+    Buffer &b = *text.buffer();
+    b.insertText(int(b.size()), QStringLiteral("\n") + typedOf(positional));
+    std::vector<double> times;
+    qsizetype found = 0;
+    QElapsedTimer t;
+    for (int i = 0; i < runs; ++i) {
+        t.start();
+        found = collect(b, positional);
+        times.push_back(t.nsecsElapsed() / 1e6);
+    }
     out << found << " candidates\n";
     out.flush();
     err << QStringLiteral("%1: first %2 ms, p50 %3 ms, p95 %4 ms, %5 runs\n")
                .arg(QLatin1String(what))
                .arg(times.front(), 0, 'f', 2)
-               .arg(nth(times, 0.5), 0, 'f', 2)
-               .arg(nth(times, 0.95), 0, 'f', 2)
+               .arg(percentile(times, 0.5), 0, 'f', 2)
+               .arg(percentile(times, 0.95), 0, 'f', 2)
                .arg(times.size());
+    return 0;
 }
 
-// The prefix is typed at the end of the text (a recorded edit, as a key press makes it); then the words are
-// collected as the view does for that key: the include lines, their files, then the document.
+// The words the view collects for a key typed at the end: the include lines, their files, then the document.
 int runComplete(const QStringList &args)
 {
-    QTextStream err(stderr);
-    QStringList positional;
-    int runs = 21;
-    if (!parseRuns(args, positional, runs) || positional.size() != 2 || positional[1].isEmpty()) {
-        err << "usage: tln-bench complete FILE PREFIX [--runs N]\n";
-        return 2;
-    }
-    LoadedText text;
-    if (!text.load(positional[0])) {
-        err << "cannot load " << positional[0] << "\n";
-        return 1;
-    }
-    Buffer &b = *text.buffer();
-    const QString prefix = positional[1];
-    b.insertText(int(b.size()), QStringLiteral("\n") + prefix);
-    const int start = int(b.size() - prefix.size());
-    std::vector<double> times;
-    qsizetype found = 0;
-    QElapsedTimer t;
-    for (int i = 0; i < runs; ++i) {
-        t.start();
-        QStringList includes;
-        for (const QString &name : includedFileNames(b)) {
-            bool ok = false;
-            const QString included = IncludeFileCache::instance().text(QDir::current().absoluteFilePath(name), &ok);
-            if (ok)
-                includes << included;
-        }
-        QStringList list;
-        collectWordCandidates(b, list, prefix, start, includes);
-        times.push_back(t.nsecsElapsed() / 1e6);
-        found = list.size();
-    }
-    report("complete", times, found);
-    return 0;
+    return timeCandidates(
+        args, 2, "complete", "complete FILE PREFIX [--runs N]", [](const QStringList &p) { return p[1]; },
+        [](Buffer &b, const QStringList &p) {
+            const QString &prefix = p[1];
+            QStringList includes;
+            for (const QString &name : includedFileNames(b)) {
+                bool ok = false;
+                const QString included =
+                    IncludeFileCache::instance().text(QDir::current().absoluteFilePath(name), &ok);
+                if (ok)
+                    includes << included;
+            }
+            QStringList list;
+            collectWordCandidates(b, list, prefix, int(b.size() - prefix.size()), includes);
+            return list.size();
+        });
 }
 
+// The closing tags offered after a "<" typed at the end.
 int runCloseTags(const QStringList &args)
 {
-    QTextStream err(stderr);
-    QStringList positional;
-    int runs = 21;
-    if (!parseRuns(args, positional, runs) || positional.size() != 1) {
-        err << "usage: tln-bench closetags FILE [--runs N]\n";
-        return 2;
-    }
-    LoadedText text;
-    if (!text.load(positional[0])) {
-        err << "cannot load " << positional[0] << "\n";
-        return 1;
-    }
-    Buffer &b = *text.buffer();
-    b.insertText(int(b.size()), QStringLiteral("\n<"));
-    std::vector<double> times;
-    qsizetype found = 0;
-    QElapsedTimer t;
-    for (int i = 0; i < runs; ++i) {
-        t.start();
-        QStringList list;
-        closeTagCandidates(b, list, int(b.size()));
-        times.push_back(t.nsecsElapsed() / 1e6);
-        found = list.size();
-    }
-    report("closetags", times, found);
-    return 0;
+    return timeCandidates(
+        args, 1, "closetags", "closetags FILE [--runs N]", [](const QStringList &) { return QStringLiteral("<"); },
+        [](Buffer &b, const QStringList &) {
+            QStringList list;
+            closeTagCandidates(b, list, int(b.size()));
+            return list.size();
+        });
 }
 
 BenchCommand completeCommand("complete", "complete FILE PREFIX [--runs N]", runComplete);

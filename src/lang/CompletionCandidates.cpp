@@ -85,48 +85,49 @@ void loadAutoCmplFile(QStringList &list, const QString &keyword, const QString &
     pickAutoCmplTemplates(list, keyword, QString::fromUtf8(file.readAll()));
 }
 
-QString expandTemplate(const QString &text, const QString &lineBreak, int &cursorAt)
+namespace {
+
+// Copies text, handing each escape (the unit after a backslash) to escape; a backslash at the end stays.
+template <class Escape>
+QString walkEscapes(const QString &text, Escape &&escape)
 {
-    cursorAt = -1;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c != u'\\' || i + 1 == text.size()) {
+        if (c != u'\\' || i + 1 == text.size())
             out.append(c);
-            continue;
-        }
-        const QChar e = text.at(++i);
-        if (e == u't')
-            out.append(QLatin1Char('\t'));
-        else if (e == u'n')
-            out.append(lineBreak);
-        else if (e == u'c') {
-            if (cursorAt < 0)
-                cursorAt = int(out.size());
-        } else
-            out.append(e);
+        else
+            escape(text.at(++i), out);
     }
     return out;
 }
 
+} // namespace
+
+QString expandTemplate(const QString &text, const QString &lineBreak, int &cursorAt)
+{
+    cursorAt = -1;
+    return walkEscapes(text, [&](QChar e, QString &out) {
+        if (e == u't')
+            out.append(QLatin1Char('\t'));
+        else if (e == u'n')
+            out.append(lineBreak);
+        else if (e != u'c')
+            out.append(e);
+        else if (cursorAt < 0)
+            cursorAt = int(out.size());
+    });
+}
+
 QString templateDisplayText(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != u'\\' || i + 1 == text.size()) {
-            out.append(c);
-            continue;
-        }
-        const QChar e = text.at(++i);
+    return walkEscapes(text, [](QChar e, QString &out) {
         if (e == u'n' || e == u't')
             out.append(QLatin1Char(' '));
         else if (e != u'c')
             out.append(e);
-    }
-    return out;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------------------------

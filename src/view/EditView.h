@@ -424,6 +424,8 @@ private:
     QStringList autoCmplCloseTags(int pos) const;
     // Completion (EditViewCompletion.cpp).
     void placeCompletionPopup(QWidget *popup, int gap);
+    // The templates of the statement keyword that ends before end (-1: the cursor), after a typed "(".
+    bool offerParenTemplates(int end, bool throughPopup);
     void addKeywordTemplates(QStringList &keywords) const;
     void insertCompletionText(const QString &text);
     void afterCompletionEdit(bool wasModified);

@@ -180,6 +180,36 @@ void EditView::addKeywordTemplates(QStringList &keywords) const
     keywords.append(templates);
 }
 
+bool EditView::offerParenTemplates(int end, bool throughPopup)
+{
+    const QString type = typeName();
+    // A "(" that came through the popup leaves JS and "main" out.
+    const bool cLike = isCLikeType() && !(throughPopup && type == QLatin1String("JS"));
+    struct Row
+    {
+        const char *keyword;
+        bool applies;
+        QString fileType;
+        const char *filter;
+    };
+    const Row rows[] = {
+        {"for", cLike, type, "for ("},
+        {"foreach", type == QLatin1String("C#"), QStringLiteral("C#"), "foreach ("},
+        {"if", cLike, QStringLiteral("CPP"), "if ("},
+        {"while", cLike, QStringLiteral("CPP"), "while ("},
+        {"main", cLike && !throughPopup, QStringLiteral("CPP"), "main("},
+    };
+    for (const Row &row : rows) {
+        int start = 0;
+        if (row.applies && lastTokenIs(start, QLatin1String(row.keyword), end)) {
+            m_autoCmplPos = start;
+            showAutoCompletion(autoCmplTemplates(row.fileType, QLatin1String(row.keyword)), QLatin1String(row.filter));
+            return true;
+        }
+    }
+    return false;
+}
+
 // Word completion after a typed word character (the last step of typed text).
 void EditView::offerWordCompletion(const QString &text)
 {
@@ -238,36 +268,8 @@ void EditView::autoCmplKeyPressed(const QString &text)
                 && m_autoCmplDlg->currentCandidate() == this->text(m_autoCmplPos, pos - m_autoCmplPos)))
             closeAutoCompletion();
     }
-    const QString type = typeName();
-    if (!m_autoCmplDlg && text == QLatin1String("(") && m_typeSettings->flag(TypeSettings::Flag::statementCompletion)) {
-        // A "(" that came through the popup: JS is left out here.
-        const bool loopTypes = type == QLatin1String("CPP") || type == QLatin1String("C#")
-                               || type == QLatin1String("HLSL") || type == QLatin1String("JAVA")
-                               || type == QLatin1String("PHP");
-        const int before = cursorPosition() - 1;
-        struct Row
-        {
-            const char *keyword;
-            bool applies;
-            QString fileType;
-            const char *filter;
-        };
-        const Row rows[] = {
-            {"for", loopTypes, type, "for ("},
-            {"foreach", type == QLatin1String("C#"), QStringLiteral("C#"), "foreach ("},
-            {"if", loopTypes, QStringLiteral("CPP"), "if ("},
-            {"while", loopTypes, QStringLiteral("CPP"), "while ("},
-        };
-        for (const Row &row : rows) {
-            int start = 0;
-            if (row.applies && lastTokenIs(start, QLatin1String(row.keyword), before)) {
-                m_autoCmplPos = start;
-                showAutoCompletion(autoCmplTemplates(row.fileType, QLatin1String(row.keyword)),
-                                   QLatin1String(row.filter));
-                break;
-            }
-        }
-    }
+    if (!m_autoCmplDlg && text == QLatin1String("(") && m_typeSettings->flag(TypeSettings::Flag::statementCompletion))
+        offerParenTemplates(cursorPosition() - 1, true);
     checkAssocParen();
     afterCompletionEdit(wasModified);
 }

@@ -72,10 +72,5 @@ void EditView::zenCoding()
         m_textCursor->setPosition(from + edit.cursor);
     emit textInserted(edit.text);
     clearMatchedPair();
-    if (isModified() != wasModified)
-        emit modifiedChanged();
-    updateScrollBar();
-    makeCursorVisible(false);
-    restartCaret();
-    updateView();
+    afterCompletionEdit(wasModified);
 }
