@@ -62,7 +62,7 @@ void EditView::closeAutoCompletion()
     dlg->blockSignals(true);
     delete dlg;
     // The keys come back to the text: without a window manager nobody else would give them back.
-    if (active) {
+    if (active && m_document) {
         activateWindow();
         setFocus();
     }
