@@ -162,38 +162,38 @@ QString idClassAttributes(const QString &parts)
 
 QString expandWhole(const QString &text, Expansion &result, const QString &localeName);
 
-Expansion expandElement(QString spec, const Expansion &children)
+Expansion expandElement(QString element, const Expansion &children)
 {
     QString attrs;
-    if (spec.endsWith(QLatin1Char(']'))) {
-        const qsizetype open = matchingOpen(spec, u'[', u']');
+    if (element.endsWith(QLatin1Char(']'))) {
+        const qsizetype open = matchingOpen(element, u'[', u']');
         if (open >= 0) {
-            attrs = attributeList(spec.mid(open + 1, spec.size() - open - 2));
-            spec.truncate(open);
+            attrs = attributeList(element.mid(open + 1, element.size() - open - 2));
+            element.truncate(open);
         }
     }
     QString body;
-    if (spec.endsWith(QLatin1Char('}'))) {
-        const qsizetype open = matchingOpen(spec, u'{', u'}');
+    if (element.endsWith(QLatin1Char('}'))) {
+        const qsizetype open = matchingOpen(element, u'{', u'}');
         if (open >= 0) {
-            body = spec.mid(open + 1, spec.size() - open - 2);
-            spec.truncate(open);
+            body = element.mid(open + 1, element.size() - open - 2);
+            element.truncate(open);
         }
     }
     int count = 1;
     {
-        qsizetype d = spec.size();
-        while (d > 0 && isAsciiDigit(spec.at(d - 1)))
+        qsizetype d = element.size();
+        while (d > 0 && isAsciiDigit(element.at(d - 1)))
             --d;
-        if (d < spec.size() && d > 1 && spec.at(d - 1) == u'*') {
-            count = std::max(1, spec.mid(d).toInt());
-            spec.truncate(d - 1);
+        if (d < element.size() && d > 1 && element.at(d - 1) == u'*') {
+            count = std::max(1, element.mid(d).toInt());
+            element.truncate(d - 1);
         }
     }
     qsizetype partsAt = 0;
-    while (partsAt < spec.size() && spec.at(partsAt) != u'#' && spec.at(partsAt) != u'.')
+    while (partsAt < element.size() && element.at(partsAt) != u'#' && element.at(partsAt) != u'.')
         ++partsAt;
-    QString name = spec.left(partsAt);
+    QString name = element.left(partsAt);
     if (name.isEmpty())
         name = QStringLiteral("div");
     else if (name == QLatin1String("bq"))
@@ -201,7 +201,7 @@ Expansion expandElement(QString spec, const Expansion &children)
     else if (name == QLatin1String("BQ"))
         name = QStringLiteral("BLOCKQUOTE");
     const QString lower = name.toLower();
-    QString extra = idClassAttributes(spec.mid(partsAt)) + attrs;
+    QString extra = idClassAttributes(element.mid(partsAt)) + attrs;
 
     Expansion e;
     e.firstName = name;
