@@ -57,4 +57,8 @@ public:
     virtual bool viUndoBlockOpened() const { return false; }
     // Typed text replaces the units after the cursor.
     virtual bool overwriteMode() const { return false; }
+    // The vi key parser's record of inserted text, which a completion shortens by the prefix it replaces so
+    // that a repeat inserts the candidate alone.
+    virtual QString viInsertedText() const { return QString(); }
+    virtual void viChopInsertedText(const QString &text) {}
 };
