@@ -183,7 +183,8 @@ void MainWindow::on_action_ShortCutKey_triggered()
 
 void MainWindow::aboutToShowShortText()
 {
-    EditView *view = focusedEditView();
+    // Not only the focused view: a menu opened from the keyboard takes the focus from the view first.
+    EditView *view = currentEditView();
     TypeSettings *ts = view ? view->typeSettings() : nullptr;
     if (!ts)
         return;

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -296,12 +297,13 @@ private slots:
         emit menu->aboutToShow();
         QCOMPARE(act(w, "action_ShortText1")->text(), QStringLiteral("'<b>,</b>'"));
         QCOMPARE(act(w, "action_ShortText0")->text(), QStringLiteral("'<a href=\"\">,</a>'"));
-        // Without the focus in a view nothing changes.
+        // Opened from the keyboard, the menu bar has the focus; the texts are still the current view's.
         view->typeSettings()->setText(TypeSettings::Text::ShortTextSel1, QStringLiteral("x&y"));
-        view->clearFocus();
+        w.menuBar()->setFocus();
         emit menu->aboutToShow();
-        QCOMPARE(act(w, "action_ShortText1")->text(), QStringLiteral("'<b>,</b>'"));
-        view->setFocus();
+        QCOMPARE(act(w, "action_ShortText1")->text(), QStringLiteral("'x&&y'"));
+        // No editor view: nothing changes.
+        w.tabCloseRequested(0);
         emit menu->aboutToShow();
         QCOMPARE(act(w, "action_ShortText1")->text(), QStringLiteral("'x&&y'"));
     }
