@@ -206,6 +206,10 @@ public slots:
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
 
+    // Edit menu (MainWindowEdit.cpp)
+    void on_action_Undo_triggered();
+    void on_action_Redo_triggered();
+
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();

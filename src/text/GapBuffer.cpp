@@ -206,3 +206,61 @@ void GapBuffer::clear()
     m_gapLen = freeUnits / 2;
     m_endReserve = freeUnits - m_gapLen;
 }
+
+bool GapBuffer::reserveGapAt(int64_t pos, int64_t units)
+{
+    pos = std::clamp<int64_t>(pos, 0, m_length);
+    units = std::max<int64_t>(units, 0);
+    if (units > MaxLength - m_length)
+        return false;
+    if (m_data && m_gapLen + m_endReserve >= units) {
+        if (pos < m_length) {
+            moveGap(pos);
+        } else if (m_gapPos != m_length) {
+            // All text before the gap: the part after it moves down.
+            std::memmove(m_data + m_gapPos, m_data + m_gapPos + m_gapLen, (m_length - m_gapPos) * sizeof(char16_t));
+            m_gapPos = m_length;
+        }
+        if (m_gapLen < units) {
+            const int64_t extra = units - m_gapLen;
+            char16_t *after = m_data + m_gapPos + m_gapLen;
+            std::memmove(after + extra, after, (m_length - m_gapPos) * sizeof(char16_t));
+            m_gapLen += extra;
+            m_endReserve -= extra;
+        }
+        return true;
+    }
+    const int64_t cap = m_length + units + std::max<int64_t>(1024, (m_length + units) / 8);
+    char16_t *data = allocUnits(cap);
+    if (!data)
+        return false;
+    // Logical ranges [from, to) of the old text go to dst; each old piece is given back once copied.
+    static constexpr int64_t Chunk = int64_t(1) << 20;
+    auto copyOut = [this](int64_t from, int64_t to, char16_t *dst) {
+        while (from < to) {
+            const int64_t n = std::min(Chunk, to - from);
+            const int64_t got = read(from, dst, n);
+            if (got <= 0)
+                break;
+            char16_t *src = m_data + (from < m_gapPos ? from : from + m_gapLen);
+            if (from < m_gapPos && from + got > m_gapPos) {
+                PageAllocator::discard(src, (m_gapPos - from) * sizeof(char16_t));
+                PageAllocator::discard(m_data + m_gapPos + m_gapLen, (from + got - m_gapPos) * sizeof(char16_t));
+            } else {
+                PageAllocator::discard(src, got * sizeof(char16_t));
+            }
+            from += got;
+            dst += got;
+        }
+    };
+    if (m_data) {
+        copyOut(0, pos, data);
+        copyOut(pos, m_length, data + pos + units);
+        PageAllocator::release(m_data);
+    }
+    m_data = data;
+    m_gapPos = pos;
+    m_gapLen = units;
+    m_endReserve = cap - m_length - units;
+    return true;
+}

@@ -286,3 +286,13 @@ void UndoMgr::closeLastInsertRecord()
     if (m_current != 0 && m_records[m_current - 1].type == UndoRecord::Insert)
         m_records[m_current - 1].closed = 1;
 }
+
+bool UndoMgr::reserve(int n)
+{
+    try {
+        m_records.reserve(m_records.size() + static_cast<size_t>(std::max(n, 0)));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}

@@ -43,6 +43,8 @@ public:
     void closeAllUndoBlock();
     void onSaved();
     void closeLastInsertRecord();
+    // Room for n more records, taken before a command that records many edits.
+    bool reserve(int n);
 
     int current() const { return m_current; }
     int savedPosition() const { return m_saved; }

@@ -291,6 +291,11 @@ Q_SIGNALS:
     void outputViewClosed();
 
 public Q_SLOTS:
+    // --- undo and redo: one block of the buffer each
+    void undo();
+    void redo();
+
+public Q_SLOTS:
     void selectAll();
     // The input method was switched on or off: an open completion popup goes.
     void imeOpenStatusChanged();
