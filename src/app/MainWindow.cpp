@@ -70,6 +70,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowDocMenu);
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
+    setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();
