@@ -69,9 +69,13 @@ void EditView::replaceToCurrentNewLine()
         return;
     const bool wasModified = isModified();
     {
-        // Back to front: the lines above an edit keep their positions.
-        EditBatch batch(*b, records, growth, b->size());
-        for (int line = last; line >= 0; --line) {
+        // A new break must never meet an old one as CR then LF, which would make the two one break: LF breaks
+        // are put in from the front (an old lone CR above would meet them), the others from the back (an old
+        // LF below would meet a new CR).
+        const bool forward = nl == QLatin1String("\n");
+        EditBatch batch(*b, records, growth, forward ? 0 : b->size());
+        for (int i = 0; i <= last; ++i) {
+            const int line = forward ? i : last - i;
             const int from = breakStart(*b, line);
             const int to = lineLimit(*b, line);
             if (to > from && !(to - from == nl.size() && b->isMatchedString(from, nl)))
