@@ -81,8 +81,8 @@ public:
     bool reserve(int64_t units) { return units <= GapBuffer::MaxLength && m_text.reserveEnd(units); }
     // Room for a command that edits many places from pos on and adds at most units in all.
     bool reserveGrowth(int64_t pos, int64_t units) { return m_text.reserveGapAt(pos, units); }
-    // Room for the undo records of that many edits.
-    bool reserveEdits(int edits);
+    // Room for the undo records of that many edits, which remove at most removed units in all.
+    bool reserveEdits(int edits, int64_t removed = 0);
     const GapBuffer &store() const { return m_text; }
     const LineTable &lineTable() const { return m_lines; }
 

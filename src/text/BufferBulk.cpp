@@ -3,7 +3,8 @@
 
 #include "UndoMgr.h"
 
-bool Buffer::reserveEdits(int edits)
+bool Buffer::reserveEdits(int edits, int64_t removed)
 {
-    return m_undoMgr->reserve(edits);
+    // A deletion keeps its units and a word of line states for every eight lines it touches.
+    return m_undoMgr->reserve(edits, removed > 0 ? removed + edits : 0);
 }

@@ -5,14 +5,14 @@
 
 #include "Buffer.h"
 
-EditBatch::EditBatch(Buffer &buffer, int64_t records, int64_t growth, int64_t from)
+EditBatch::EditBatch(Buffer &buffer, int64_t records, int64_t growth, int64_t from, int64_t removed)
     : m_buffer(buffer)
 {
     // Without the room taken here every edit still works; it only costs more.
     if (growth > 0)
         m_buffer.reserveGrowth(from, growth);
     if (records > 0)
-        m_buffer.reserveEdits(static_cast<int>(std::min<int64_t>(records, INT_MAX)));
+        m_buffer.reserveEdits(static_cast<int>(std::min<int64_t>(records, INT_MAX)), removed);
     m_buffer.openUndoBlock();
 }
 

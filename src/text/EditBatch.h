@@ -13,8 +13,9 @@ class EditBatch
 {
 public:
     // records: at most how many undo records follow (an edit that both removes and adds makes two); growth: at
-    // most how many units they add in all; from: where the edits begin (back to front: where they end).
-    EditBatch(Buffer &buffer, int64_t records, int64_t growth, int64_t from);
+    // most how many units they add in all; from: where the edits begin (back to front: where they end); removed:
+    // at most how many units they remove in all.
+    EditBatch(Buffer &buffer, int64_t records, int64_t growth, int64_t from, int64_t removed = 0);
     ~EditBatch();
     EditBatch(const EditBatch &) = delete;
     EditBatch &operator=(const EditBatch &) = delete;

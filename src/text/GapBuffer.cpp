@@ -144,10 +144,7 @@ bool GapBuffer::reserveEnd(int64_t need)
         m_gapPos = m_gapLen = m_length = 0;
         m_endReserve = cap;
     } else {
-        std::memcpy(data, m_data, m_gapPos * sizeof(char16_t));
-        std::memcpy(data + m_gapPos + m_gapLen, m_data + m_gapPos + m_gapLen,
-                    (m_length - m_gapPos) * sizeof(char16_t));
-        PageAllocator::release(m_data);
+        moveToBlock(data, m_gapPos, m_gapLen);
         m_endReserve = cap - m_length - m_gapLen;
     }
     m_data = data;
@@ -173,9 +170,7 @@ bool GapBuffer::reserveGap(int64_t need)
         m_endReserve = units - m_gapLen;
     } else {
         int64_t newGap = c - m_length;
-        std::memcpy(data, m_data, m_gapPos * sizeof(char16_t));
-        std::memcpy(data + m_gapPos + newGap, m_data + m_gapPos + m_gapLen, (m_length - m_gapPos) * sizeof(char16_t));
-        PageAllocator::release(m_data);
+        moveToBlock(data, m_gapPos, newGap);
         m_gapLen = newGap;
         m_endReserve = units - m_length - newGap;
     }
@@ -217,8 +212,10 @@ bool GapBuffer::reserveGapAt(int64_t pos, int64_t units)
         if (pos < m_length) {
             moveGap(pos);
         } else if (m_gapPos != m_length) {
-            // All text before the gap: the part after it moves down.
-            std::memmove(m_data + m_gapPos, m_data + m_gapPos + m_gapLen, (m_length - m_gapPos) * sizeof(char16_t));
+            // All text before the gap: the part after it moves down (nothing to move when there is no gap).
+            if (m_gapLen > 0)
+                std::memmove(m_data + m_gapPos, m_data + m_gapPos + m_gapLen,
+                             (m_length - m_gapPos) * sizeof(char16_t));
             m_gapPos = m_length;
         }
         if (m_gapLen < units) {
@@ -234,33 +231,35 @@ bool GapBuffer::reserveGapAt(int64_t pos, int64_t units)
     char16_t *data = allocUnits(cap);
     if (!data)
         return false;
-    // Logical ranges [from, to) of the old text go to dst; each old piece is given back once copied.
-    static constexpr int64_t Chunk = int64_t(1) << 20;
-    auto copyOut = [this](int64_t from, int64_t to, char16_t *dst) {
-        while (from < to) {
-            const int64_t n = std::min(Chunk, to - from);
-            const int64_t got = read(from, dst, n);
-            if (got <= 0)
-                break;
-            char16_t *src = m_data + (from < m_gapPos ? from : from + m_gapLen);
-            if (from < m_gapPos && from + got > m_gapPos) {
-                PageAllocator::discard(src, (m_gapPos - from) * sizeof(char16_t));
-                PageAllocator::discard(m_data + m_gapPos + m_gapLen, (from + got - m_gapPos) * sizeof(char16_t));
-            } else {
-                PageAllocator::discard(src, got * sizeof(char16_t));
-            }
-            from += got;
-            dst += got;
-        }
-    };
-    if (m_data) {
-        copyOut(0, pos, data);
-        copyOut(pos, m_length, data + pos + units);
-        PageAllocator::release(m_data);
-    }
+    if (m_data)
+        moveToBlock(data, pos, units);
     m_data = data;
     m_gapPos = pos;
     m_gapLen = units;
     m_endReserve = cap - m_length - units;
     return true;
+}
+
+void GapBuffer::moveToBlock(char16_t *data, int64_t gapPos, int64_t gapLen)
+{
+    // Copied a piece at a time, each old piece given back once copied: a large text is never held twice.
+    static constexpr int64_t Chunk = int64_t(1) << 20;
+    auto copyOut = [this](int64_t from, int64_t to, char16_t *dst) {
+        while (from < to) {
+            const int64_t n = std::min(Chunk, to - from);
+            read(from, dst, n);
+            if (from < m_gapPos && from + n > m_gapPos) {
+                PageAllocator::discard(m_data + from, (m_gapPos - from) * sizeof(char16_t));
+                PageAllocator::discard(m_data + m_gapPos + m_gapLen, (from + n - m_gapPos) * sizeof(char16_t));
+            } else {
+                PageAllocator::discard(m_data + (from < m_gapPos ? from : from + m_gapLen), n * sizeof(char16_t));
+            }
+            from += n;
+            dst += n;
+        }
+    };
+    copyOut(0, gapPos, data);
+    copyOut(gapPos, m_length, data + gapPos + gapLen);
+    PageAllocator::release(m_data);
+    m_data = nullptr;
 }

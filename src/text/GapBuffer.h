@@ -63,6 +63,9 @@ public:
     void clear();
 
 private:
+    // Moves the text into data (a new block) with the gap at gapPos, gapLen long, and releases the old block.
+    void moveToBlock(char16_t *data, int64_t gapPos, int64_t gapLen);
+
     char16_t *m_data = nullptr;
     int64_t m_gapPos = 0;
     int64_t m_gapLen = 0;

@@ -287,10 +287,11 @@ void UndoMgr::closeLastInsertRecord()
         m_records[m_current - 1].closed = 1;
 }
 
-bool UndoMgr::reserve(int n)
+bool UndoMgr::reserve(int n, int64_t deletedUnits)
 {
     try {
         m_records.reserve(m_records.size() + static_cast<size_t>(std::max(n, 0)));
+        m_deletedText.reserve(m_deletedText.size() + static_cast<size_t>(std::max<int64_t>(deletedUnits, 0)));
     } catch (...) {
         return false;
     }

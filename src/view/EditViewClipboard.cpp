@@ -15,6 +15,9 @@
 #include "ViewLineMgr.h"
 
 namespace {
+// Units from which a paste reserves its room in the text store up front.
+constexpr qsizetype LargePaste = 1 << 20;
+
 // Selects the cursor's view line with its break, or to the line end on the last line; false when that selects
 // nothing either.
 bool selectCurrentLine(TextCursor &c)
@@ -94,6 +97,9 @@ void EditView::pasteText(const QString &text)
     if (!isBoxSelectionMode())
         spawnDeletedChars();
     const bool wasModified = isModified();
+    // A large text takes exactly its room: growing by doubling would touch far more memory than it needs.
+    if (text.size() >= LargePaste && !isBoxSelectionMode())
+        buffer()->reserveGrowth(m_textCursor->selectionBegin(), text.size());
     m_textCursor->insertText(text);
     emit textInserted(text);
     if (!wasModified && isModified())
@@ -160,10 +166,11 @@ void EditView::boxPaste(const QString &text)
     const int missing = std::max(0, targetLine + rowCount - (b->lastLine() + 1));
     const QString nl = newLineText();
     const int64_t space = std::max<int64_t>(1, textWidth(QStringLiteral(" ")));
+    // At most as many spaces as reach the x on an empty line pad a row.
+    const int64_t maxPad = targetX / space + 1;
     int64_t growth = int64_t(missing) * nl.size();
     for (const QString &row : rows)
-        growth += row.size();
-    // Padding is not known before the lines are measured; the rows' own length is the bulk of it.
+        growth += row.size() + maxPad;
     {
         EditBatch batch(*b, rowCount + 1, growth, b->size());
         for (int i = 0; i < missing; ++i)

@@ -56,6 +56,7 @@ void EditView::replaceToCurrentNewLine()
     // A first pass counts, so that the room for the edits is taken once.
     int64_t records = 0;
     int64_t growth = 0;
+    int64_t removed = 0;
     const int last = b->lineCount() - 1;
     for (int line = 0; line <= last; ++line) {
         const int from = breakStart(*b, line);
@@ -64,6 +65,7 @@ void EditView::replaceToCurrentNewLine()
             continue;
         records += 2;
         growth += std::max<int64_t>(0, nl.size() - (to - from));
+        removed += to - from;
     }
     if (records == 0)
         return;
@@ -73,7 +75,7 @@ void EditView::replaceToCurrentNewLine()
         // are put in from the front (an old lone CR above would meet them), the others from the back (an old
         // LF below would meet a new CR).
         const bool forward = nl == QLatin1String("\n");
-        EditBatch batch(*b, records, growth, forward ? 0 : b->size());
+        EditBatch batch(*b, records, growth, forward ? 0 : b->size(), removed);
         for (int i = 0; i <= last; ++i) {
             const int line = forward ? i : last - i;
             const int from = breakStart(*b, line);
@@ -239,13 +241,18 @@ void EditView::decomment()
     if (records == 0)
         return;
     const bool wasModified = isModified();
+    // Only what the screen shows flies off.
+    const int top = firstVisibleViewLine();
+    const int bottom = top + visibleLines();
     {
-        EditBatch batch(*b, records, 0, lineStartPosition(first));
+        EditBatch batch(*b, records, 0, lineStartPosition(first), records * comment.size());
         for (int line = first; line <= last; ++line) {
             const int p = commentAt(line);
             if (p < 0)
                 continue;
-            spawnDeletedRange(p, p + int(comment.size()));
+            const int v = docLineToViewLine(line);
+            if (v >= top && v <= bottom)
+                spawnDeletedRange(p, p + int(comment.size()));
             batch.remove(p, int(comment.size()));
         }
     }
@@ -374,18 +381,20 @@ void EditView::joinLines(int count, bool cursorAtJoint)
             --to;
     };
     int64_t records = 0;
+    int64_t removed = 0;
     for (int line = first; line < last; ++line) {
         int from = 0;
         int to = 0;
         bool keep = false;
         joint(line, from, to, keep);
         records += keep ? 1 : 2;
+        removed += to - from;
     }
     const bool wasModified = isModified();
     int firstJoint = 0;
     {
         const QString space = QStringLiteral(" ");
-        EditBatch batch(*b, records, 0, lineStartPosition(last));
+        EditBatch batch(*b, records, 0, lineStartPosition(last), removed);
         for (int line = last - 1; line >= first; --line) {
             int from = 0;
             int to = 0;

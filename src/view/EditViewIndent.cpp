@@ -25,9 +25,11 @@ bool EditView::isAutoIndentOnly() const
 
 namespace {
 // Runs edit on each line of [first, last] in one undo step (inside the vi parser's own block when it has one
-// open). perLine: the units an edit may add; counted: how many lines edit changes, -1 for all.
+// open). perLine: the units an edit may add; counted: how many lines edit changes, -1 for all; removed: the units
+// the edits remove in all.
 template <class Edit>
-void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLine, int counted, Edit edit)
+void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLine, int counted, int64_t removed,
+                Edit edit)
 {
     Buffer *b = v.buffer();
     if (!b)
@@ -39,7 +41,7 @@ void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLin
     const bool wasModified = b->isModified();
     {
         const int64_t lines = counted < 0 ? last - first + 1 : counted;
-        EditBatch batch(*b, lines, lines * perLine, b->lineStartPosition(first));
+        EditBatch batch(*b, lines, lines * perLine, b->lineStartPosition(first), removed);
         for (int line = first; line <= last; ++line)
             edit(batch, line, int(b->lineStartPosition(line)));
     }
@@ -64,7 +66,7 @@ void EditView::indentLines(int first, int last, bool keepSelection)
     if (!m_document)
         return;
     const QString tab = QStringLiteral("\t");
-    shiftLines(*this, first, last, keepSelection, 1, -1,
+    shiftLines(*this, first, last, keepSelection, 1, -1, 0,
                [&tab](EditBatch &batch, int, int start) { batch.insert(start, tab); });
 }
 
@@ -75,9 +77,13 @@ void EditView::unindentLines(int first, int last, bool keepSelection)
     Buffer *b = buffer();
     const int tabWidth = m_typeSettings->tabWidth();
     int counted = 0;
-    for (int line = std::max(first, 0); line <= std::min(last, b->lastLine()); ++line)
-        counted += unindentWidth(*b, line, tabWidth) > 0;
-    shiftLines(*this, first, last, keepSelection, 0, counted, [b, tabWidth](EditBatch &batch, int line, int start) {
+    int64_t removed = 0;
+    for (int line = std::max(first, 0); line <= std::min(last, b->lastLine()); ++line) {
+        const int n = unindentWidth(*b, line, tabWidth);
+        counted += n > 0;
+        removed += n;
+    }
+    shiftLines(*this, first, last, keepSelection, 0, counted, removed, [b, tabWidth](EditBatch &batch, int line, int start) {
         const int n = unindentWidth(*b, line, tabWidth);
         if (n > 0)
             batch.remove(start, n);
