@@ -231,6 +231,8 @@ bool GapBuffer::reserveGapAt(int64_t pos, int64_t units)
     char16_t *data = allocUnits(cap);
     if (!data)
         return false;
+    // Every page up to the gap's end is written soon: fault them in at once.
+    PageAllocator::populate(data, (m_length + units) * sizeof(char16_t));
     if (m_data)
         moveToBlock(data, pos, units);
     m_data = data;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Buffer.h"
+#include "PageAllocator.h"
 
 // Block tracing is off unless QT_LOGGING_RULES="tln.undo.debug=true" asks for it.
 Q_LOGGING_CATEGORY(lcUndo, "tln.undo", QtInfoMsg)
@@ -295,5 +296,9 @@ bool UndoMgr::reserve(int n, int64_t deletedUnits)
     } catch (...) {
         return false;
     }
+    // Pages faulted in all at once cost far less than one fault per page as the records are written.
+    PageAllocator::populate(m_records.data() + m_records.size(), (m_records.capacity() - m_records.size()) * sizeof(UndoRecord));
+    PageAllocator::populate(m_deletedText.data() + m_deletedText.size(),
+                            (m_deletedText.capacity() - m_deletedText.size()) * sizeof(char16_t));
     return true;
 }
