@@ -15,6 +15,8 @@
 
 class Document;
 class EditView;
+class FindLineEdit;
+class IncrementalSearch;
 class GlobalSettings;
 class TabWidget;
 class TextSearch;
@@ -71,6 +73,7 @@ public:
     QPixmap cornerPicture1() const override { return m_cornerPicture1; }
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
     bool overwriteMode() const override { return m_overwriteMode; }
+    int searchAlgorithm() const override { return m_searchAlgorithm; }
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -147,6 +150,24 @@ public:
     // The last run of text typed into a view, which RedoInsertText inserts again.
     const QString &insertedText() const { return m_insertedText; }
 
+    // --- the find box and the search commands (MainWindowSearch.cpp)
+    QComboBox *findCombo() const { return m_findCombo; }
+    FindLineEdit *findLineEdit() const { return m_findLineEdit; }
+    // The last text searched from the find box or set by setFindString.
+    QString findString() const { return m_findString; }
+    // Puts text into the find box. With search false the guard keeps the incremental search from running, as
+    // when the box is refilled; with search true it runs as if the user had typed the text.
+    void setFindBoxText(const QString &text, bool search = false);
+    void loadFindStringList();
+    // Selects algorithm (0 to 4) and checks its action in the Algorithm menu.
+    void setSearchAlgorithm(int algorithm);
+    // The expression algorithm while the setting RegExp is on, else the selected one.
+    int effectiveSearchAlgorithm() const;
+    // The view the search commands act on: the current tab's pane the user worked in last (also while the find
+    // box has the focus), else the current view when it is an editor view.
+    EditView *searchView() const;
+    IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
+
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
     // Copied into every new view.
@@ -217,6 +238,39 @@ public slots:
     void on_action_NextTab_triggered();
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
+    // Completion and zen coding (MainWindowCompletion.cpp).
+    void on_action_ZenCoding_triggered();
+    void on_action_DynCompletion_triggered();
+    void on_action_KeywordCompletion_triggered();
+    void on_action_EditZenCoding_triggered();
+
+    // The find box and the search commands.
+    void setFindString(const QString &text);
+    void onFocusInFindLineEdit();
+    void onEscFindLineEdit();
+    void findStringChanged(const QString &text);
+    void findStringChanged(int index);
+    void doFindString();
+    void ignoreCaseChanged(bool on);
+    void wholeWordOnlyChanged(bool on);
+    void regExpChanged(bool on);
+    void on_action_Search_triggered();
+    void on_action_FindForward_triggered();
+    void on_action_FindBackward_triggered();
+    void on_action_SearchCurWord_triggered();
+    void on_action_SearchCurWholeWordOnly_triggered();
+    void on_action_ClearMatchedBG_triggered();
+    void on_action_Replace_triggered();
+    void on_action_RedoReplace_triggered();
+    void on_action_IgnoreCase_triggered();
+    void on_action_WholeWordOnly_triggered();
+    void on_action_RegExp_triggered();
+    void on_action_LoopSearch_triggered();
+    void on_action_StdSearch_triggered();
+    void on_action_QuickSearch_triggered();
+    void on_action_ShiftAnd_triggered();
+    void on_action_Tessolin_triggered();
+    void on_action_BNDM_triggered();
 
     // Edit menu (MainWindowEdit.cpp)
     void on_action_Undo_triggered();
@@ -341,6 +395,14 @@ private:
     EditView *focusedEditView() const;
     bool hasTriggeredSlot(const QString &actionName) const;
     QAction *action(const char *name) const;
+    void setupFindBox();
+    void readSearchSettings();
+    void writeSearchSettings();
+    void setSearchFlag(int flag, const char *actionName, bool on);
+    void searchCurWord(bool wholeWordOnly);
+    // F3 and Shift+F3 with the find box's text.
+    void repeatFind(bool forward);
+    void onIncrementalSearchFinished(bool found, const QString &message);
 
     QSettings *m_store = nullptr;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
@@ -383,4 +445,18 @@ private:
     QPointer<EditView> m_insertedView;
     int m_insertedEnd = -1;
     bool m_replayingInsertedText = false;
+
+    QComboBox *m_findCombo = nullptr;
+    FindLineEdit *m_findLineEdit = nullptr;
+    QString m_findString;
+    // Set while the find box is refilled or searched from, so that its text changes start no search.
+    bool m_findGuard = false;
+    // An incremental search ran since the find box got the focus.
+    bool m_typedSearch = false;
+    // The view and its cursor position when the find box got the focus, for Esc.
+    QPointer<EditView> m_findView;
+    int m_findViewPos = 0;
+    QPointer<EditView> m_lastWorkedView;
+    int m_searchAlgorithm = 3;
+    IncrementalSearch *m_incrementalSearch = nullptr;
 };

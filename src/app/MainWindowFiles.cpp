@@ -79,6 +79,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
     connect(view, &EditView::textBackSpaced, this, &MainWindow::textBackSpaced);
     connect(view, &EditView::textCopied, this, &MainWindow::textCopied);
+    connect(view, &EditView::textSearched, this, &MainWindow::setFindString);
 
     view->setVerticalScrollBarPolicy(m_globalSettings->flag(GlobalSettings::Flag::wholeMap) ? Qt::ScrollBarAlwaysOff
                                                                                             : Qt::ScrollBarAlwaysOn);

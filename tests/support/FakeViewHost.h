@@ -33,6 +33,7 @@ public:
     }
     TextSearch *textSearch() override { return &m_textSearch; }
     TextSearch *curWordSearch() override { return &m_curWordSearch; }
+    int searchAlgorithm() const override { return algorithm; }
     QPixmap cornerPicture1() const override { return picture1; }
     QPixmap cornerPicture2() const override { return picture2; }
     void showMessage(const QString &text, int) override { messages.append(text); }
@@ -65,6 +66,7 @@ public:
     QStringList viKeys;
     bool overwrite = false;
     QStringList tagJumps;
+    int algorithm = SearchAlgorithm::Tessolin;
 
     // The font every view test uses, so that pixel widths are the same on every machine.
     static QString testFontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
