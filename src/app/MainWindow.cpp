@@ -73,6 +73,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
+    setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();

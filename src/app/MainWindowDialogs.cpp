@@ -18,7 +18,6 @@
 #include "MakerSite.h"
 #include "MarkListDlg.h"
 #include "TabWidget.h"
-#include "TextCursor.h"
 #include "TipsDlg.h"
 #include "TypeSettings.h"
 
@@ -74,9 +73,7 @@ std::vector<Mark> MainWindow::allMarks() const
 void MainWindow::jumpToMark(EditView *view, int pos)
 {
     jumpToLine(view, view->positionToLine(pos));
-    view->textCursor()->setPosition(std::clamp(pos, 0, view->textLength()));
-    view->makeCursorVisible(false);
-    view->updateView();
+    view->setCursorPosition(pos);
     view->emitCursorPosChanged();
     view->setFocus();
     activateWindow();
@@ -200,14 +197,11 @@ void MainWindow::aboutToShowShortText()
 
 QStringList MainWindow::todayMenuTexts(const QDate &date)
 {
-    // English month names whatever the locale.
-    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QString month = QString::fromLatin1(months[std::clamp(date.month(), 1, 12) - 1]);
-    return {QStringLiteral("(&0)'") + date.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char('\''),
-            QStringLiteral("(&1)'") + date.toString(QStringLiteral("yy/MM/dd")) + QLatin1Char('\''),
-            QStringLiteral("(&2)'") + date.toString(QStringLiteral("MM/dd")) + QLatin1Char('\''),
-            QStringLiteral("(&3)'") + date.toString(QStringLiteral("dd-'%1'-yyyy")).arg(month) + QLatin1Char('\'')};
+    // Each entry shows what it inserts.
+    QStringList texts;
+    for (int format = 0; format < 4; ++format)
+        texts << QStringLiteral("(&%1)'").arg(format) + EditView::dateText(date, format) + QLatin1Char('\'');
+    return texts;
 }
 
 void MainWindow::aboutToShowInputText()

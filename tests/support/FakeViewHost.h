@@ -45,6 +45,10 @@ public:
         return false;
     }
     bool overwriteMode() const override { return overwrite; }
+    void tagJumpCommand(const QString &word, const QString &directory) override
+    {
+        tagJumps.append(word + QLatin1Char('@') + directory);
+    }
 
     void setViMode(int mode) { m_viMode = mode; }
     // A type record in the temporary store, with the fixed test font.
@@ -61,6 +65,7 @@ public:
     int visualResets = 0;
     QStringList viKeys;
     bool overwrite = false;
+    QStringList tagJumps;
     int algorithm = SearchAlgorithm::Tessolin;
 
     // The font every view test uses, so that pixel widths are the same on every machine.
