@@ -279,31 +279,26 @@ void TypeStgDlg::onKeyword2Edited(const QString &text)
     repaint();
 }
 
-QString TypeStgDlg::chooseKeyWordFile(const QString &caption)
+void TypeStgDlg::chooseKeyWordFile(QLineEdit *edit, int textIndex, const QString &caption)
 {
     const QString path = Prompter::instance()->openFileName(caption, QString(), QString());
+    if (path.isEmpty())
+        return;
     // Only the platform's own separator is one; elsewhere a backslash is part of a file name.
-    return path.isEmpty() ? path : QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath();
+    const QString absolute = QFileInfo(QDir::fromNativeSeparators(path)).absoluteFilePath();
+    edit->setText(absolute);
+    m_settings->setText(textIndex, absolute);
+    repaint();
 }
 
 void TypeStgDlg::refKW1Clicked()
 {
-    const QString path = chooseKeyWordFile(tr("keyword-1 file"));
-    if (path.isEmpty())
-        return;
-    m_ui->keyWord1->setText(path);
-    m_settings->setText(TypeSettings::Text::KeyWord1File, path);
-    repaint();
+    chooseKeyWordFile(m_ui->keyWord1, TypeSettings::Text::KeyWord1File, tr("keyword-1 file"));
 }
 
 void TypeStgDlg::refKW2Clicked()
 {
-    const QString path = chooseKeyWordFile(tr("keyword-2 file"));
-    if (path.isEmpty())
-        return;
-    m_ui->keyWord2->setText(path);
-    m_settings->setText(TypeSettings::Text::KeyWord2File, path);
-    repaint();
+    chooseKeyWordFile(m_ui->keyWord2, TypeSettings::Text::KeyWord2File, tr("keyword-2 file"));
 }
 
 void TypeStgDlg::accept()

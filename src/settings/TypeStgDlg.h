@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
 class QToolButton;
 class TypeSettings;
 class TypeStgView;
@@ -61,7 +62,7 @@ private:
     void chooseColor(int index);
     void setColor(int index, const QColor &color);
     void setTabWidth(int width);
-    QString chooseKeyWordFile(const QString &caption);
+    void chooseKeyWordFile(QLineEdit *edit, int textIndex, const QString &caption);
     void repaint();
     int runDialog(QDialog &dialog);
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -24,6 +26,19 @@ inline void setUpProcess(const QString &settingsDir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR));
+}
+
+// Answers the next modal dialog of type Dlg with f (which must close it) once the command has shown it; any other
+// modal widget is closed, so that a test never waits on one.
+template <class Dlg, class F>
+void answerDialog(F f)
+{
+    QTimer::singleShot(0, [f] {
+        if (auto *dlg = qobject_cast<Dlg *>(QApplication::activeModalWidget()))
+            f(*dlg);
+        else if (QWidget *other = QApplication::activeModalWidget())
+            other->close();
+    });
 }
 
 class Fixture

@@ -26,23 +26,12 @@
 #include "TypeSettings.h"
 
 using AppTest::Fixture;
+using AppTest::answerDialog;
 
 namespace {
 QAction *act(MainWindow &w, const char *name)
 {
     return w.form().action(QString::fromLatin1(name));
-}
-
-// Runs fn on the modal dialog of class T as soon as the command has opened it; fn must close it.
-template <typename T, typename Fn>
-void whenModal(Fn fn)
-{
-    QTimer::singleShot(0, [fn] {
-        if (auto *dlg = qobject_cast<T *>(QApplication::activeModalWidget()))
-            fn(*dlg);
-        else if (QWidget *other = QApplication::activeModalWidget())
-            other->close();
-    });
 }
 
 class UrlCatcher : public QObject
@@ -83,7 +72,7 @@ private slots:
         view->textCursor()->setPosition(5);
         int maximum = 0;
         int start = 0;
-        whenModal<JumpDlg>([&](JumpDlg &dlg) {
+        answerDialog<JumpDlg>([&](JumpDlg &dlg) {
             maximum = dlg.maximumLine();
             start = dlg.lineNumber();
             dlg.setLineNumber(3);
@@ -95,7 +84,7 @@ private slots:
         QCOMPARE(start, 2);
         QCOMPARE(view->cursorPosition(), 8);
         // Close does nothing.
-        whenModal<JumpDlg>([&](JumpDlg &dlg) {
+        answerDialog<JumpDlg>([&](JumpDlg &dlg) {
             dlg.setLineNumber(1);
             dlg.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
         });
@@ -128,7 +117,7 @@ private slots:
         const std::vector<Mark> marks = w.allMarks();
         QCOMPARE(int(marks.size()), 3);
         QStringList rows;
-        whenModal<MarkListDlg>([&](MarkListDlg &dlg) {
+        answerDialog<MarkListDlg>([&](MarkListDlg &dlg) {
             QTreeWidget *tree = dlg.treeWidget();
             QCOMPARE(tree->headerItem()->text(0), QStringLiteral("line"));
             QCOMPARE(tree->headerItem()->text(2), QStringLiteral("filePath"));
@@ -146,7 +135,7 @@ private slots:
         QVERIFY(prompter.texts().isEmpty());
 
         // A double click jumps as well, here to the titled file.
-        whenModal<MarkListDlg>([](MarkListDlg &dlg) {
+        answerDialog<MarkListDlg>([](MarkListDlg &dlg) {
             QTreeWidgetItem *item = dlg.treeWidget()->topLevelItem(1);
             dlg.treeWidget()->setCurrentItem(item);
             emit dlg.treeWidget()->itemDoubleClicked(item, 0);
@@ -156,7 +145,7 @@ private slots:
         QCOMPARE(titled->cursorPosition(), 12);
 
         // Two deletions in a row: the rows that stay still jump to their own marks.
-        whenModal<MarkListDlg>([](MarkListDlg &dlg) {
+        answerDialog<MarkListDlg>([](MarkListDlg &dlg) {
             QTreeWidget *tree = dlg.treeWidget();
             tree->setCurrentItem(tree->topLevelItem(0));
             dlg.delMark();
@@ -221,7 +210,7 @@ private slots:
         MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "a\n")});
         f.view(0)->setFocus();
         bool seen = false;
-        whenModal<DiffDlg>([&](DiffDlg &dlg) {
+        answerDialog<DiffDlg>([&](DiffDlg &dlg) {
             seen = dlg.windowTitle() == QStringLiteral("DiffDlg") && dlg.findChild<QLineEdit *>(QStringLiteral("opFilePath"));
             dlg.reject();
         });
@@ -236,7 +225,7 @@ private slots:
         f.store().remove(QStringLiteral("makerSite"));
         QString title;
         QString text;
-        whenModal<QMessageBox>([&](QMessageBox &box) {
+        answerDialog<QMessageBox>([&](QMessageBox &box) {
             title = box.windowTitle();
             text = box.text();
             box.close();

@@ -23,6 +23,7 @@
 #include "TypeStgDlg.h"
 
 using AppTest::Fixture;
+using AppTest::answerDialog;
 using TS = TypeSettings;
 
 namespace {
@@ -54,6 +55,14 @@ struct MapCounter : DocumentView
     int maps = 0;
 };
 
+// Two CPP documents and a text document, the first current.
+MainWindow &openCppCppTxt(Fixture &f)
+{
+    MainWindow &w = f.make({f.write(QStringLiteral("a.cpp"), "int a;\n"), f.write(QStringLiteral("b.cpp"), "int b;\n"),
+                            f.write(QStringLiteral("c.txt"), "text\n")});
+    w.tabWidget()->setCurrentIndex(0);
+    return w;
+}
 } // namespace
 
 class TestMainWindowSettings : public QObject
@@ -74,18 +83,14 @@ private slots:
     void typeSettingsChangeReachesEveryViewAndTheStore()
     {
         Fixture f;
-        MainWindow &w = f.make({f.write(QStringLiteral("a.cpp"), "int a;\n"), f.write(QStringLiteral("b.cpp"), "int b;\n"),
-                                f.write(QStringLiteral("c.txt"), "text\n")});
+        MainWindow &w = openCppCppTxt(f);
         EditView *a = f.view(0);
         EditView *b = f.view(1);
         EditView *c = f.view(2);
-        w.tabWidget()->setCurrentIndex(0);
         QCOMPARE(a->typeSettings(), b->typeSettings());
         bool seen = false;
-        QTimer::singleShot(0, [&] {
-            auto *dlg = qobject_cast<TypeStgDlg *>(QApplication::activeModalWidget());
-            if (!dlg)
-                return;
+        answerDialog<TypeStgDlg>([&](TypeStgDlg &shown) {
+            TypeStgDlg *dlg = &shown;
             seen = dlg->windowTitle() == QStringLiteral("CPP - TypeStgDlg");
             dlg->setDialogRunner([](QDialog &d) {
                 if (auto *colors = qobject_cast<QColorDialog *>(&d)) {
@@ -114,11 +119,9 @@ private slots:
         QVERIFY(c->typeSettings()->color(TS::Color::BackGround) != QColor(0x12, 0x34, 0x56));
 
         // OK stores the completion switches too.
-        QTimer::singleShot(0, [&] {
-            if (auto *dlg = qobject_cast<TypeStgDlg *>(QApplication::activeModalWidget())) {
-                dlg->findChild<QCheckBox *>(QStringLiteral("statementCompletion"))->setChecked(false);
-                dlg->accept();
-            }
+        answerDialog<TypeStgDlg>([](TypeStgDlg &dlg) {
+            dlg.findChild<QCheckBox *>(QStringLiteral("statementCompletion"))->setChecked(false);
+            dlg.accept();
         });
         act(w, "action_TypeSettings")->trigger();
         QVERIFY(!a->typeSettings()->flag(TS::Flag::statementCompletion));
@@ -148,8 +151,7 @@ private slots:
     void themeRecoloursEveryDocumentOfTheType()
     {
         Fixture f;
-        MainWindow &w = f.make({f.write(QStringLiteral("a.cpp"), "int a;\n"), f.write(QStringLiteral("b.cpp"), "int b;\n"),
-                                f.write(QStringLiteral("c.txt"), "text\n")});
+        MainWindow &w = openCppCppTxt(f);
         EditView *a = f.view(0);
         EditView *b = f.view(1);
         EditView *c = f.view(2);
@@ -191,11 +193,9 @@ private slots:
         QVERIFY(w.globalSettings()->flag(GlobalSettings::Flag::wholeMap));
         QCOMPARE(f.view(0)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         // Cancelled: nothing changes, not even the scroll bars.
-        QTimer::singleShot(0, [] {
-            if (auto *dlg = qobject_cast<GlobalStgDlg *>(QApplication::activeModalWidget())) {
-                dlg->findChild<QCheckBox *>(QStringLiteral("wholeMap"))->setChecked(false);
-                dlg->reject();
-            }
+        answerDialog<GlobalStgDlg>([](GlobalStgDlg &dlg) {
+            dlg.findChild<QCheckBox *>(QStringLiteral("wholeMap"))->setChecked(false);
+            dlg.reject();
         });
         act(w, "action_GlobalSettings")->trigger();
         QVERIFY(w.globalSettings()->flag(GlobalSettings::Flag::wholeMap));
@@ -204,11 +204,9 @@ private slots:
 
         f.store().setValue(QStringLiteral("global/intPictureOpacity"), 29);
         w.globalSettings()->read();
-        QTimer::singleShot(0, [] {
-            if (auto *dlg = qobject_cast<GlobalStgDlg *>(QApplication::activeModalWidget())) {
-                dlg->findChild<QCheckBox *>(QStringLiteral("wholeMap"))->setChecked(false);
-                dlg->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
-            }
+        answerDialog<GlobalStgDlg>([](GlobalStgDlg &dlg) {
+            dlg.findChild<QCheckBox *>(QStringLiteral("wholeMap"))->setChecked(false);
+            dlg.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
         });
         act(w, "action_GlobalSettings")->trigger();
         QVERIFY(!w.globalSettings()->flag(GlobalSettings::Flag::wholeMap));
