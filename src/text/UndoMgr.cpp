@@ -155,8 +155,21 @@ bool UndoMgr::recordDelete(int pos, int len, bool cursorAfter, int firstLine)
     return true;
 }
 
+// The records pushed since the outermost block opened end as one block. Only an applied record can close it:
+// after an undo the last record of the list may be one that was taken back.
+void UndoMgr::endStartedBlock()
+{
+    if (m_blockStarted && m_current > 0)
+        m_records[m_current - 1].flags ^= UndoRecord::Boundary;
+    m_blockStarted = false;
+}
+
 int UndoMgr::undo()
 {
+    // Undo inside an open block: what the block recorded so far becomes a block of its own, and edits made after
+    // the undo start another one.
+    if (m_blockLevel != 0)
+        endStartedBlock();
     unsigned parity = 0;
     while (m_current != 0) {
         UndoRecord &r = m_records[--m_current];
@@ -204,6 +217,8 @@ int UndoMgr::undo()
 
 int UndoMgr::redo()
 {
+    if (m_blockLevel != 0)
+        endStartedBlock();
     unsigned parity = 0;
     while (m_current < static_cast<int>(m_records.size())) {
         UndoRecord &r = m_records[m_current++];
@@ -251,8 +266,8 @@ void UndoMgr::closeUndoBlock()
     qCDebug(lcUndo) << "closeUndoBlock()";
     if (m_blockLevel == 0)
         return;
-    if (--m_blockLevel == 0 && m_blockStarted && !m_records.empty())
-        m_records.back().flags ^= UndoRecord::Boundary;
+    if (--m_blockLevel == 0)
+        endStartedBlock();
 }
 
 void UndoMgr::closeAllUndoBlock()
@@ -261,8 +276,7 @@ void UndoMgr::closeAllUndoBlock()
     if (m_blockLevel == 0)
         return;
     m_blockLevel = 0;
-    if (m_blockStarted && !m_records.empty())
-        m_records.back().flags ^= UndoRecord::Boundary;
+    endStartedBlock();
 }
 
 void UndoMgr::onSaved()
