@@ -14,11 +14,13 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "InputMethodControl.h"
 #include "Prompter.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "ViEngine.h"
 #include "WidgetPrompter.h"
 
 namespace {
@@ -76,6 +78,10 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
     connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
+    connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
+    // A view made in vi command mode starts with the input method closed, as the others have it.
+    if (m_viEngine->m_mode == ViEngine::Command && m_inputMethod)
+        m_inputMethod->setOpen(view, false);
 
     view->setVerticalScrollBarPolicy(m_globalSettings->flag(GlobalSettings::Flag::wholeMap) ? Qt::ScrollBarAlwaysOff
                                                                                             : Qt::ScrollBarAlwaysOn);

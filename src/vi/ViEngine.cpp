@@ -22,10 +22,11 @@ bool isLineBreak(ushort key)
     return key == '\r' || key == '\n';
 }
 
-// Only the opening delimiters name a text object.
+// Only the opening delimiters name a pair object; w and W name the word and the WORD at the cursor.
 bool isTextObjectDelimiter(ushort key)
 {
-    return key == '"' || key == '\'' || key == '(' || key == '<' || key == '[' || key == '{';
+    return key == '"' || key == '\'' || key == '(' || key == '<' || key == '[' || key == '{' || key == 'w'
+           || key == 'W';
 }
 } // namespace
 

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+
+// Key, replay and recording traces of vi ("tln.vi").
+Q_DECLARE_LOGGING_CATEGORY(lcVi)
 
 // One vi register: the text and whether it is whole lines (put as lines).
 struct ViRegister

@@ -29,6 +29,9 @@ class TextSearch;
 class TypeSettings;
 class ViewHost;
 class ViewLineMgr;
+class ViEngine;
+struct ExRange;
+enum class MoveOp : int;
 
 // The scrolling editor widget that shows and edits one Document. Several views may show the same document;
 // each has its own cursor, view-line map (wrap and folds), fonts, scroll position and caret.
@@ -239,6 +242,42 @@ public:
     bool foldRange(int viewLine, int &partnerViewLine);
     void tagJumpAtCursor();
 
+    // --- edit, navigation and search operations the vi commands call
+    void insertText(const QString &text);
+    void replaceText(const QString &text);
+    void openNextLine();
+    void openPrevLine();
+    void joinLines(int count, bool cursorAtJoint);
+    void toggleTrueFalse();
+    void toggleUpperLowerCase();
+    void incDecNumber(bool increment, int n);
+    void setCursorPosition(int pos, bool keepAnchor = false);
+    void jumpToLine(int line, bool firstNonBlank);
+    void jumpToTopOfScreen(bool firstNonBlank, int n);
+    void jumpToMiddleOfScreen(bool firstNonBlank);
+    void jumpToBottomOfScreen(bool firstNonBlank, int n);
+    bool findForward(const QString &text, int flags, bool wrapAround, bool fromNext, bool noSelect);
+    bool findBackward(const QString &text, int flags, bool wrapAround, bool noSelect);
+    bool searchCurWord();
+
+    // --- vi commands: the ids of the vi key parser carried out on this view
+    void execViCommand();
+    void moveCursor(MoveOp op, int n, bool withinLine);
+    void findCharForward(QChar c, bool till, bool keepAnchor, int n);
+    void findCharBackward(QChar c, bool till, bool keepAnchor, int n);
+    void yankSelection();
+    void yankLines();
+    void putAfter();
+    void putBefore();
+    // Repeat a search; true when found. The text is searched literally unless the RegExp setting says otherwise.
+    bool findForwardCmd(const QString &text, bool noSelect);
+    bool findBackwardCmd(const QString &text, bool noSelect);
+    // A regular expression typed after '/' or '?'; true when found.
+    bool searchText(const QString &text, bool forward);
+    void searchCmdLine(const QString &line);
+    // The vi text object around the cursor on its line: inside the pair, or with it.
+    void selectTextObject(QChar open, bool inner);
+
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
     int xToOffset(int start, int limit, int64_t x) override;
@@ -292,6 +331,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void selectAll();
+    void undo();
+    void redo();
     // The input method was switched on or off: an open completion popup goes.
     void imeOpenStatusChanged();
     // One 20 ms tick: fold hover, drag auto-scroll, caret blink, flying characters.
@@ -401,6 +442,18 @@ private:
     QStringList autoCmplTemplates(const QString &typeName, const QString &keyword) const;
     QStringList autoCmplStdHeaders() const;
     QStringList autoCmplCloseTags(int pos) const;
+
+    // vi commands.
+    ViEngine *viEngine() const;
+    QString lineWiseText(QString text) const;
+    bool selectLines(TextCursor &c, int line, int n) const;
+    void prevSection(int n, bool keepAnchor);
+    void repeatSearch(bool forward, int n);
+    bool execExLineCommand(int cmd, const ExRange &range);
+    void putRegister(bool after);
+    void selectWordObject(bool bigWord, bool inner);
+    int viSearchFlags(bool regExp) const;
+    bool loopSearch() const;
 
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);

@@ -6,6 +6,7 @@
 class GlobalSettings;
 class TextSearch;
 class TypeSettings;
+class ViEngine;
 
 // What an editor view reads from the window that holds it. The main window implements it; view tests use a
 // small fake, so that a view never needs a main window.
@@ -53,4 +54,10 @@ public:
     virtual bool viUndoBlockOpened() const { return false; }
     // Typed text replaces the units after the cursor.
     virtual bool overwriteMode() const { return false; }
+
+    // The vi key parser whose commands the view carries out (counts, operator, registers); null without one.
+    virtual ViEngine *viEngine() { return nullptr; }
+    // The window's current find string, which n and N search for, and a new one after a search found it.
+    virtual QString findString() const { return QString(); }
+    virtual void setFindString(const QString &) {}
 };
