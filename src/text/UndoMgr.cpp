@@ -5,9 +5,15 @@
 #include <new>
 
 #include "Buffer.h"
+#include "PageAllocator.h"
 
 // Block tracing is off unless QT_LOGGING_RULES="tln.undo.debug=true" asks for it.
 Q_LOGGING_CATEGORY(lcUndo, "tln.undo", QtInfoMsg)
+
+namespace {
+// Units from which saving deleted text first takes its pages in one go.
+constexpr int LargeCopy = 1 << 20;
+}
 
 UndoMgr::UndoMgr(Buffer *buffer)
     : m_buffer(buffer)
@@ -71,12 +77,30 @@ void UndoMgr::markLinesModified(int first, int last)
 bool UndoMgr::saveText(std::vector<char16_t> &store, int pos, int len, int first, int count)
 {
     const size_t offset = store.size();
+    // The units are appended straight from the two parts of the text store: resizing first would fill
+    // what the copy overwrites at once, a cost as large as the copy for a deletion of the whole text.
+    const GapBuffer &text = m_buffer->store();
+    const int64_t firstEnd = std::min<int64_t>(pos + int64_t(len), text.gapPos());
     try {
-        store.resize(offset + static_cast<size_t>(len) + stateWords(count));
+        const size_t need = offset + static_cast<size_t>(len) + stateWords(count);
+        // Grown by doubling: many small deletions must not copy the store each time.
+        if (need > store.capacity())
+            store.reserve(std::max(need, store.capacity() * 2));
+        // A large deletion goes into fresh pages: taking them in one go costs far less than a fault per page.
+        if (len >= LargeCopy)
+            PageAllocator::populate(store.data() + offset, static_cast<size_t>(len) * sizeof(char16_t));
+        if (pos < firstEnd)
+            store.insert(store.end(), text.firstPart() + pos, text.firstPart() + firstEnd);
+        const int64_t secondFrom = std::max<int64_t>(pos, text.gapPos());
+        if (secondFrom < pos + len) {
+            const char16_t *second = text.secondPart() - text.gapPos();
+            store.insert(store.end(), second + secondFrom, second + pos + len);
+        }
+        store.resize(need);
     } catch (...) {
+        store.resize(offset);
         return false;
     }
-    m_buffer->store().read(pos, store.data() + offset, len);
     char16_t *states = store.data() + offset + len;
     for (int i = 0; i < count; ++i) {
         uint32_t f = m_buffer->lineFlags(first + i);
