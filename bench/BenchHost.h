@@ -38,8 +38,6 @@ public:
     void doOutput(const QString &) override {}
     ViEngine *viEngine() override { return vi; }
     bool viUndoBlockOpened() const override { return vi && vi->m_undoBlockOpened; }
-    QString findString() const override { return m_findString; }
-    void setFindString(const QString &text) override { m_findString = text; }
 
     ViEngine *vi = nullptr;
 
@@ -50,5 +48,4 @@ private:
     TypeSettingsManager m_types;
     TextSearch m_find;
     TextSearch m_curWord;
-    QString m_findString;
 };

@@ -81,6 +81,32 @@ for pattern in frobnicateWidget buffer; do
 done
 
 # ---------------------------------------------------------------------------------------------
+# The find box and the replace dialog, through the real window (offscreen)
+echo
+echo "== find box: one key at a time, 12 keys from the middle of the file (ms; tln-bench's own clock)"
+QT_QPA_PLATFORM=offscreen "$BENCH" isearch "$TEXT" 2>/dev/null | tee "$WORK/isearch.txt"
+ours_miss=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "p50") print $(i + 1) / 1000 }' "$WORK/isearch.txt")
+grep_miss=$(best_time grep -c qh0 "$TEXT")
+row "what" "ours" "theirs" "ratio" "target"
+row "literal miss, key to answer vs grep -c" "$ours_miss" "$grep_miss" "$(ratio "$ours_miss" "$grep_miss")" "<= 1.00"
+
+if [ "$have_vim" = 1 ]; then
+    echo
+    echo "== replace dialog: replace-all and its undo against vim's :%s and u, phases only (seconds)"
+    vim -u NONE -i NONE -n -es -c 'let t = reltime()' -c '%s/buffer/BUFFER/g' -c 'let a = reltimestr(reltime(t))' \
+        -c 'let t = reltime()' -c 'undo' -c 'let b = reltimestr(reltime(t))' \
+        -c "call writefile([a, b], '$WORK/vim-phases.txt')" -c 'q!' "$TEXT"
+    vim_subst_s=$(sed -n 1p "$WORK/vim-phases.txt" | tr -d ' ')
+    vim_undo_s=$(sed -n 2p "$WORK/vim-phases.txt" | tr -d ' ')
+    QT_QPA_PLATFORM=offscreen "$BENCH" replacedlg "$TEXT" buffer BUFFER 2>/dev/null | tee "$WORK/replacedlg.txt"
+    ours_dlg=$(awk '/^replace-all/ { print $2 / 1000 }' "$WORK/replacedlg.txt")
+    ours_dlg_undo=$(awk '/^replace-all/ { print $5 / 1000 }' "$WORK/replacedlg.txt")
+    row "what" "ours" "vim" "ratio" "target"
+    row "dialog replace-all vs :%s" "$ours_dlg" "$vim_subst_s" "$(ratio "$ours_dlg" "$vim_subst_s")" "<= 0.50"
+    row "dialog undo vs u" "$ours_dlg_undo" "$vim_undo_s" "$(ratio "$ours_dlg_undo" "$vim_undo_s")" "<= 0.50"
+fi
+
+# ---------------------------------------------------------------------------------------------
 # Load and save
 # Load and save of the same text in four encodings and line ends (bench/out/), against vim.
 # Each figure is the median of RUNS runs of a whole process; peak memory is the process's

@@ -72,6 +72,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
+    setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
     setupTabWidget();
@@ -410,6 +411,7 @@ void MainWindow::readSettings()
 
     action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
     action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));
+    readSearchSettings();
 }
 
 void MainWindow::writeSettings()
@@ -419,6 +421,7 @@ void MainWindow::writeSettings()
         s.setValue(QStringLiteral("data"), m_data);
         s.setValue(QStringLiteral("data2"), m_data2);
     });
+    writeSearchSettings();
     m_typeSettingsManager->writeAll();
     m_globalSettings->write();
 }

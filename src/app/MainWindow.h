@@ -16,6 +16,8 @@
 class CommandLine;
 class Document;
 class EditView;
+class FindLineEdit;
+class IncrementalSearch;
 class InputMethodControl;
 class ViEngine;
 class GlobalSettings;
@@ -73,14 +75,13 @@ public:
     QPixmap cornerPicture1() const override { return m_cornerPicture1; }
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
     bool overwriteMode() const override { return m_overwriteMode; }
+    int searchAlgorithm() const override { return m_searchAlgorithm; }
     ViEngine *viEngine() override { return m_viEngine; }
     bool viProcessKeys(const QString &text, bool hasSelection) override;
     void viProcessKey(int key) override;
     void viBackSpaceInsertedText() override;
     void viStopInsertedTextRecording() override;
     bool viUndoBlockOpened() const override;
-    QString findString() const override { return m_findString; }
-    void setFindString(const QString &text) override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -153,6 +154,24 @@ public:
     QByteArray data2Record() const { return m_data2; }
     // Exclusive or of the five little-endian words of the SHA-1 digest of data2.
     static quint32 checkWordOf(const QByteArray &data2);
+
+    // --- the find box and the search commands (MainWindowSearch.cpp)
+    QComboBox *findCombo() const { return m_findCombo; }
+    FindLineEdit *findLineEdit() const { return m_findLineEdit; }
+    // The last text searched from the find box or set by setFindString.
+    QString findString() const { return m_findString; }
+    // Puts text into the find box. With search false the guard keeps the incremental search from running, as
+    // when the box is refilled; with search true it runs as if the user had typed the text.
+    void setFindBoxText(const QString &text, bool search = false);
+    void loadFindStringList();
+    // Selects algorithm (0 to 4) and checks its action in the Algorithm menu.
+    void setSearchAlgorithm(int algorithm);
+    // The expression algorithm while the setting RegExp is on, else the selected one.
+    int effectiveSearchAlgorithm() const;
+    // The view the search commands act on: the current tab's pane the user worked in last (also while the find
+    // box has the focus), else the current view when it is an editor view.
+    EditView *searchView() const;
+    IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
 
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
@@ -238,6 +257,34 @@ public slots:
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
 
+    // The find box and the search commands.
+    void setFindString(const QString &text);
+    void onFocusInFindLineEdit();
+    void onEscFindLineEdit();
+    void findStringChanged(const QString &text);
+    void findStringChanged(int index);
+    void doFindString();
+    void ignoreCaseChanged(bool on);
+    void wholeWordOnlyChanged(bool on);
+    void regExpChanged(bool on);
+    void on_action_Search_triggered();
+    void on_action_FindForward_triggered();
+    void on_action_FindBackward_triggered();
+    void on_action_SearchCurWord_triggered();
+    void on_action_SearchCurWholeWordOnly_triggered();
+    void on_action_ClearMatchedBG_triggered();
+    void on_action_Replace_triggered();
+    void on_action_RedoReplace_triggered();
+    void on_action_IgnoreCase_triggered();
+    void on_action_WholeWordOnly_triggered();
+    void on_action_RegExp_triggered();
+    void on_action_LoopSearch_triggered();
+    void on_action_StdSearch_triggered();
+    void on_action_QuickSearch_triggered();
+    void on_action_ShiftAnd_triggered();
+    void on_action_Tessolin_triggered();
+    void on_action_BNDM_triggered();
+
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
@@ -282,6 +329,14 @@ private:
     EditView *focusedEditView() const;
     bool hasTriggeredSlot(const QString &actionName) const;
     QAction *action(const char *name) const;
+    void setupFindBox();
+    void readSearchSettings();
+    void writeSearchSettings();
+    void setSearchFlag(int flag, const char *actionName, bool on);
+    void searchCurWord(bool wholeWordOnly);
+    // F3 and Shift+F3 with the find box's text.
+    void repeatFind(bool forward);
+    void onIncrementalSearchFinished(bool found, const QString &message);
 
     void connectViEngine();
     void setInputMethodOpen(bool open);
@@ -293,7 +348,6 @@ private:
     std::unique_ptr<InputMethodControl> m_inputMethod;
     CommandLine *m_cmdLineEdit = nullptr;
     QString m_cmdLinePrefix;
-    QString m_findString;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
     std::unique_ptr<GlobalSettings> m_globalSettings;
     std::unique_ptr<TextSearch> m_textSearch;
@@ -324,4 +378,18 @@ private:
     QComboBox *m_newLineCodeCombo = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLabel *m_modeLabel = nullptr;
+
+    QComboBox *m_findCombo = nullptr;
+    FindLineEdit *m_findLineEdit = nullptr;
+    QString m_findString;
+    // Set while the find box is refilled or searched from, so that its text changes start no search.
+    bool m_findGuard = false;
+    // An incremental search ran since the find box got the focus.
+    bool m_typedSearch = false;
+    // The view and its cursor position when the find box got the focus, for Esc.
+    QPointer<EditView> m_findView;
+    int m_findViewPos = 0;
+    QPointer<EditView> m_lastWorkedView;
+    int m_searchAlgorithm = 3;
+    IncrementalSearch *m_incrementalSearch = nullptr;
 };

@@ -78,6 +78,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
     connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
+    connect(view, &EditView::textSearched, this, &MainWindow::setFindString);
     connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
     // A view made in vi command mode starts with the input method closed, as the others have it.
     if (m_viEngine->m_mode == ViEngine::Command && m_inputMethod)

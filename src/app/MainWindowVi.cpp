@@ -81,11 +81,6 @@ bool MainWindow::viUndoBlockOpened() const
     return m_viEngine->m_undoBlockOpened;
 }
 
-void MainWindow::setFindString(const QString &text)
-{
-    m_findString = text;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // The parser's signals
 

@@ -136,6 +136,40 @@ public:
     static QString regExpEscape(const QString &text);
     void updateView() override;
 
+    // --- search and replace with the window's find-string engine
+    // flags: SearchFlag bits; the expression algorithm is used whenever the setting RegExp is on.
+    bool findForward(const QString &text, int flags, bool wrapAround, bool fromNext = false, bool noSelect = false);
+    bool findBackward(const QString &text, int flags, bool wrapAround, bool noSelect = false);
+    // The one-line selection, or the word at the cursor, becomes the search text and is searched forward.
+    bool searchCurWord();
+    int replaceAll(const QString &find, const QString &replace, int flags, bool inSelection);
+    // Replaces the selection when it is a hit of the engine's current pattern.
+    void replaceMatched(const QString &replacement);
+    // Expression replacement over whole lines; "g" in options replaces every hit of a line, not the first only.
+    void substitute(int firstLine, int lastLine, const QString &pattern, const QString &replacement,
+                    const QString &options);
+    // The repeat searches of F3 and Shift+F3 (and vi n and N), with the options of the settings; they report in
+    // the status bar.
+    bool findForwardCmd(const QString &text, bool noSelect);
+    bool findBackwardCmd(const QString &text, bool noSelect);
+    int searchAlgorithm() const;
+    // IgnoreCase and WholeWordOnly as the settings have them, and the setting LoopSearch.
+    int searchOptionFlags() const;
+    bool loopSearch() const;
+    // Sets the find-string engine up for text; false when it cannot be (then searchError() may tell why).
+    bool setUpFind(const QString &text, int flags);
+    // Where a forward search starts: the selection's begin, else the cursor; one unit later with fromNext.
+    int findStart(bool fromNext) const;
+    // The cursor goes to a hit, selecting it unless noSelect, shown a quarter down the screen.
+    void showFound(int pos, int length, bool noSelect);
+    // Why the last search or replacement found nothing although the text may hold hits: an expression that
+    // does not compile or was given up as too complex. Empty otherwise.
+    QString searchError() const { return m_searchError; }
+    // The status-bar text for an engine whose last setup or search failed that way; empty for other failures.
+    static QString searchErrorText(const TextSearch &search);
+    // The status-bar text for a search of text that found nothing.
+    QString notFoundMessage(const QString &text) const;
+
     // --- painting
     void paintLineNumberArea();
     void updateLineFlags();
@@ -256,9 +290,6 @@ public:
     void jumpToTopOfScreen(bool firstNonBlank, int n);
     void jumpToMiddleOfScreen(bool firstNonBlank);
     void jumpToBottomOfScreen(bool firstNonBlank, int n);
-    bool findForward(const QString &text, int flags, bool wrapAround, bool fromNext, bool noSelect);
-    bool findBackward(const QString &text, int flags, bool wrapAround, bool noSelect);
-    bool searchCurWord();
 
     // --- vi commands: the ids of the vi key parser carried out on this view
     void execViCommand();
@@ -269,9 +300,6 @@ public:
     void yankLines();
     void putAfter();
     void putBefore();
-    // Repeat a search; true when found. The text is searched literally unless the RegExp setting says otherwise.
-    bool findForwardCmd(const QString &text, bool noSelect);
-    bool findBackwardCmd(const QString &text, bool noSelect);
     // A regular expression typed after '/' or '?'; true when found.
     bool searchText(const QString &text, bool forward);
     void searchCmdLine(const QString &line);
@@ -452,8 +480,6 @@ private:
     bool execExLineCommand(int cmd, const ExRange &range);
     void putRegister(bool after);
     void selectWordObject(bool bigWord, bool inner);
-    int viSearchFlags(bool regExp) const;
-    bool loopSearch() const;
 
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);
@@ -537,6 +563,12 @@ private:
     // lines a rebuild costs far more than a keystroke.
     QElapsedTimer m_mapBuildClock;
     bool m_mapRefreshPending = false;
+    QString m_searchError;
+
+    // Replace-all over [from, end) with wrapping off and the view-line map empty; end follows the edits.
+    int replaceInRange(const QString &find, const QString &replace, int flags, int algorithm, int from, int &end,
+                       bool global, int &lastHit);
+    void setSearchErrorFrom(const TextSearch &search);
 };
 
 // The first list followed by the items of the second that the first does not hold, in their order.

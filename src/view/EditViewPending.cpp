@@ -8,11 +8,7 @@
 
 #include "Buffer.h"
 #include "Document.h"
-#include "GlobalSettings.h"
-#include "SearchAlgorithm.h"
-#include "SearchFlag.h"
 #include "TextCursor.h"
-#include "TextSearch.h"
 #include "ViewHost.h"
 
 namespace {
@@ -336,90 +332,4 @@ void EditView::jumpToBottomOfScreen(bool firstNonBlank, int n)
     makeCursorVisible(false);
     restartCaret();
     updateView();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// Find
-
-bool EditView::findForward(const QString &text, int flags, bool wrapAround, bool fromNext, bool noSelect)
-{
-    TextSearch *search = m_mainWindow ? m_mainWindow->textSearch() : nullptr;
-    if (!search || !m_document || text.isEmpty())
-        return false;
-    const GlobalSettings *g = globalSettings();
-    const int algorithm = g && g->flag(GlobalSettings::Flag::RegExp) ? SearchAlgorithm::RegExp
-                                                                     : SearchAlgorithm::Tessolin;
-    if (!search->setup(text, unsigned(flags), algorithm))
-        return false;
-    const int start = hasSelection() ? m_textCursor->selectionBegin() : cursorPosition();
-    int hit = search->findForward(*buffer(), std::min(start + (fromNext ? 1 : 0), textLength()));
-    if (hit < 0 && wrapAround)
-        hit = search->findForward(*buffer(), 0, std::min(start + (fromNext ? 2 : 1), textLength()));
-    if (hit < 0)
-        return false;
-    m_textCursor->setSelectionMode(SelectionMode::Plain);
-    m_textCursor->setPosition(hit);
-    if (!noSelect)
-        m_textCursor->movePosition(MoveOp::Right, true, search->m_matchLength);
-    makeCursorVisible(true);
-    updateView();
-    return true;
-}
-
-bool EditView::findBackward(const QString &text, int flags, bool wrapAround, bool noSelect)
-{
-    TextSearch *search = m_mainWindow ? m_mainWindow->textSearch() : nullptr;
-    if (!search || !m_document || text.isEmpty())
-        return false;
-    const GlobalSettings *g = globalSettings();
-    const int algorithm = g && g->flag(GlobalSettings::Flag::RegExp) ? SearchAlgorithm::RegExp
-                                                                     : SearchAlgorithm::Tessolin;
-    if (!search->setup(text, unsigned(flags), algorithm))
-        return false;
-    const int start = hasSelection() ? m_textCursor->selectionBegin() : cursorPosition();
-    int hit = search->findBackward(*buffer(), start);
-    if (hit < 0 && wrapAround)
-        hit = search->findBackward(*buffer(), textLength());
-    if (hit < 0)
-        return false;
-    m_textCursor->setSelectionMode(SelectionMode::Plain);
-    m_textCursor->setPosition(hit);
-    if (!noSelect)
-        m_textCursor->movePosition(MoveOp::Right, true, search->m_matchLength);
-    makeCursorVisible(true);
-    updateView();
-    return true;
-}
-
-bool EditView::searchCurWord()
-{
-    if (!m_document)
-        return false;
-    if (hasSelection()
-        && positionToLine(m_textCursor->selectionBegin()) != positionToLine(m_textCursor->selectionEnd())) {
-        m_textCursor->clearSelection();
-    }
-    if (!hasSelection()) {
-        m_textCursor->movePosition(MoveOp::StartOfWord);
-        m_textCursor->movePosition(MoveOp::RunEnd, true);
-    }
-    if (!hasSelection()
-        || positionToLine(m_textCursor->selectionBegin()) != positionToLine(m_textCursor->selectionEnd()))
-        return false;
-    QString text = selectedText();
-    if (text.isEmpty())
-        return false;
-    const GlobalSettings *g = globalSettings();
-    if (g && g->flag(GlobalSettings::Flag::RegExp))
-        text = regExpEscape(text);
-    int flags = 0;
-    if (g && g->flag(GlobalSettings::Flag::IgnoreCase))
-        flags |= SearchFlag::IgnoreCase;
-    if (g && g->flag(GlobalSettings::Flag::MatchWholeWordOnly))
-        flags |= SearchFlag::WholeWordOnly;
-    const bool found = findForward(text, flags, false, true, false);
-    emit textSearched(text);
-    restartCaret();
-    updateView();
-    return found;
 }

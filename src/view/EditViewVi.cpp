@@ -501,62 +501,13 @@ void EditView::putRegister(bool after)
 // ---------------------------------------------------------------------------------------------------------------
 // Searches
 
-int EditView::viSearchFlags(bool regExp) const
-{
-    const GlobalSettings *g = globalSettings();
-    int flags = regExp ? int(SearchFlag::RegExp) : 0;
-    if (g && g->flag(GlobalSettings::Flag::IgnoreCase))
-        flags |= SearchFlag::IgnoreCase;
-    if (!regExp && g && g->flag(GlobalSettings::Flag::MatchWholeWordOnly))
-        flags |= SearchFlag::WholeWordOnly;
-    return flags;
-}
-
-bool EditView::loopSearch() const
-{
-    const GlobalSettings *g = globalSettings();
-    return g && g->flag(GlobalSettings::Flag::LoopSearch);
-}
-
-bool EditView::findForwardCmd(const QString &text, bool noSelect)
-{
-    QElapsedTimer timer;
-    timer.start();
-    const bool found = findForward(text, viSearchFlags(false), loopSearch(), true, noSelect);
-    if (found) {
-        emit showMessage(tr("(%1 msec).").arg(timer.elapsed()), 3000);
-        if (m_mainWindow)
-            m_mainWindow->setFindString(text);
-    } else {
-        emit showMessage(tr("'%1' was not found (%2 msec).").arg(text).arg(timer.elapsed()), 3000);
-    }
-    setFocus();
-    updateView();
-    return found;
-}
-
-bool EditView::findBackwardCmd(const QString &text, bool noSelect)
-{
-    const bool found = findBackward(text, viSearchFlags(false), loopSearch(), noSelect);
-    if (found) {
-        if (m_mainWindow)
-            m_mainWindow->setFindString(text);
-    } else {
-        emit showMessage(tr("'%1' was not found.").arg(text), 3000);
-    }
-    setFocus();
-    updateView();
-    return found;
-}
-
 bool EditView::searchText(const QString &text, bool forward)
 {
-    const int flags = viSearchFlags(true);
+    const int flags = SearchFlag::RegExp | (searchOptionFlags() & SearchFlag::IgnoreCase);
     const bool found = forward ? findForward(text, flags, loopSearch(), true, true)
                                : findBackward(text, flags, loopSearch(), true);
     if (found) {
-        if (m_mainWindow)
-            m_mainWindow->setFindString(text);
+        emit textSearched(text);
     } else {
         emit showMessage(tr("'%1' was not found.").arg(text), 0);
     }

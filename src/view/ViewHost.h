@@ -3,6 +3,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include "SearchAlgorithm.h"
+
 class GlobalSettings;
 class TextSearch;
 class TypeSettings;
@@ -31,6 +33,8 @@ public:
     // The find-string search and the search for the word at the cursor; shared by every view.
     virtual TextSearch *textSearch() = 0;
     virtual TextSearch *curWordSearch() = 0;
+    // The algorithm the user chose for literal searches and replacements (SearchAlgorithm 0 to 4).
+    virtual int searchAlgorithm() const { return SearchAlgorithm::Tessolin; }
 
     // The two corner pictures; null pixmaps when there are none.
     virtual QPixmap cornerPicture1() const = 0;
@@ -57,7 +61,6 @@ public:
 
     // The vi key parser whose commands the view carries out (counts, operator, registers); null without one.
     virtual ViEngine *viEngine() { return nullptr; }
-    // The window's current find string, which n and N search for, and a new one after a search found it.
+    // The window's current find string, which n and N search for.
     virtual QString findString() const { return QString(); }
-    virtual void setFindString(const QString &) {}
 };

@@ -102,6 +102,7 @@ ViEngine *FakeViewHost::attachVi(EditView *view)
             view->moveCursor(MoveOp::Left, 1, true);
     });
     QObject::connect(view, &EditView::textInserted, vi, [vi](const QString &t) { vi->appendInsertedText(t); });
+    QObject::connect(view, &EditView::textSearched, vi, [this](const QString &t) { findText = t; });
     vi->setMode(ViEngine::Command);
     m_global->setFlag(GlobalSettings::Flag::viCommand, true);
     return vi;

@@ -31,6 +31,7 @@ public:
     void setCurrentRegister(const QString &text, bool lineWise) override;
     TextSearch *textSearch() override { return &m_textSearch; }
     TextSearch *curWordSearch() override { return &m_curWordSearch; }
+    int searchAlgorithm() const override { return algorithm; }
     QPixmap cornerPicture1() const override { return picture1; }
     QPixmap cornerPicture2() const override { return picture2; }
     void showMessage(const QString &text, int) override { messages.append(text); }
@@ -47,8 +48,8 @@ public:
     void viBackSpaceInsertedText() override;
     void viStopInsertedTextRecording() override;
     bool viUndoBlockOpened() const override;
+    // The view's textSearched sets it, as the main window's find string follows it.
     QString findString() const override { return findText; }
-    void setFindString(const QString &text) override { findText = text; }
 
     void setViMode(int mode) { m_viMode = mode; }
     // A type record in the temporary store, with the fixed test font.
@@ -65,6 +66,7 @@ public:
     int visualResets = 0;
     QStringList viKeys;
     bool overwrite = false;
+    int algorithm = SearchAlgorithm::Tessolin;
     QString findText;
     QStringList exLines;
     int closeRequests = 0;
