@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextStream>
+
+#include "Document.h"
 
 #include "GlobalSettings.h"
 #include "TextSearch.h"
@@ -49,3 +53,22 @@ private:
     TextSearch m_find;
     TextSearch m_curWord;
 };
+
+// A document for a benched view, loaded as the editor opens a file; its size and load time go to out. Null (and
+// a line on err) when the file cannot be read.
+inline Document *loadViewDocument(const QString &path, QTextStream &out, QTextStream &err)
+{
+    QElapsedTimer t;
+    t.start();
+    auto *doc = new Document;
+    if (!doc->load(path)) {
+        err << "cannot load " << path << "\n";
+        delete doc;
+        return nullptr;
+    }
+    out << QStringLiteral("file: %1 lines, %2 units, loaded in %3 ms\n")
+               .arg(doc->lineCount())
+               .arg(doc->size())
+               .arg(t.nsecsElapsed() / 1e6, 0, 'f', 0);
+    return doc;
+}

@@ -42,17 +42,10 @@ int runVi(const QStringList &args)
     BenchHost host;
     ViEngine vi;
     host.vi = &vi;
-    QElapsedTimer t;
-    t.start();
-    auto *doc = new Document;
-    if (!doc->load(args[0])) {
-        err << "cannot load " << args[0] << "\n";
+    Document *doc = loadViewDocument(args[0], out, err);
+    if (!doc)
         return 1;
-    }
-    out << QStringLiteral("file: %1 lines, %2 units, loaded in %3 ms\n")
-               .arg(doc->lineCount())
-               .arg(doc->size())
-               .arg(t.nsecsElapsed() / 1e6, 0, 'f', 0);
+    QElapsedTimer t;
     TypeSettings *ts = host.typeSettings(QStringLiteral("TXT"));
     auto *view = new EditView(&host, doc, ts);
     view->resize(1200, 900);
