@@ -57,6 +57,13 @@ void MainWindow::setCurrentRegister(const QString &text, bool lineWise)
 
 bool MainWindow::viProcessKeys(const QString &text, bool hasSelection)
 {
+    // Keys typed into a view while the command line is open belong to the line: as keys of the parser they
+    // would run at once as an ex command.
+    if (m_viEngine->m_mode == ViEngine::CommandLine && m_cmdLineEdit && m_cmdLineEdit->isVisible()) {
+        m_cmdLineEdit->insert(text);
+        m_cmdLineEdit->setFocus();
+        return true;
+    }
     m_viEngine->processKeys(text, hasSelection);
     return true;
 }

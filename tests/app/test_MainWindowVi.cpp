@@ -207,6 +207,13 @@ void TestMainWindowVi::searchLineFindsAndRepeats()
     QTest::keyClick(line, Qt::Key_Backspace);
     QVERIFY(!line->isVisible());
     QCOMPARE(w.viMode(), int(ViEngine::Command));
+    // Keys typed into the view while the line is open go to the line, not to ex.
+    QTest::keyClick(view, ':');
+    QTest::keyClicks(view, QStringLiteral("wq"));
+    QCOMPARE(line->text(), QStringLiteral(":wq"));
+    QCOMPARE(w.viMode(), int(ViEngine::CommandLine));
+    QTest::keyClick(line, Qt::Key_Escape);
+    QCOMPARE(view->allText(), QStringLiteral("alpha beta\ngamma beta\n"));
 }
 
 void TestMainWindowVi::searchLineWithOperatorAndEsc()
