@@ -175,6 +175,31 @@ echo "one run's phases (tln-bench's own clock):"
 rm -f "$OUT/saved.txt"
 
 # ---------------------------------------------------------------------------------------------
+# Completion: candidates gathered for one typed key at the end of the text (tln-bench's own clock, the text
+# already loaded, as in the editor) next to rg listing the same words of the page-cached file.
+C10=$WORK/text10.txt
+HTML=$WORK/html100.html
+[ -f "$C10" ] || python3 "$ROOT/bench/gen-text.py" "$C10" --mib 10
+[ -f "$HTML" ] || python3 "$ROOT/bench/gen-html.py" "$HTML"
+echo
+echo "== completion per typed key (p50 / p95 ms of 21 runs; rg: best whole process of $RUNS, ms)"
+printf "%-30s %18s %9s %7s   %s\n" "what" "ours p50/p95" "rg" "ratio" "target"
+for f in "$C10" "$TEXT"; do
+    target="<= 30"; [ "$f" = "$TEXT" ] && target="<= 300"
+    for p in b bu buff i; do
+        line=$("$BENCH" complete "$f" "$p" 2>&1 >/dev/null)
+        p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
+        p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
+        rg_ms=$(awk -v s="$(best_time rg -c "\\b$p\\w*" "$f")" 'BEGIN { printf "%.1f", s * 1000 }')
+        printf "%-30s %18s %9s %7s   %s\n" "words '$p' $(basename "$f")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "$target"
+    done
+done
+line=$("$BENCH" closetags "$HTML" 2>&1 >/dev/null)
+p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
+p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
+rg_ms=$(awk -v s="$(best_time rg -c '<[A-Za-z_]' "$HTML")" 'BEGIN { printf "%.1f", s * 1000 }')
+printf "%-30s %18s %9s %7s   %s\n" "close tags $(basename "$HTML")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "<= 300"
+# ---------------------------------------------------------------------------------------------
 # vi commands
 # dG and u on the whole text against vim's :normal, both as whole processes (load included); the
 # counted commands must grow linearly: ten times the count at most twelve times the time.

@@ -82,6 +82,8 @@ public:
     void viBackSpaceInsertedText() override;
     void viStopInsertedTextRecording() override;
     bool viUndoBlockOpened() const override;
+    QString viInsertedText() const override;
+    void viChopInsertedText(const QString &text) override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -256,6 +258,11 @@ public slots:
     void on_action_NextTab_triggered();
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
+    // Completion and zen coding (MainWindowCompletion.cpp).
+    void on_action_ZenCoding_triggered();
+    void on_action_DynCompletion_triggered();
+    void on_action_KeywordCompletion_triggered();
+    void on_action_EditZenCoding_triggered();
 
     // The find box and the search commands.
     void setFindString(const QString &text);

@@ -88,6 +88,16 @@ bool MainWindow::viUndoBlockOpened() const
     return m_viEngine->m_undoBlockOpened;
 }
 
+QString MainWindow::viInsertedText() const
+{
+    return m_viEngine->insertedText();
+}
+
+void MainWindow::viChopInsertedText(const QString &text)
+{
+    m_viEngine->chopInsertedText(text);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The parser's signals
 

@@ -20,7 +20,9 @@
 #include "ViewLineState.h"
 #include "ViewLineWalker.h"
 
+class AutoCompletionDlg;
 class Buffer;
+class CompletionWidget;
 class Document;
 class GlobalSettings;
 class QPainter;
@@ -265,11 +267,25 @@ public:
     // The last code token from the cursor's view-line start to end (-1: the cursor) equals text.
     bool lastTokenIs(int &tokenStart, const QString &text, int end = -1) const;
 
-    // --- the completion popup (the widget itself arrives with completion; until then none opens)
+    // --- completion and zen coding
     bool isAutoCmplOpen() const { return m_autoCmplDlg != nullptr; }
+    AutoCompletionDlg *autoCmplDlg() const { return m_autoCmplDlg; }
+    // Opens the typing popup over list; the caller has set where the replaced text starts (autoCmplPos).
     void showAutoCompletion(const QStringList &list, const QString &prefix, bool selectLast = false,
                             bool caseSensitive = true);
     void closeAutoCompletion();
+    int autoCmplPos() const { return m_autoCmplPos; }
+    // Keyword completion (keywordMode) or dynamic completion in a modal list under the cursor.
+    void doCompletion(bool keywordMode);
+    // How doCompletion runs its list; exec() unless a test drives it.
+    using CompletionRunner = std::function<int(CompletionWidget &)>;
+    void setCompletionRunner(CompletionRunner runner) { m_completionRunner = std::move(runner); }
+    // Expands the command before the cursor (abbreviation, definition or statement).
+    void zenCoding();
+    // Candidate sources that read this view's cursor, type and document.
+    bool keywordCandidates(QStringList &list, const QString &prefix) const;
+    bool bufferWordCandidates(QStringList &list, QString &prefix, int &start) const;
+    bool closeTagCandidates(QStringList &list, int pos) const;
 
     // --- mouse and the line-number area
     // The block a fold box at viewLine would fold: its partner's view line.
@@ -369,9 +385,14 @@ public Q_SLOTS:
 private Q_SLOTS:
     void onBufferChanged();
     // Keys the completion popup hands back to the text.
+    void autoCmplKeyPressed(const QString &text);
     void autoCmplBackSpace();
     void autoCmplDelete(bool ctrl, bool shift);
     void autoCmplLeft(bool ctrl, bool shift);
+    void autoCmplRight(bool ctrl, bool shift);
+    void autoCmplZenCoding();
+    void autoCmplPasted();
+    void autoCmplDecided(const QString &text, bool exact);
     void autoCmplRejected();
     void cmplTextChanged(const QString &text);
 
@@ -470,6 +491,19 @@ private:
     QStringList autoCmplTemplates(const QString &typeName, const QString &keyword) const;
     QStringList autoCmplStdHeaders() const;
     QStringList autoCmplCloseTags(int pos) const;
+    // Completion (EditViewCompletion.cpp).
+    void placeCompletionPopup(QWidget *popup, int gap);
+    // The templates of the statement keyword that ends before end (-1: the cursor), after a typed "(".
+    bool offerParenTemplates(int end, bool throughPopup);
+    void addKeywordTemplates(QStringList &keywords) const;
+    void insertCompletionText(const QString &text);
+    void afterCompletionEdit(bool wasModified);
+    int collectWordCandidates(QStringList &list, const QString &prefix, int start) const;
+    bool blankLineCandidates(QStringList &list) const;
+    bool checkFileNameCompletion(QStringList &list, QString &prefix, QString &closing, int &start) const;
+    bool srcFileNameCandidates(QStringList &list, QString &prefix, QString &closing, int &start) const;
+    bool fileNameCandidates(QStringList &list, const QString &typedPath) const;
+    void expandBraces();
 
     // vi commands.
     ViEngine *viEngine() const;
@@ -532,7 +566,8 @@ private:
     int m_autoCmplPos = 0;
     QString m_autoCmplFilter;
     QString m_autoCmplTyped;
-    QWidget *m_autoCmplDlg = nullptr;
+    AutoCompletionDlg *m_autoCmplDlg = nullptr;
+    CompletionRunner m_completionRunner;
     // A double click's word, that a word drag keeps selected.
     int m_wordDragStart = 0;
     int m_wordDragEnd = 0;

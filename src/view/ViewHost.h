@@ -58,6 +58,10 @@ public:
     virtual bool viUndoBlockOpened() const { return false; }
     // Typed text replaces the units after the cursor.
     virtual bool overwriteMode() const { return false; }
+    // The vi key parser's record of inserted text, which a completion shortens by the prefix it replaces so
+    // that a repeat inserts the candidate alone.
+    virtual QString viInsertedText() const { return QString(); }
+    virtual void viChopInsertedText(const QString &text) {}
 
     // The vi key parser whose commands the view carries out (counts, operator, registers); null without one.
     virtual ViEngine *viEngine() { return nullptr; }

@@ -13,6 +13,7 @@
 
 #include "Document.h"
 #include "GlobalSettings.h"
+#include "MakerSite.h"
 #include "ReplaceDlg.h"
 #include "TextCursor.h"
 
@@ -65,6 +66,7 @@ private slots:
     void historiesKeep16();
     void replaceCommandOpensOverTheView();
     void optionsReachTheWindowAtOnce();
+    void helpOnlyWithAMakerSite();
 
 private:
     QTemporaryDir m_settings;
@@ -322,6 +324,22 @@ void TestReplaceDlg::optionsReachTheWindowAtOnce()
     QCOMPARE(f.view(0)->allText(), before ? QStringLiteral("Abc x\n") : QStringLiteral("x x\n"));
     // The find text reached the find box's history.
     QCOMPARE(w.findString(), QStringLiteral("abc"));
+}
+
+void TestReplaceDlg::helpOnlyWithAMakerSite()
+{
+    DlgFixture d("text\n");
+    d.f.store().remove(QStringLiteral("makerSite"));
+    auto offline = d.open();
+    QVERIFY(child<QPushButton>(offline.get(), "regexpHelp")->isHidden());
+    QVERIFY(MakerSite::page(&d.f.store(), QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).isEmpty());
+
+    d.f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:8/"));
+    auto online = d.open();
+    QVERIFY(!child<QPushButton>(online.get(), "regexpHelp")->isHidden());
+    QCOMPARE(MakerSite::page(&d.f.store(), QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).toString(),
+             QStringLiteral("http://127.0.0.1:8/tln/regexp.html?from=1"));
+    d.f.store().remove(QStringLiteral("makerSite"));
 }
 
 QTEST_MAIN(TestReplaceDlg)

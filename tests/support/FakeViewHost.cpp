@@ -80,6 +80,17 @@ bool FakeViewHost::viUndoBlockOpened() const
     return m_vi && m_vi->m_undoBlockOpened;
 }
 
+QString FakeViewHost::viInsertedText() const
+{
+    return m_vi ? m_vi->insertedText() : QString();
+}
+
+void FakeViewHost::viChopInsertedText(const QString &text)
+{
+    if (m_vi)
+        m_vi->chopInsertedText(text);
+}
+
 ViEngine *FakeViewHost::attachVi(EditView *view)
 {
     m_vi = std::make_unique<ViEngine>();

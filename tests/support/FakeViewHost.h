@@ -48,6 +48,8 @@ public:
     void viBackSpaceInsertedText() override;
     void viStopInsertedTextRecording() override;
     bool viUndoBlockOpened() const override;
+    QString viInsertedText() const override;
+    void viChopInsertedText(const QString &text) override;
     // The view's textSearched sets it, as the main window's find string follows it.
     QString findString() const override { return findText; }
 
