@@ -296,15 +296,13 @@ void TestMainWindowVi::insertionIsRecordedForRepeat()
     EditView *view = f.view(0);
     QTest::keyClicks(view, QStringLiteral("ihi"));
     QCOMPARE(w.viEngine()->insertedText(), QStringLiteral("hi"));
-    // A completion takes back the prefix it replaces.
-    QTest::keyClicks(view, QStringLiteral("gh"));
-    w.viChopInsertedText(QStringLiteral("gh"));
-    QCOMPARE(w.viInsertedText(), QStringLiteral("hi"));
-    QTest::keyClick(view, Qt::Key_Backspace);
-    QTest::keyClick(view, Qt::Key_Backspace);
     QTest::keyClick(view, Qt::Key_Escape);
     QTest::keyClicks(view, QStringLiteral("."));
     QCOMPARE(view->allText(), QStringLiteral("hhii"));
+    // A completion takes back the prefix it replaces.
+    QTest::keyClicks(view, QStringLiteral("Axy"));
+    w.viChopInsertedText(QStringLiteral("y"));
+    QCOMPARE(w.viInsertedText(), QStringLiteral("x"));
 }
 
 void TestMainWindowVi::viCommandActionChangesOnlyTheRouting()
