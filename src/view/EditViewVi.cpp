@@ -2,13 +2,10 @@
 // only vi uses (find a character, yank, put, repeat a search).
 #include "EditView.h"
 
-#include <QElapsedTimer>
-#include <QScrollBar>
 #include <algorithm>
 
 #include "Buffer.h"
 #include "Document.h"
-#include "GlobalSettings.h"
 #include "SearchFlag.h"
 #include "TextCursor.h"
 #include "ViEngine.h"
