@@ -199,6 +199,48 @@ p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
 p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
 rg_ms=$(awk -v s="$(best_time rg -c '<[A-Za-z_]' "$HTML")" 'BEGIN { printf "%.1f", s * 1000 }')
 printf "%-30s %18s %9s %7s   %s\n" "close tags $(basename "$HTML")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "<= 300"
+
+# ---------------------------------------------------------------------------------------------
+# Edit commands on everything selected
+# Each command's phase and its undo's phase timed inside tln-bench (best of RUNS), against the
+# whole sed process that rewrites the file the same way; peak = largest resident size during
+# the two phases, against the file's size.
+echo
+echo "== edit commands on everything selected ($(du -m "$TEXT" | cut -f1) MiB, best of $RUNS, seconds)"
+printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "command" "ours" "+undo" "sed" "ratio" "undo r" "target" "x size" "sed -E script"
+size_kib=$(( $(stat -c %s "$TEXT") / 1024 ))
+# "COMMAND_S UNDO_S PEAK_KIB" best of RUNS (the smallest of each).
+bench_command() {
+    local best_c="" best_u="" peak=0 c u k ok r
+    for ((r = 0; r < RUNS; ++r)); do
+        read -r c u k ok < <("$BENCH" command "$TEXT" "$1" 2>/dev/null)
+        [ "$ok" = 1 ] || { echo "tln-bench command $1 failed" >&2; exit 1; }
+        best_c=$(awk -v a="$best_c" -v b="$c" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        best_u=$(awk -v a="$best_u" -v b="$u" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        ((k > peak)) && peak=$k
+    done
+    echo "$best_c $best_u $peak"
+}
+for row in "indent|s/^/\t/" "unindent|s/^(\t| {1,4})//" "join|-z s/\n[ \t]*/ /g" "encomment|s|^|//|" \
+           "decomment|s|^([ \t]*)//|\1|" "newlines|s/$/\r/"; do
+    name=${row%%|*}
+    script=${row#*|}
+    if [[ $script == -z* ]]; then
+        sed_time=$(best_time sed -z -E "${script#-z }" "$TEXT")
+    else
+        sed_time=$(best_time sed -E "$script" "$TEXT")
+    fi
+    read -r ours undo peak < <(bench_command "$name")
+    printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "$name" "$ours" "$undo" "$sed_time" "$(ratio "$ours" "$sed_time")" \
+        "$(ratio "$undo" "$sed_time")" "<= 1.00" "$(ratio "$peak" "$size_kib")" "$script"
+done
+echo "targets: each command and its undo at most sed's whole-file rewrite; peak at most 4 x size"
+for name in boxpaste paste; do
+    read -r ours undo peak < <(bench_command "$name")
+    printf "%-12s %8s %8s   peak %s x size   (%s)\n" "$name" "$ours" "$undo" "$(ratio "$peak" "$size_kib")" \
+        "$([ "$name" = boxpaste ] && echo "10,000 rows in the middle" || echo "50 MB of text in the middle")"
+done
+
 # ---------------------------------------------------------------------------------------------
 # vi commands
 # dG and u on the whole text against vim's :normal, both as whole processes (load included); the

@@ -75,6 +75,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
+    setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();

@@ -35,6 +35,7 @@ class QModelIndex;
 class QNetworkAccessManager;
 class QSettings;
 class QSplitter;
+class QToolButton;
 class QTreeView;
 
 // Class tests by the exact meta-object class name (no subclasses).
@@ -84,6 +85,8 @@ public:
     bool viUndoBlockOpened() const override;
     QString viInsertedText() const override;
     void viChopInsertedText(const QString &text) override;
+    void viAppendInsertedText(const QString &text) override;
+    bool viRedoing() const override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -157,6 +160,17 @@ public:
     // Exclusive or of the five little-endian words of the SHA-1 digest of data2.
     static quint32 checkWordOf(const QByteArray &data2);
 
+    // --- clipboard history: newest first, at most ClipboardHistoryMax entries, no duplicates, none empty
+    static constexpr int ClipboardHistoryMax = 100;
+    static constexpr int ClipboardMenuMax = 36;
+    void addClipboardHistory(const QString &text);
+    void updateClipboardHistoryMenu();
+    const QStringList &clipboardHistory() const { return m_clipboardHistory; }
+    const QList<QAction *> &clipboardHistoryActions() const { return m_clipboardHistActions; }
+    QToolButton *pasteButton() const { return m_pasteButton; }
+    // The last run of text typed into a view, which RedoInsertText inserts again.
+    const QString &insertedText() const { return m_insertedText; }
+
     // --- the find box and the search commands (MainWindowSearch.cpp)
     QComboBox *findCombo() const { return m_findCombo; }
     FindLineEdit *findLineEdit() const { return m_findLineEdit; }
@@ -210,8 +224,6 @@ public slots:
     void viCmdFixed();
     void viModeChanged();
     void doExCommand(const QString &cmd);
-    // Every view's typed text, recorded by the vi key parser for its repeat.
-    void textInserted(const QString &text);
     void onEnterCmdLineEdit();
     void onEscCmdLineEdit();
     void on_action_viCommand_triggered();
@@ -291,6 +303,85 @@ public slots:
     void on_action_ShiftAnd_triggered();
     void on_action_Tessolin_triggered();
     void on_action_BNDM_triggered();
+
+    // Edit menu (MainWindowEdit.cpp)
+    void on_action_Undo_triggered();
+    void on_action_Redo_triggered();
+    void on_action_Cut_triggered();
+    void on_action_Copy_triggered();
+    void on_action_Paste_triggered();
+    void on_action_AppendCut_triggered();
+    void on_action_AppendCopy_triggered();
+    void on_action_SelectAll_triggered();
+    void on_action_ShortText1_triggered();
+    void on_action_ShortText2_triggered();
+    void on_action_ShortText3_triggered();
+    void on_action_ShortText4_triggered();
+    void on_action_ShortText5_triggered();
+    void on_action_ShortText6_triggered();
+    void on_action_ShortText7_triggered();
+    void on_action_ShortText8_triggered();
+    void on_action_ShortText9_triggered();
+    void on_action_ShortText0_triggered();
+    void on_action_Today_triggered();
+    void on_action_Today1_triggered();
+    void on_action_Today2_triggered();
+    void on_action_Today3_triggered();
+    void on_action_Time_triggered();
+    void on_action_Increment_triggered();
+    void on_action_Decrement_triggered();
+    void on_actionOpenPrevLine_triggered();
+    void on_actionOpenNextLine_triggered();
+    void on_action_DelCapWord_triggered();
+    void on_action_ToggleUpperLowerCase_triggered();
+    void on_action_ToggleTrueFalse_triggered();
+    void on_action_InputPrevLineChar_triggered();
+    void on_action_MoveLineCmntToPrev_triggered();
+    void on_action_SharpIfCommentOut_triggered();
+    void on_action_SharpIfElseCommentOut_triggered();
+    void on_action_ReplaceToCurrentNewLine_triggered();
+    void on_action_Encomment_triggered();
+    void on_action_Decomment_triggered();
+    void on_action_BlockComment_triggered();
+    void on_action_JoinLines_triggered();
+    void on_action_Renumber_triggered();
+    // n from 0 to 9: the focused view's short text n.
+    void insertShortText(int n);
+
+    // Cursor moves, marks, scrolling and view switches (MainWindowNavigation.cpp)
+    void on_action_NextHeadingLine_triggered();
+    void on_action_PrevHeadingLine_triggered();
+    void on_action_NextBlankLine_triggered();
+    void on_action_PrevBlankLine_triggered();
+    void on_action_TopCenterBotomOfScreen_triggered();
+    void on_action_LastModifiedPos_triggered();
+    void on_action_TopOfScreen_triggered();
+    void on_action_MiddleOfScreen_triggered();
+    void on_action_BottomOfScreen_triggered();
+    void on_action_NextEditedPos_triggered();
+    void on_action_PrevEditedPos_triggered();
+    void on_action_NextTag_triggered();
+    void on_action_PrevTag_triggered();
+    void on_action_NextMark_triggered();
+    void on_action_PrevMark_triggered();
+    void on_action_ScrollDownPage_triggered();
+    void on_action_ScrollUpPage_triggered();
+    void on_action_ScrollDownHalfPage_triggered();
+    void on_action_ScrollUpHalfPage_triggered();
+    void on_action_ExposeBottomOfScreen_triggered();
+    void on_action_ExposeTopOfScreen_triggered();
+    void on_action_LineBreakWinWidth_triggered();
+    void on_action_AdjustHorzScrollBar_triggered();
+    void on_action_Expand_triggered();
+
+    // Clipboard history and the replay of typed text (MainWindowClipboard.cpp)
+    void clipboardDataChanged();
+    void insertClipboardHistText();
+    void textCopied(const QString &text);
+    void textInserted(const QString &text);
+    void textBackSpaced();
+    void on_action_ClipboardHist_triggered();
+    void on_action_RedoInsertText_triggered();
 
 private slots:
     void tabCurrentChanged(int index);
@@ -385,6 +476,16 @@ private:
     QComboBox *m_newLineCodeCombo = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLabel *m_modeLabel = nullptr;
+
+    // Clipboard history and the run of typed text (MainWindowClipboard.cpp).
+    void setupClipboardHistory();
+    QStringList m_clipboardHistory;
+    QList<QAction *> m_clipboardHistActions;
+    QToolButton *m_pasteButton = nullptr;
+    QString m_insertedText;
+    QPointer<EditView> m_insertedView;
+    int m_insertedEnd = -1;
+    bool m_replayingInsertedText = false;
 
     QComboBox *m_findCombo = nullptr;
     FindLineEdit *m_findLineEdit = nullptr;

@@ -98,6 +98,19 @@ void MainWindow::viChopInsertedText(const QString &text)
     m_viEngine->chopInsertedText(text);
 }
 
+void MainWindow::viAppendInsertedText(const QString &text)
+{
+    if (!m_viEngine->m_recording)
+        return;
+    m_viEngine->appendInsertedText(text);
+    qCDebug(lcVi) << "ViEngine::m_insertedText = " << m_viEngine->m_insertedText;
+}
+
+bool MainWindow::viRedoing() const
+{
+    return m_viEngine->m_redoing;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The parser's signals
 
@@ -117,14 +130,6 @@ void MainWindow::clearSelection()
 {
     if (EditView *view = viTargetView())
         view->clearSelection();
-}
-
-void MainWindow::textInserted(const QString &text)
-{
-    if (!m_viEngine->m_recording)
-        return;
-    m_viEngine->appendInsertedText(text);
-    qCDebug(lcVi) << "ViEngine::m_insertedText = " << m_viEngine->m_insertedText;
 }
 
 void MainWindow::viCmdFixed()

@@ -146,11 +146,6 @@ void AutoCompletionDlg::itemDoubleClicked(QListWidgetItem *item)
 
 void AutoCompletionDlg::typed(const QString &text)
 {
-    // TAB takes the current row, as Return does; without one it is text like any other.
-    if (text == QLatin1String("\t") && m_list->currentItem()) {
-        emit decided(currentCandidate(), false);
-        return;
-    }
     if (!addTyped(text))
         emit keyPressed(text);
 }

@@ -72,11 +72,6 @@ bool CompletionWidget::eventFilter(QObject *watched, QEvent *e)
         return QDialog::eventFilter(watched, e);
     auto *k = static_cast<QKeyEvent *>(e);
     const QString text = k->text();
-    // TAB takes the current row, as Return does.
-    if (k->key() == Qt::Key_Tab && m_list->currentItem()) {
-        accept();
-        return true;
-    }
     if (text.isEmpty() || text.at(0).unicode() <= 32 || text.at(0).unicode() >= 127
         || (k->modifiers() & Qt::ControlModifier))
         return false;

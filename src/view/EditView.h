@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
@@ -24,6 +26,7 @@ class AutoCompletionDlg;
 class Buffer;
 class CompletionWidget;
 class Document;
+class EditViewPopupMenu;
 class GlobalSettings;
 class QPainter;
 class TextCursor;
@@ -292,20 +295,85 @@ public:
     bool foldRange(int viewLine, int &partnerViewLine);
     void tagJumpAtCursor();
 
-    // --- edit, navigation and search operations the vi commands call
+    // --- edit commands (EditViewEdit*.cpp); each that edits more than once is one undo step
+    // Inserts at the cursor as typed text does; a selection the text begins with is kept, not typed again.
     void insertText(const QString &text);
+    void appendText(const QString &text);
+    // Overwrites as many units after the cursor as the text has, never past the line end.
     void replaceText(const QString &text);
-    void openNextLine();
-    void openPrevLine();
-    void joinLines(int count, bool cursorAtJoint);
+    void replaceToCurrentNewLine();
+    void sharpIfCommentOut(bool withElse);
+    void sharpIfCommentOut() { sharpIfCommentOut(false); }
+    void sharpIfElseCommentOut() { sharpIfCommentOut(true); }
+    void moveLineCmntToPrev();
+    void renumber();
+    void joinLines(int count = 1, bool cursorAtJoint = false);
+    void delCapWord();
+    void insertShortText(int n);
     void toggleTrueFalse();
     void toggleUpperLowerCase();
-    void incDecNumber(bool increment, int n);
+    void openNextLine();
+    void openPrevLine();
+    void blockComment();
+    void decomment();
+    void encomment();
+    void incDecNumber(bool increment, int n = 1);
+    void inputPrevLineChar();
+    void insertTime();
+    void insertDate(int format);
+    // The clock of the time and date stamps; null for the system clock (tests set their own).
+    using Clock = std::function<QDateTime()>;
+    static void setClock(Clock clock);
+    // The text a date stamp of the format gives for date.
+    static QString dateText(const QDate &date, int format);
+
+    // --- navigation (EditViewNavigation.cpp)
     void setCursorPosition(int pos, bool keepAnchor = false);
-    void jumpToLine(int line, bool firstNonBlank);
-    void jumpToTopOfScreen(bool firstNonBlank, int n);
-    void jumpToMiddleOfScreen(bool firstNonBlank);
-    void jumpToBottomOfScreen(bool firstNonBlank, int n);
+    void setSelection(int from, int to);
+    // line counts from 0.
+    void jumpToLine(int line, bool firstNonBlank = false);
+    void exposeTopOfScreen();
+    void exposeBottomOfScreen();
+    void scrollUpHalfPage();
+    void scrollDownHalfPage();
+    void jumpToTopOfScreen(bool firstNonBlank = false, int n = 1);
+    void jumpToMiddleOfScreen(bool firstNonBlank = false);
+    void jumpToBottomOfScreen(bool firstNonBlank = false, int n = 1);
+    void cycleTopCenterBottomOfScreen();
+    void jumpToLastModifiedPos();
+    void jumpToPrevEditedPos();
+    void jumpToNextEditedPos();
+    void jumpToPrevBlankLine();
+    void jumpToNextBlankLine();
+    void jumpToPrevHeadingLine();
+    void jumpToNextHeadingLine();
+    // False, with nothing changed, when there is no mark in that direction.
+    bool jumpToPrevMark(bool fromEnd = false);
+    bool jumpToNextMark(bool fromStart = false);
+    void jumpToPrevTag();
+    void jumpToNextTag();
+    void jumpToTagPattern(const QString &pattern, const QString &name);
+    void jumpToDefinition();
+    void setLineBreakWinWidth(bool on);
+    void expand();
+    void adjustHorzScrollBar();
+    // Lines the screen shows whole, and the lines of the widget's height (the page moves).
+    int visibleLines() const;
+    int pageLines() const;
+
+    // --- clipboard and box selection (EditViewClipboard.cpp)
+    // Pastes as a paste does (no prefix rule, the game's refusal applies).
+    void pasteText(const QString &text);
+    // Returns the units copied; the selection stays.
+    int boxCopy();
+    void boxPaste(const QString &text);
+    void setBoxSelectionMode(bool on);
+    // The game view refuses a paste of ten or more lines.
+    bool isPasteRefused(const QString &text) const;
+    // The clipboard format that marks a box copy.
+    static QString boxSelectFormat() { return QStringLiteral("MT_BOX_SELECT"); }
+    // The context menu, connected to this view; the caller owns it.
+    EditViewPopupMenu *popupMenu();
 
     // --- vi commands: the ids of the vi key parser carried out on this view
     void execViCommand();
@@ -374,9 +442,18 @@ Q_SIGNALS:
     void outputViewClosed();
 
 public Q_SLOTS:
-    void selectAll();
+    // --- undo and redo: one block of the buffer each
     void undo();
     void redo();
+    // --- clipboard: bCut has no effect; append adds to the clipboard's text. The units copied are returned.
+    int copy(bool bCut = false, bool append = false);
+    void cut(bool append = false);
+    void paste();
+    void appendCopy() { copy(false, true); }
+    void appendCut() { cut(true); }
+
+public Q_SLOTS:
+    void selectAll();
     // The input method was switched on or off: an open completion popup goes.
     void imeOpenStatusChanged();
     // One 20 ms tick: fold hover, drag auto-scroll, caret blink, flying characters.
@@ -410,6 +487,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
@@ -505,6 +583,13 @@ private:
     bool fileNameCandidates(QStringList &list, const QString &typedPath) const;
     void expandBraces();
 
+    // Steps shared by the edit commands (EditViewEdit*.cpp): the other views, the tab's mark and the scroll range
+    // after an edit; the flying characters of a range about to go.
+    void afterEdit(bool wasModified);
+    void spawnDeletedRange(int from, int to);
+    // The document lines from the selection's begin to its end, the end's line only when the end lies past its
+    // start; false when that leaves none.
+    bool commentLineRange(int &first, int &last) const;
     // vi commands.
     ViEngine *viEngine() const;
     QString lineWiseText(QString text) const;

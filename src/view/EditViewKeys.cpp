@@ -243,14 +243,14 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
     bool insert = false;
 
     // 4. The popup, Enter and Tab.
-    if (isAutoCmplOpen() && (isLineBreakText(text) || tab) && autoCmplCurrentText().isEmpty()) {
+    if (isAutoCmplOpen() && isLineBreakText(text) && autoCmplCurrentText().isEmpty()) {
         // A popup whose last row went (its rejection still queued) has nothing to take: the key is text.
         closeAutoCompletion();
     }
     if (isAutoCmplOpen()) {
-        if (isLineBreakText(text) || tab) {
-            // Enter and TAB take the current row as the popup's own Return does, so that a template's escapes
-            // are expanded rather than typed.
+        if (isLineBreakText(text)) {
+            // Enter takes the current row as the popup's own Return does, so that a template's escapes are
+            // expanded rather than typed.
             autoCmplDecided(autoCmplCurrentText(), false);
             return;
         } else if ((text.at(0).unicode() < 0x20 && !tab) || ctrl) {

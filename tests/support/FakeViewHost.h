@@ -39,6 +39,10 @@ public:
     // Without attachVi no parser: keys are recorded and left to the view.
     bool viProcessKeys(const QString &text, bool hasSelection) override;
     bool overwriteMode() const override { return overwrite; }
+    void tagJumpCommand(const QString &word, const QString &directory) override
+    {
+        tagJumps.append(word + QLatin1Char('@') + directory);
+    }
 
     // A real vi key parser, wired to one view the way the main window wires it to the current view, in command
     // mode; typed keys then reach it. Register replays, ex lines and ZZ are recorded, not run by a window.
@@ -68,6 +72,7 @@ public:
     int visualResets = 0;
     QStringList viKeys;
     bool overwrite = false;
+    QStringList tagJumps;
     int algorithm = SearchAlgorithm::Tessolin;
     QString findText;
     QStringList exLines;

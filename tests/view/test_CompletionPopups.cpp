@@ -129,12 +129,11 @@ private Q_SLOTS:
         r.watch(&d);
         d.show();
         QCOMPARE(d.currentCandidate(), QStringLiteral("gamma")); // the last row when asked
-        QTest::keyClick(d.list(), Qt::Key_Tab);
         QTest::keyClick(d.list(), Qt::Key_Return);
         QTest::keyClick(d.list(), Qt::Key_Return, Qt::ControlModifier);
         QTest::keyClick(d.list(), Qt::Key_Escape);
-        QCOMPARE(r.take(), QStringList({QStringLiteral("decided:gamma"), QStringLiteral("decided:gamma"),
-                                        QStringLiteral("rejected"), QStringLiteral("rejected")}));
+        QCOMPARE(r.take(), QStringList({QStringLiteral("decided:gamma"), QStringLiteral("rejected"),
+                                        QStringLiteral("rejected")}));
         QVERIFY(d.isVisible());
         QTest::keyClick(d.list(), Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(d.currentCandidate(), QStringLiteral("alpha"));
@@ -153,6 +152,9 @@ private Q_SLOTS:
                                         QStringLiteral("left:01"), QStringLiteral("right:00")}));
         d.itemDoubleClicked(d.list()->item(0));
         QCOMPARE(r.take(), QStringList({QStringLiteral("decided:alpha")}));
+        // A TAB is typed text: it goes to the filter, which no row matches.
+        QTest::keyClick(d.list(), Qt::Key_Tab);
+        QCOMPARE(r.take(), QStringList({QStringLiteral("rejected"), QStringLiteral("key:\t")}));
     }
 
     void focusOutRejects()
@@ -294,7 +296,7 @@ private Q_SLOTS:
         CompletionWidget t(nullptr, words("alpha alps"), QStringLiteral("a"));
         t.setCurrentRow(1);
         t.show();
-        QTest::keyClick(t.list(), Qt::Key_Tab);
+        QTest::keyClick(t.list(), Qt::Key_Return);
         QCOMPARE(t.result(), int(QDialog::Accepted));
         QCOMPARE(t.currentText(), QStringLiteral("alps"));
     }

@@ -105,7 +105,7 @@ class TestEditViewCompletion : public QObject
 private Q_SLOTS:
     void initTestCase() { DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR)); }
 
-    void typedWordOpensThePopupAndTabTakesIt()
+    void typedWordOpensThePopupAndReturnTakesIt()
     {
         View v(QStringLiteral("int zebraCount;\nint zebu;\n"), -1);
         QTest::keyClicks(v.view, QStringLiteral("z"));
@@ -115,7 +115,7 @@ private Q_SLOTS:
         v.popupKeys(QStringLiteral("eb"));
         QCOMPARE(v.text(), QStringLiteral("int zebraCount;\nint zebu;\nzeb"));
         v.popupKey(Qt::Key_Down);
-        v.popupKey(Qt::Key_Tab);
+        v.popupKey(Qt::Key_Return);
         QVERIFY(!v.popup());
         QCOMPARE(v.shown(), QStringLiteral("int zebraCount;\nint zebu;\nzebu|"));
     }
@@ -195,14 +195,14 @@ private Q_SLOTS:
 
     void statementTriggers()
     {
-        // "(" after a keyword opens its templates; Tab in the popup inserts one in one undo step.
+        // "(" after a keyword opens its templates; Return in the popup inserts one in one undo step.
         View v(QStringLiteral("  "), -1);
         v.noWords();
         QTest::keyClicks(v.view, QStringLiteral("if("));
         QVERIFY(v.popup());
         QCOMPARE(v.popup()->filter(), QStringLiteral("if ("));
         QCOMPARE(v.view->autoCmplPos(), 2);
-        v.popupKey(Qt::Key_Tab);
+        v.popupKey(Qt::Key_Return);
         QCOMPARE(v.shown(), QStringLiteral("  if (^condition|) {\n  \t\n  }"));
         v.view->buffer()->undo();
         QCOMPARE(v.text(), QStringLiteral("  if("));
