@@ -267,7 +267,7 @@ linear() {
     printf "  %-40s %9s ms %9s ms  x%s (target <= 12)\n" "$what" "$small" "$big" "$(ratio "$big" "$small")"
 }
 echo "linearity (tln-bench's own clock, one run):"
-linear "100000x / 1000000x on a 12 MB line" "$(vi_ms "$LONG" 100000x)" "$(vi_ms "$LONG" 1000000x)"
+linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_ms "$LONG" 10000000x)"
 linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
 linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
 "$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'

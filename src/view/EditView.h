@@ -593,6 +593,7 @@ private:
     // vi commands.
     ViEngine *viEngine() const;
     QString lineWiseText(QString text) const;
+    int unitsWithinLine(int pos, int n) const;
     bool selectLines(TextCursor &c, int line, int n) const;
     void prevSection(int n, bool keepAnchor);
     void repeatSearch(bool forward, int n);

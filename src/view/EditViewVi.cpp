@@ -44,6 +44,15 @@ QString EditView::lineWiseText(QString text) const
     return text;
 }
 
+// The position n characters right of pos, stopping before the line break (a CR LF pair counts as one).
+int EditView::unitsWithinLine(int pos, int n) const
+{
+    const int len = textLength();
+    for (int k = 0; k < n && pos < len && !isBreak(charAt(pos)); ++k)
+        pos += charAt(pos) == u'\r' && charAt(pos + 1) == u'\n' ? 2 : 1;
+    return pos;
+}
+
 // Selects the document lines [line, line + n), or up to the end of the text when fewer follow; false when that
 // selects nothing.
 bool EditView::selectLines(TextCursor &c, int line, int n) const
@@ -174,11 +183,19 @@ void EditView::execViCommand()
         break;
     case ViCmd::Delete:
         if (!c->hasSelection()) {
-            c->movePosition(MoveOp::Right, true, n, true);
-            if (!c->hasSelection())
+            // The n characters up to the line end go at once: a selection would first place its far end, which
+            // on a long line costs more than the deletion.
+            const int from = cursorPosition();
+            const int to = unitsWithinLine(from, n);
+            if (to == from)
                 return;
+            vi->setRegister(text(from, to - from), false);
+            b->deleteText(from, to - from);
+            c->setPosition(from);
+            updateOtherViews();
+        } else {
+            c->deleteChar(false, true);
         }
-        c->deleteChar(false, true);
         if ((isBreak(charAt(cursorPosition())) || cursorPosition() >= textLength()) && vi->m_operator != 'c'
             && lastKey != u's')
             c->movePosition(MoveOp::Left, false, 1, true);
