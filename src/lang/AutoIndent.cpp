@@ -207,11 +207,15 @@ QString autoIndentText(const TypeSettings *settings, const Buffer &buffer, int p
     const int ind = s.blanks;
     if (col >= ind)
         r += getText(buffer, L, ind);
+    // One level deeper in the style of the line copied: spaces after spaces (a TAB there breaks Python), else a TAB.
+    const QString step = ind > 0 && TextReader(buffer).at(L + ind - 1) == u' '
+                             ? QString(std::max(1, settings ? settings->tabWidth() : 4), QLatin1Char(' '))
+                             : QStringLiteral("\t");
 
     if (python) {
         const LineScan head = scan(settings, buffer, lineStart(buffer, buffer.positionToLine(pos)), pos);
         if (head.last == QLatin1String(":"))
-            r += QLatin1Char('\t');
+            r += step;
         return r;
     }
     if (!cLike)
@@ -226,7 +230,7 @@ QString autoIndentText(const TypeSettings *settings, const Buffer &buffer, int p
 
     const LineScan before = scan(settings, buffer, L, pos);
     if (before.last == QLatin1String("{")) {
-        r += QLatin1Char('\t');
+        r += step;
     } else if (before.last == QLatin1String(";")) {
         // Back to the head after its one-statement body; never deeper after a statement.
         if (n > 0) {
@@ -247,7 +251,7 @@ QString autoIndentText(const TypeSettings *settings, const Buffer &buffer, int p
         const int64_t next = text.findIf(pos, text.length(), [](char16_t c) { return !isBlank(c); });
         if (col >= ind + before.first.size()
             && (isBlockStatement(before.first) || before.first == QLatin1String("case")) && text.at(next) != u'{')
-            r += QLatin1Char('\t');
+            r += step;
     }
     return r;
 }
