@@ -3,6 +3,15 @@
 // lines. Until then they do nothing visible, and no popup opens.
 #include "EditView.h"
 
+#include <QContextMenuEvent>
+
+void EditView::contextMenuEvent(QContextMenuEvent *e)
+{
+    // The view's own menu comes later; until then a right-click in the text shows nothing, and never a menu of
+    // the widgets around the view.
+    e->accept();
+}
+
 void EditView::showAutoCompletion(const QStringList &list, const QString &prefix, bool selectLast,
                                   bool caseSensitive)
 {
