@@ -49,6 +49,9 @@ void EditView::makeCursorVisible(bool toQuarter)
     const int x = positionToX(d, cursorPosition() - viewLineStart(d));
     const int h = horizontalScrollBar()->value();
     const int w = viewport()->width();
+    // A line may be wider than the range: it grows until the cursor can be shown.
+    if (x - w + 60 > m_horzScrollRange)
+        setHorzScrollRange(x - w + 60);
     if (x < h)
         horizontalScrollBar()->setValue(x <= 60 ? 0 : x - 60);
     else if (x >= h + w - 30)
