@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QTimer>
 #include <algorithm>
 #include <vector>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include "BenchCommand.h"
 #include "BenchHost.h"
@@ -46,34 +48,59 @@ double cpuSeconds()
     return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// One key press and everything it leads to before the event loop is idle again (the repaint included), in ms.
-double press(EditView *view, int key, const QString &text = QString())
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+// One key press and everything it leads to before the event loop is idle again (the repaint included): wall
+// time and the GUI thread's CPU time, in ms. On a busy machine the CPU time is the fairer figure.
+struct Cost
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Cost press(EditView *view, int key, const QString &text = QString())
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = threadCpuMs();
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(view, &e);
     QApplication::processEvents();
-    return t.nsecsElapsed() / 1e6;
+    return Cost{t.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
 }
 
-void report(QTextStream &out, const QString &name, std::vector<double> ms)
+void report(QTextStream &out, const QString &name, const std::vector<Cost> &costs)
 {
-    std::sort(ms.begin(), ms.end());
-    out << QStringLiteral("%1  p50 %2 ms  p95 %3 ms  max %4 ms\n")
-               .arg(name, -36)
-               .arg(ms[ms.size() / 2], 7, 'f', 2)
-               .arg(ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], 7, 'f', 2)
-               .arg(ms.back(), 7, 'f', 2);
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    for (const Cost &c : costs) {
+        wall.push_back(c.wall);
+        cpu.push_back(c.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    auto p95 = [](const std::vector<double> &v) { return v[std::min(v.size() - 1, v.size() * 95 / 100)]; };
+    out << QStringLiteral("%1  wall p50 %2 p95 %3 max %4 ms | cpu p50 %5 p95 %6 ms\n")
+               .arg(name, -34)
+               .arg(wall[wall.size() / 2], 6, 'f', 2)
+               .arg(p95(wall), 6, 'f', 2)
+               .arg(wall.back(), 6, 'f', 2)
+               .arg(cpu[cpu.size() / 2], 6, 'f', 2)
+               .arg(p95(cpu), 6, 'f', 2);
     out.flush();
 }
 
-std::vector<double> typeKeys(EditView *view)
+std::vector<Cost> typeKeys(EditView *view)
 {
-    std::vector<double> ms;
+    std::vector<Cost> costs;
     for (int i = 0; i < Keys; ++i)
-        ms.push_back(press(view, Qt::Key_X, QStringLiteral("x")));
-    return ms;
+        costs.push_back(press(view, Qt::Key_X, QStringLiteral("x")));
+    return costs;
 }
 
 // Percent of one core the process uses while the event loop idles for IdleMs.
@@ -140,13 +167,17 @@ int runKeys(const QStringList &args)
     focus(view);
 
     // End, the first time (with wrapping on: the first layout of the line) and again after Home.
-    const double firstEnd = press(view, Qt::Key_End);
-    out << QStringLiteral("%1  %2 ms   cursor at %3 of %4\n")
-               .arg(wrap ? "End, first (lays the line out)" : "End, first", -36)
-               .arg(firstEnd, 7, 'f', 2)
+    const Cost firstEnd = press(view, Qt::Key_End);
+    out << QStringLiteral("%1  wall %2 ms, cpu %3 ms; cursor at %4 of %5, x %6 shown from %7\n")
+               .arg(wrap ? "End, first (lays the line out)" : "End, first", -34)
+               .arg(firstEnd.wall, 0, 'f', 2)
+               .arg(firstEnd.cpu, 0, 'f', 2)
                .arg(view->cursorPosition())
-               .arg(firstLineLength - 1);
-    std::vector<double> ends;
+               .arg(firstLineLength - 1)
+               .arg(view->positionToX(view->textCursor()->viewLine(),
+                                      view->cursorPosition() - view->viewLineStart(view->textCursor()->viewLine())))
+               .arg(view->horizontalScrollBar()->value());
+    std::vector<Cost> ends;
     for (int i = 0; i < 10; ++i) {
         press(view, Qt::Key_Home);
         ends.push_back(press(view, Qt::Key_End));
@@ -163,7 +194,10 @@ int runKeys(const QStringList &args)
     report(out, QStringLiteral("type x in the middle of the line"), typeKeys(view));
 
     press(view, Qt::Key_End);
+    // What was left for the idle time after the keys (states far into the line) is done first.
+    const double catchUp = idleCpu();
     const double idle = idleCpu();
+    out << QStringLiteral("CPU in the %1 ms after the keys: %2 % of a core\n").arg(IdleMs).arg(catchUp, 0, 'f', 1);
     out << QStringLiteral("idle CPU: %1 % of a core (small document %2 %)\n").arg(idle, 0, 'f', 1).arg(smallIdle, 0, 'f', 1);
     out << QStringLiteral("paints while typing at the end: %1 for %2 keys\n").arg(painted).arg(Keys);
     delete view;

@@ -193,6 +193,7 @@ void EditView::onBufferChanged()
             ++it;
     }
     m_lexTasks.clear();
+    m_lexTimer.stop();
 }
 
 void EditView::rememberState(int pos, int docLine, const ViewLineState &state)

@@ -207,8 +207,11 @@ void EditView::paintView(QPainter &p, int width, int height)
                     from.state.carry.clear();
                     requestLexing(s, q, false);
                 }
-                from.x = int(std::min<int64_t>(uniformX(s, from.pos), INT32_MAX));
                 walker.emplace(walkerContext(), b, from, e, docLineLimit(s), keep);
+                // Up to the screen only the tokens matter; x comes from counting.
+                walker->skipTo(from.pos + GuessBack >= q ? from.pos : q - GuessBack, [this, s](int pos) {
+                    return int(std::min<int64_t>(uniformX(s, pos), INT32_MAX));
+                });
             }
         }
         if (!walker)

@@ -23,8 +23,9 @@ constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
 constexpr int LexCheckpointStep = 4096;
 // The lexical state is worked out exactly only this far back from where it is wanted; farther back the walk
 // starts afresh from the state at the line's start, as a good guess.
-constexpr int LexReach = 1 << 20;
+constexpr int LexReach = 1 << 18;
 constexpr qint64 SliceNs = 4 * 1000 * 1000;
+constexpr int LexIdleMs = 100;
 constexpr size_t MaxCheckpoints = 500000;
 // A line's last code token is looked for in at most this much of its end.
 constexpr int LastTokenTail = 4096;
@@ -93,7 +94,9 @@ int EditView::uniformScan(int lineStart, int from, int to, int64_t &x, bool hit,
     int nextMark = (from - lineStart) / ScanMarkStep * ScanMarkStep + lineStart + ScanMarkStep;
     int p = from;
     while (p < to) {
-        const int e = simpleRunEnd(p, to);
+        // A hit needs the run only as far as the target.
+        const int runTo = hit ? int(std::clamp<int64_t>(p + (targetX - x) / w + 1, p, to)) : to;
+        const int e = simpleRunEnd(p, runTo);
         if (e > p) {
             const int64_t runWidth = int64_t(e - p) * w;
             if (hit && targetX < x + runWidth) {
@@ -111,6 +114,8 @@ int EditView::uniformScan(int lineStart, int from, int to, int64_t &x, bool hit,
             p = e;
             if (p >= to)
                 break;
+            if (p == runTo && hit)
+                continue;
         }
         const char16_t c = b->charAt(p);
         int64_t cw = 0;
@@ -308,8 +313,9 @@ void EditView::requestLexing(int lineStart, int target, bool endState)
             return;
     }
     m_lexTasks.push_back(LexTask{lineStart, target, endState});
+    // Only once the keys pause: while the user types, the screen shows the guess.
     if (!m_lexTimer.isActive())
-        m_lexTimer.start(0);
+        m_lexTimer.start(LexIdleMs);
 }
 
 void EditView::lexSlice()
@@ -388,14 +394,18 @@ bool EditView::lexStep(LexTask &task, qint64 budgetNs)
     QElapsedTimer clock;
     clock.start();
     ViewLineWalker w(walkerContext(), b, from, target, limit, keep);
-    ViewLineWalker::Segment seg;
     int next = from.pos + LexCheckpointStep;
     bool converged = false;
     int convergedAt = 0;
     int count = 0;
-    while (w.next(seg)) {
+    // With a uniform font x is counted when needed, so the walk need not measure; otherwise its checkpoints
+    // must carry the x they are at.
+    const bool counted = m_metrics.isUniform();
+    ViewLineWalker::Segment seg;
+    while (counted ? w.skipToken() : w.next(seg)) {
         ViewLineWalker::Checkpoint cp;
-        const bool boundary = seg.end() >= next || m_checkpoints.count({task.lineStart, seg.end()});
+        const int end = counted ? w.tokenEnd() : seg.end();
+        const bool boundary = end >= next || m_checkpoints.count({task.lineStart, end});
         if (!boundary || !w.checkpoint(cp)) {
             if (++count % 64 == 0 && clock.nsecsElapsed() > budgetNs && w.checkpoint(cp)) {
                 storeCheckpoint(task.lineStart, cp, d, keep);
