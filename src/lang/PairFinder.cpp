@@ -9,11 +9,15 @@
 #include "PairCache.h"
 #include "TextReader.h"
 #include "Tokenizer.h"
+#include "WorkCounter.h"
 #include "TypeSettings.h"
 
 namespace {
 
 std::atomic<bool> directiveBackward{false};
+
+// How far back a bounded search reads the line it starts in.
+constexpr int LineReach = 16384;
 
 const char16_t bracketPairs[][2] = {
     {u'(', u')'},         {u'[', u']'},         {u'{', u'}'},         {0x2018, 0x2019}, {0x201C, 0x201D},
@@ -124,7 +128,9 @@ int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, cha
                           int &lowestLine, int reach)
 {
     // With a reach nothing before lowest is read; a line cut there is read from lowest on, its state guessed.
+    // The bracket's own line is read back a shorter way: a long line would cost its length on every key.
     const int64_t lowest = reach > 0 ? int64_t(pos) - reach : INT64_MIN;
+    const int64_t lowestInLine = reach > 0 ? int64_t(pos) - std::min(reach, LineReach) : INT64_MIN;
     const TextReader r(buffer);
     const int startLine = buffer.positionToLine(pos);
     TextReader::UnitSet stops;
@@ -144,10 +150,11 @@ int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, cha
         lowestLine = line;
         const bool first = line == startLine;
         const int64_t limit = first ? pos : nextLineStart(buffer, line);
-        const bool cut = buffer.lineStartPosition(line) < lowest;
-        if (limit <= lowest)
+        const int64_t from = first ? lowestInLine : lowest;
+        const bool cut = buffer.lineStartPosition(line) < from;
+        if (limit <= from)
             return PairBeyondReach;
-        const int64_t lineStart = cut ? lowest : buffer.lineStartPosition(line);
+        const int64_t lineStart = cut ? from : buffer.lineStartPosition(line);
         int64_t i = lineStart;
         if (!cut && inBlockComment(buffer, line) && !cm.blockEnd.isEmpty()) {
             // Only from the end of the comment on, the end marker itself included.
@@ -157,6 +164,7 @@ int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, cha
         }
         found.clear();
         bool lineComment = false;
+        WorkCounter::add(limit - i);
         while ((i = r.findFirstOf(i, limit, stops)) < limit) {
             const char16_t c = r.at(i);
             if (c == open || c == close) {
@@ -208,12 +216,14 @@ int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, ch
     // With a reach the search stops reach units on, and the state at pos is read from at most reach units back.
     const int64_t length = reach > 0 ? std::min<int64_t>(r.length(), int64_t(pos) + reach) : r.length();
     const int64_t lineStart = buffer.lineStartPosition(line);
-    const bool cut = reach > 0 && lineStart < int64_t(pos) - reach;
+    const int64_t back = std::min(reach, LineReach);
+    const bool cut = reach > 0 && lineStart < int64_t(pos) - back;
 
-    // The state at pos, from its line's start (quoted strings are not recognised here).
+    // The state at pos, from its line's start (quoted strings are not recognised here); on a long line from a
+    // short way back only, the state there guessed.
     bool inBlock = !cut && inBlockComment(buffer, line) && !cm.blockEnd.isEmpty();
     bool inLineComment = false;
-    for (int64_t i = cut ? int64_t(pos) - reach : lineStart; i < pos;) {
+    for (int64_t i = cut ? int64_t(pos) - back : lineStart; i < pos;) {
         if (inBlock) {
             if (r.matches(i, cm.blockEnd, pos)) {
                 inBlock = false;
@@ -246,6 +256,8 @@ int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, ch
 
     int64_t depth = 1;
     int64_t i = pos + 1;
+    const WorkCounter::Guard<int64_t> counted(i);
+    WorkCounter::add(cut ? back : pos - lineStart);
     while ((i = r.findFirstOf(i, limit, stops)) < limit) {
         const char16_t c = r.at(i);
         if (c == close) {

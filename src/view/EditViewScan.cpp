@@ -13,10 +13,11 @@
 #include "GapBuffer.h"
 #include "LineFlag.h"
 #include "ViewLineMgr.h"
+#include "WorkCounter.h"
 
 namespace {
 // The scan leaves an x mark this often, so that the next question about the line starts near its answer.
-constexpr int ScanMarkStep = 65536;
+constexpr int ScanMarkStep = 4096;
 constexpr size_t MaxScanMarks = 200000;
 constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
 // Checkpoints of exact walks are left this often.
@@ -93,6 +94,7 @@ int EditView::uniformScan(int lineStart, int from, int to, int64_t &x, bool hit,
     };
     int nextMark = (from - lineStart) / ScanMarkStep * ScanMarkStep + lineStart + ScanMarkStep;
     int p = from;
+    const WorkCounter::Guard<int> counted(p);
     while (p < to) {
         // A hit needs the run only as far as the target.
         const int runTo = hit ? int(std::clamp<int64_t>(p + (targetX - x) / w + 1, p, to)) : to;
