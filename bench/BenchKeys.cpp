@@ -63,12 +63,12 @@ struct Cost
     double cpu = 0;
 };
 
-Cost press(EditView *view, int key, const QString &text = QString())
+Cost press(EditView *view, int key, const QString &text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QElapsedTimer t;
     t.start();
     const double cpu = threadCpuMs();
-    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent e(QEvent::KeyPress, key, mods, text);
     QApplication::sendEvent(view, &e);
     QApplication::processEvents();
     return Cost{t.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
@@ -166,10 +166,22 @@ int runKeys(const QStringList &args)
     }
     focus(view);
 
-    // End, the first time (with wrapping on: the first layout of the line) and again after Home.
-    const Cost firstEnd = press(view, Qt::Key_End);
+    // End, the first time and again after Home. With wrapping on End keeps to the view line: Ctrl+End goes to
+    // the end of the text, laying the whole line out the first time.
+    const Qt::KeyboardModifiers endMods = wrap ? Qt::ControlModifier : Qt::NoModifier;
+    // To the end of the first line: with wrapping on, the end of the text and one unit back over the last break.
+    auto toLineEnd = [&] {
+        Cost c = press(view, Qt::Key_End, QString(), endMods);
+        if (wrap) {
+            const Cost left = press(view, Qt::Key_Left);
+            c.wall += left.wall;
+            c.cpu += left.cpu;
+        }
+        return c;
+    };
+    const Cost firstEnd = toLineEnd();
     out << QStringLiteral("%1  wall %2 ms, cpu %3 ms; cursor at %4 of %5, x %6 shown from %7\n")
-               .arg(wrap ? "End, first (lays the line out)" : "End, first", -34)
+               .arg(wrap ? "Ctrl+End, Left (lays the line out)" : "End, first", -34)
                .arg(firstEnd.wall, 0, 'f', 2)
                .arg(firstEnd.cpu, 0, 'f', 2)
                .arg(view->cursorPosition())
@@ -179,10 +191,11 @@ int runKeys(const QStringList &args)
                .arg(view->horizontalScrollBar()->value());
     std::vector<Cost> ends;
     for (int i = 0; i < 10; ++i) {
-        press(view, Qt::Key_Home);
-        ends.push_back(press(view, Qt::Key_End));
+        press(view, Qt::Key_Home, QString(), endMods);
+        ends.push_back(toLineEnd());
     }
-    report(out, QStringLiteral("End after Home"), ends);
+    report(out, wrap ? QStringLiteral("Ctrl+End, Left after Ctrl+Home") : QStringLiteral("End after Home"), ends);
+    toLineEnd();
 
     const int before = paints.paints;
     report(out, QStringLiteral("type x at the end of the line"), typeKeys(view));
@@ -193,7 +206,7 @@ int runKeys(const QStringList &args)
     QApplication::processEvents();
     report(out, QStringLiteral("type x in the middle of the line"), typeKeys(view));
 
-    press(view, Qt::Key_End);
+    toLineEnd();
     // What was left for the idle time after the keys (states far into the line) is done first.
     const double catchUp = idleCpu();
     const double idle = idleCpu();
