@@ -733,23 +733,28 @@ void EditView::drawWholeMap(QPainter &p, PaintState &ps, int firstLine, int last
     if (search && search->isValid()) {
         p.setPen(QPen(color(C::MatchedText), 2));
         const int tab = m_typeSettings->tabWidth();
-        for (int from = 0;;) {
-            const int hit = search->findForward(*b, from);
-            if (hit < 0)
-                break;
-            const int len = std::max(search->m_matchLength, 0);
-            const int line = b->positionToLine(hit);
-            int pos = int(b->lineStartPosition(line));
-            int t = 0;
-            while (pos < hit && b->charAt(pos) == u'\t') {
-                ++t;
+        // Line by line, and only as far into each line as the map is wide: a hit farther right is not drawn,
+        // and a long line must not be searched whole on every paint.
+        const int columns = image.width();
+        for (int line = 0; line < lines; ++line) {
+            const int start = int(b->lineStartPosition(line));
+            const int end = int(b->lineStartPosition(line + 1));
+            int pos = start;
+            while (pos < end && b->charAt(pos) == u'\t')
                 ++pos;
+            const int t = pos - start;
+            const int last = std::min(end, pos + columns + std::max(search->patternLength(), 0));
+            for (int from = start; from < last;) {
+                const int hit = search->findForward(*b, from, last);
+                if (hit < 0 || hit >= last)
+                    break;
+                const int len = std::max(search->m_matchLength, 0);
+                const int c = std::max(0, hit - pos);
+                const double yy = line * f;
+                const int xs = x0 + 3 + (hit < pos ? hit - start : t) * tab + c;
+                p.drawLine(QPointF(xs, yy), QPointF(xs + len, yy));
+                from = hit + std::max(len, 1);
             }
-            const int c = hit - pos;
-            const double yy = line * f;
-            const int xs = x0 + 3 + t * tab + c;
-            p.drawLine(QPointF(xs, yy), QPointF(xs + len, yy));
-            from = hit + std::max(len, 1);
         }
     }
 
