@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QEvent>
+#include <QObject>
 #include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -11,6 +13,19 @@
 
 class Document;
 class EditView;
+
+// Counts the paint events of the widget it filters, so that a figure is known to include a repaint.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
 
 // A window for view benches: settings in a scratch store, so that the user's settings are neither read nor
 // written.

@@ -28,19 +28,6 @@ constexpr int Height = 900;
 constexpr int Keys = 60;
 constexpr int IdleMs = 3000;
 
-// Counts the paint events of the view's viewport, so that a figure is known to include its repaint.
-class PaintCounter : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 double cpuSeconds()
 {
     rusage u {};

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "BenchCommand.h"
+#include "BenchHost.h"
 #include "EditView.h"
 #include "FontSubstitutes.h"
 #include "MainWindow.h"
@@ -38,21 +39,8 @@ double cpuMs()
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-// Counts the paints of one widget.
-class PaintWatch : public QObject
-{
-public:
-    int paints = 0;
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // Runs the event loop until the watched widget has been painted (or 60 s have passed).
-void untilPainted(PaintWatch &watch, int before)
+void untilPainted(PaintCounter &watch, int before)
 {
     QElapsedTimer t;
     t.start();
@@ -94,7 +82,7 @@ int runOpen(const QStringList &args)
         err << "cannot open " << path << "\n";
         return 1;
     }
-    PaintWatch watch;
+    PaintCounter watch;
     view->viewport()->installEventFilter(&watch);
     untilPainted(watch, 0);
     const double firstPaintMs = t.nsecsElapsed() / 1e6;
