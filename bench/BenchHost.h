@@ -27,8 +27,8 @@ public:
     }
 };
 
-// A window for view benches: settings in a scratch store, so that the user's settings are neither read nor
-// written.
+// The window of a benched editor view: settings in a scratch store, so that the user's settings are neither read
+// nor written.
 class BenchHost : public ViewHost
 {
 public:
