@@ -1,9 +1,9 @@
 #include "GlobalStgDlg.h"
 
 #include <QDir>
-#include <QFontDatabase>
 
 #include "DocType.h"
+#include "FontFamilies.h"
 #include "GlobalSettings.h"
 #include "Prompter.h"
 #include "TypeSettingsManager.h"
@@ -29,7 +29,6 @@ GlobalStgDlg::GlobalStgDlg(GlobalSettings *settings, QWidget *parent)
     for (int id = 0; id < DocType::Count; ++id)
         m_ui->docTypeCB->addItem(TypeSettingsManager::typeNameOfId(id));
     m_ui->docTypeCB->setMaxVisibleItems(DocType::Count);
-    m_ui->fontFamilyCB->addItems(QFontDatabase::families());
 
     m_ui->charEncodingCB->setCurrentIndex(m_settings->enumValue(GlobalSettings::Enum::CharEncoding));
     m_ui->withBOM->setChecked(m_settings->flag(GlobalSettings::Flag::withBOM));
@@ -42,10 +41,7 @@ GlobalStgDlg::GlobalStgDlg(GlobalSettings *settings, QWidget *parent)
     using Number = GlobalSettings::Number;
     m_ui->alphaSB->setValue(GlobalSettings::percentToFraction(m_settings->number(Number::PictureOpacity)));
     m_ui->scaleSB->setValue(GlobalSettings::percentToFraction(m_settings->number(Number::PictureScale)));
-    const int family = m_ui->fontFamilyCB->findText(m_settings->text(GlobalSettings::Text::OutputFontName),
-                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (family >= 0)
-        m_ui->fontFamilyCB->setCurrentIndex(family);
+    FontFamilies::fillCombo(m_ui->fontFamilyCB, m_settings->text(GlobalSettings::Text::OutputFontName));
     m_ui->fontSizeSB->setValue(m_settings->number(GlobalSettings::Number::OutputFontSize));
     const bool outputTab = m_settings->flag(GlobalSettings::Flag::grepView);
     m_ui->outputView->setChecked(outputTab);

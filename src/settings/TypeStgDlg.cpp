@@ -5,11 +5,11 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QPixmap>
 #include <QToolButton>
 
+#include "FontFamilies.h"
 #include "NamedColorDlg.h"
 #include "Prompter.h"
 #include "TypeSettings.h"
@@ -36,12 +36,7 @@ TypeStgDlg::TypeStgDlg(TypeStgView *view, TypeSettings *settings, QWidget *paren
     m_ui->setupUi(this);
     setWindowTitle(m_settings->typeName() + QStringLiteral(" - TypeStgDlg"));
 
-    m_ui->fontFamilyCB->addItems(QFontDatabase::families());
-    // A family the system lacks leaves the combo on its first entry and the record as it is.
-    const int family = m_ui->fontFamilyCB->findText(m_settings->text(TypeSettings::Text::FontName),
-                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (family >= 0)
-        m_ui->fontFamilyCB->setCurrentIndex(family);
+    FontFamilies::fillCombo(m_ui->fontFamilyCB, m_settings->text(TypeSettings::Text::FontName));
     m_ui->fontSizeSB->setValue(m_settings->number(TypeSettings::Number::FontSize));
     const int tabWidth = m_settings->number(TypeSettings::Number::TabWidth);
     m_ui->tab2->setChecked(tabWidth == 2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,12 @@ inline void setUpProcess(const QString &settingsDir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR));
+}
+
+// A menu action of the window's form by its object name.
+inline QAction *act(MainWindow &w, const char *name)
+{
+    return w.form().action(QString::fromLatin1(name));
 }
 
 // Answers the next modal dialog of type Dlg with f (which must close it) once the command has shown it; any other

@@ -26,14 +26,10 @@
 #include "TypeSettings.h"
 
 using AppTest::Fixture;
+using AppTest::act;
 using AppTest::answerDialog;
 
 namespace {
-QAction *act(MainWindow &w, const char *name)
-{
-    return w.form().action(QString::fromLatin1(name));
-}
-
 class UrlCatcher : public QObject
 {
     Q_OBJECT

@@ -23,14 +23,11 @@
 #include "TypeStgDlg.h"
 
 using AppTest::Fixture;
+using AppTest::act;
 using AppTest::answerDialog;
 using TS = TypeSettings;
 
 namespace {
-QAction *act(MainWindow &w, const char *name)
-{
-    return w.form().action(QString::fromLatin1(name));
-}
 
 // Counts the document maps drawn for its document: put first among the document's views, it is the one asked.
 struct MapCounter : DocumentView
