@@ -75,6 +75,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupDocks();
 
     readSettings();
+    setOutputFont();
     action("action_viCommand")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::viCommand));
     action("action_DeletedCharAnimation")->setChecked(m_deletedCharAnimation);
     action("action_PictureAtRightBottom")
@@ -98,10 +99,15 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
         enableViewActions(false);
 
     updateWindowTitle();
+    setupGrep();
 }
 
 MainWindow::~MainWindow()
 {
+    // A search still running is told to stop and waited for before anything it could report to goes.
+    stopGrep();
+    // Closing the window hides the docks after the form's actions have gone.
+    disconnect(m_outputDock, nullptr, this, nullptr);
     // Views read the settings and search objects until they go, so they go first.
     disconnect(m_tabWidget, nullptr, this, nullptr);
     while (m_tabWidget->count() > 0)
@@ -132,6 +138,7 @@ void MainWindow::loadTypeIcons()
 
 void MainWindow::setupDocks()
 {
+    setupOutputDock();
     m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
     m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
     m_fileSystemDock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -206,12 +213,6 @@ void MainWindow::resetViVisualMode()
 void MainWindow::setCurrentRegister(const QString &, bool)
 {
     // The registers belong to the vi key parser, which does not exist yet.
-}
-
-void MainWindow::doOutput(const QString &text)
-{
-    // No output pane yet; the text goes to the diagnostic output rather than nowhere.
-    qInfo().noquote() << text;
 }
 
 void MainWindow::showMessage(const QString &text, int timeout)
@@ -406,6 +407,7 @@ void MainWindow::readSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         m_data2 = s.value(QStringLiteral("data2")).toByteArray();
         m_data = s.value(QStringLiteral("data")).toByteArray();
+        m_grepDirHist = s.value(QStringLiteral("grepDirHist")).toStringList();
     });
     if (m_data.size() > 12 && quint32(dataWord(CheckWord)) != checkWordOf(m_data2)) {
         qDebug() << "the check word of \"data\" does not fit \"data2\"; the game statistics are cleared";
@@ -426,6 +428,7 @@ void MainWindow::writeSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         s.setValue(QStringLiteral("data"), m_data);
         s.setValue(QStringLiteral("data2"), m_data2);
+        s.setValue(QStringLiteral("grepDirHist"), m_grepDirHist);
     });
     m_typeSettingsManager->writeAll();
     m_globalSettings->write();

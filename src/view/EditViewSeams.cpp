@@ -1,6 +1,6 @@
 // Calls that key and mouse handling already make into work that arrives later: the completion popup and its
-// template files, linked editing of a for-loop variable, the game's stage check and the tag jump of output
-// lines. Until then they do nothing visible, and no popup opens.
+// template files, linked editing of a for-loop variable, the game's stage check. Until then they do nothing
+// visible, and no popup opens.
 #include "EditView.h"
 
 void EditView::showAutoCompletion(const QStringList &list, const QString &prefix, bool selectLast,
@@ -102,9 +102,5 @@ bool EditView::forVarLinkedEdit(const QString &text)
 }
 
 void EditView::checkLesson()
-{
-}
-
-void EditView::tagJumpAtCursor()
 {
 }
