@@ -123,6 +123,8 @@ void MainWindow::grep(bool curWord)
         engine, [engine, pattern, ext, dir, exclude] { engine->doGrep(pattern, ext, dir, exclude); },
         Qt::QueuedConnection);
     DialogRunner::exec(progress);
+    // The progress dialog was a window of its own.
+    activateWindow();
     // Terminate: the engine stops at its next piece of work and reports its end as usual.
     if (m_grepEngine)
         m_grepEngine->terminate();
