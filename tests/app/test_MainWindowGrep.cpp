@@ -150,7 +150,8 @@ private Q_SLOTS:
         const QString a = f.write(QStringLiteral("r/x.txt"), "foo\n");
         const QString dir = QFileInfo(a).absolutePath();
         MainWindow &w = f.makeShown();
-        const QString cwd = QDir::currentPath();
+        // Tabs of files removed by earlier tests may have left the current folder gone.
+        const QString cwd = QDir::tempPath();
         QVERIFY(QDir::setCurrent(dir));
         runGrep(w, {QStringLiteral("foo"), QStringLiteral("./")});
         QVERIFY(QDir::setCurrent(cwd));

@@ -160,7 +160,7 @@ private Q_SLOTS:
         put(top + QStringLiteral("/tags"), old);
         put(parent + QStringLiteral("/tags"), old);
         put(here + QStringLiteral("/a.c"), "#define MAX_ITEMS 10\nint myFunction(int x)\n{\n    return x;\n}\n");
-        const QString cwd = QDir::currentPath();
+        const QString cwd = QDir::tempPath();
         QVERIFY(QDir::setCurrent(here));
         MainWindow &w = f.makeShown();
         act(w, "action_ExecCtagsR")->trigger();
