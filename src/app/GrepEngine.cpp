@@ -33,20 +33,25 @@ qint64 countBreaks(const char *d, qsizetype from, qsizetype to, qsizetype n)
 {
     qint64 count = 0;
     qsizetype i = from;
+    // CR is rare outside old Mac text: without one, only LF is counted.
+    const bool cr = std::memchr(d + from, '\r', size_t(to - from)) != nullptr;
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    for (; i + 16 <= to; i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
-        const auto l = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
-        const auto c = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-        count += __builtin_popcount(l);
-        if (c) {
-            unsigned lfAfter = l >> 1;
-            if (i + 16 < n && d[i + 16] == '\n')
-                lfAfter |= 0x8000;
-            count += __builtin_popcount(c & ~lfAfter);
+    const __m128i crv = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    // Byte-wise counters, summed up before any of them can wrap.
+    while (i + 16 <= to && (!cr || i + 17 <= n)) {
+        __m128i acc = zero;
+        for (int k = 0; k < 255 && i + 16 <= to && (!cr || i + 17 <= n); ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, lf));
+            if (cr) {
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + 1));
+                acc = _mm_sub_epi8(acc, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, crv)));
+            }
         }
+        const __m128i sums = _mm_sad_epu8(acc, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
     }
 #endif
     for (; i < to; ++i) {
@@ -282,12 +287,14 @@ int GrepEngine::grepDir(const QString &ext, const QString &dir)
 
     DirScan::Id id;
     QString errorText;
-    if (!DirScan::list(dir.isEmpty() ? QStringLiteral("/") : dir, m_entries, id, errorText)) {
+    int dirFd = -1;
+    if (!DirScan::list(dir.isEmpty() ? QStringLiteral("/") : dir, m_entries, id, errorText, &dirFd)) {
         output(tr("* cannot read the folder %1: %2\n").arg(dir, errorText));
         return 0;
     }
     // A link back to a folder above would lead round for ever.
     if (std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end()) {
+        DirScan::closeDir(dirFd);
         output(tr("* %1 leads back to a folder above it: not searched again\n").arg(dir));
         return 0;
     }
@@ -315,9 +322,11 @@ int GrepEngine::grepDir(const QString &ext, const QString &dir)
     for (const QString &name : std::as_const(files)) {
         if (m_terminated)
             break;
+        // Opened by name in the open folder: no walk down the whole path for every file.
         if (!excluded(name))
-            count += grepFile(prefix + name);
+            count += grepFileIn(dirFd, name, prefix + name);
     }
+    DirScan::closeDir(dirFd);
     if (m_options.grepSubDir) {
         m_ancestors.push_back(id);
         for (const QString &name : std::as_const(folders)) {
@@ -333,7 +342,7 @@ int GrepEngine::grepDir(const QString &ext, const QString &dir)
 void GrepEngine::output(const QString &text)
 {
     m_pending += text;
-    if (!m_outputClockStarted || m_outputClock.elapsed() >= BatchMs)
+    if (!m_outputClockStarted || m_pending.size() >= BatchChars || m_outputClock.elapsed() >= BatchMs)
         flushOutput();
 }
 
@@ -396,7 +405,7 @@ bool GrepEngine::readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QSt
     return true;
 }
 
-int GrepEngine::grepFile(const QString &path)
+int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
 {
     if (stopRequested())
         return 0;
@@ -404,7 +413,7 @@ int GrepEngine::grepFile(const QString &path)
     m_headingDone = false;
     m_tooComplexReported = false;
     ReadOnlyFile file;
-    if (!file.open(path)) {
+    if (!file.open(name, dirFd)) {
         if (file.isRegular())
             output(tr("* cannot read %1: %2\n").arg(path, file.errorString()));
         return 0;

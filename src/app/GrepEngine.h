@@ -42,8 +42,10 @@ public:
 
     // Bytes read from a file at a time.
     static constexpr qint64 ChunkSize = 0x100000;
-    // Output waits at most this long before it is sent.
+    // Output waits at most this long before it is sent, and is sent before it grows past BatchChars: the window
+    // appends each piece in one go, which must stay short however dense the hits are.
     static constexpr int BatchMs = 50;
+    static constexpr qsizetype BatchChars = 128 * 1024;
 
     explicit GrepEngine(const Options &options, QObject *parent = nullptr);
     ~GrepEngine() override;
@@ -55,7 +57,7 @@ public:
     // One folder, files first (sorted), then its subfolders when asked; the number of matching lines.
     int grepDir(const QString &ext, const QString &dir);
     // One file; the number of matching lines.
-    int grepFile(const QString &path);
+    int grepFile(const QString &path) { return grepFileIn(-1, path, path); }
     // Sends what waits to be sent.
     void flushOutput();
     // Files read (they fit the patterns and are not excluded) since the engine was made.
@@ -86,6 +88,8 @@ public Q_SLOTS:
 private:
     struct Exclusion;
 
+    // name: the file's name in the open folder dirFd, or its path when dirFd is -1; path: as reported.
+    int grepFileIn(int dirFd, const QString &name, const QString &path);
     bool stopRequested();
     void output(const QString &text);
     void hit(const QString &path, int &count, int line, const QString &text);

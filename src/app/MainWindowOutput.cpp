@@ -39,12 +39,17 @@ void connectTagsJump(QObject *source, MainWindow *window)
 // Text appended at the end of a view, as one edit.
 void appendToView(EditView *view, const QString &text)
 {
+    Buffer *buffer = view->buffer();
+    // Room well ahead: growing the store copies the whole text, which a long list of results would otherwise
+    // do again and again while the window waits. Pages not written are never touched.
+    const int64_t need = buffer->size() + text.size();
+    if (buffer->store().endReserve() < text.size())
+        buffer->reserve(std::max<int64_t>(need * 4, int64_t(1) << 24));
     const int end = view->textLength();
     const int firstLine = view->positionToLine(end);
     view->insertTextAt(end, text);
     // Only the lines written now lose their flags: clearing all of them on every piece of a long output would
     // make writing it quadratic.
-    Buffer *buffer = view->buffer();
     for (int line = firstLine; line < buffer->lineCount(); ++line)
         buffer->setLineFlagWord(line, 0);
     view->invalidateLineStates();

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -18,8 +20,10 @@ DirScan::Kind kindOf(mode_t mode)
 }
 } // namespace
 
-bool DirScan::list(const QString &dir, std::vector<Entry> &entries, Id &id, QString &errorText)
+bool DirScan::list(const QString &dir, std::vector<Entry> &entries, Id &id, QString &errorText, int *dirFd)
 {
+    if (dirFd)
+        *dirFd = -1;
     entries.clear();
     const QByteArray path = QFile::encodeName(dir);
     DIR *d = ::opendir(path.constData());
@@ -55,10 +59,18 @@ bool DirScan::list(const QString &dir, std::vector<Entry> &entries, Id &id, QStr
         entries.push_back({QFile::decodeName(name), kind});
     }
     const int readError = errno;
+    if (dirFd && readError == 0)
+        *dirFd = ::fcntl(::dirfd(d), F_DUPFD_CLOEXEC, 0);
     ::closedir(d);
     if (readError != 0) {
         errorText = QString::fromLocal8Bit(std::strerror(readError));
         return false;
     }
     return true;
+}
+
+void DirScan::closeDir(int dirFd)
+{
+    if (dirFd >= 0)
+        ::close(dirFd);
 }

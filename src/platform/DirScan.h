@@ -30,6 +30,9 @@ public:
     };
 
     // The entries of dir without "." and "..", in the order the file system gives them; id is the folder's own.
-    // False with errorText when the folder cannot be read.
-    static bool list(const QString &dir, std::vector<Entry> &entries, Id &id, QString &errorText);
+    // False with errorText when the folder cannot be read. With dirFd, the folder stays open for opening its files
+    // by name (ReadOnlyFile::open); the caller closes it with closeDir.
+    static bool list(const QString &dir, std::vector<Entry> &entries, Id &id, QString &errorText,
+                     int *dirFd = nullptr);
+    static void closeDir(int dirFd);
 };

@@ -14,13 +14,15 @@ ReadOnlyFile::~ReadOnlyFile()
     close();
 }
 
-bool ReadOnlyFile::open(const QString &path)
+bool ReadOnlyFile::open(const QString &path, int dirFd)
 {
     close();
     m_regular = true;
     m_error.clear();
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const QByteArray name = QFile::encodeName(path);
+    m_fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags) : ::open(name.constData(), flags);
     if (m_fd < 0) {
         m_error = QString::fromLocal8Bit(std::strerror(errno));
         return false;

@@ -14,7 +14,8 @@ public:
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
     // False with errorString() when the file cannot be opened or is no regular file (then isRegular() is false).
-    bool open(const QString &path);
+    // With dirFd (an open folder), path is a name in that folder.
+    bool open(const QString &path, int dirFd = -1);
     void close();
     bool isOpen() const { return m_fd >= 0; }
     bool isRegular() const { return m_regular; }
