@@ -62,10 +62,11 @@ qint64 countBreaks(const char *d, qsizetype from, qsizetype to, qsizetype n)
 }
 
 // Where the complete lines of d[0, n) end: after the last LF, or after the last CR that is not the final byte
-// (an LF may follow it in the next piece); 0 when no line is complete.
-qsizetype completeLinesEnd(const char *d, qsizetype n)
+// (an LF may follow it in the next piece); 0 when no line is complete. No break lies before from but maybe a
+// final CR, so a line longer than a piece is not scanned again for every piece.
+qsizetype completeLinesEnd(const char *d, qsizetype n, qsizetype from)
 {
-    for (qsizetype i = n - 1; i >= 0; --i) {
+    for (qsizetype i = n - 1; i >= std::max<qsizetype>(from - 1, 0); --i) {
         if (d[i] == '\n' || (d[i] == '\r' && i + 1 < n))
             return i + 1;
     }
@@ -481,9 +482,11 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
 
     qsizetype start = hasUtf8Mark(m_data.data(), have) ? 3 : 0;
     qint64 line = 0; // the line, from 0, that starts at start
+    qsizetype unscanned = 0; // m_data holds no break before this
     for (;;) {
         const char *d = m_data.data();
-        const qsizetype cut = eof ? have : completeLinesEnd(d, have);
+        const qsizetype cut = eof ? have : completeLinesEnd(d, have, unscanned);
+        unscanned = have;
         if (cut > start) {
             qsizetype counted = start;
             qint64 countedLine = line;
@@ -536,6 +539,7 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
             // The unfinished line moves to the front and the next piece is read after it.
             std::memmove(m_data.data(), d + cut, size_t(have - cut));
             have -= cut;
+            unscanned = have;
             start = 0;
         } else if (eof) {
             return count;
@@ -556,6 +560,7 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
     b.clear();
     qint64 lineBase = 0; // the line, from 0, at the start of the buffer
     qint64 skip = std::min<qint64>(bomLength, have);
+    int64_t unscanned = 0; // the buffer holds no break before this
     for (;;) {
         const QString text = decoder->toUnicode(m_data.data() + skip, int(have - skip));
         skip = 0;
@@ -568,7 +573,7 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
         int64_t complete = b.size();
         if (!eof) {
             complete = 0;
-            for (int64_t i = b.size() - 1; i >= 0; --i) {
+            for (int64_t i = b.size() - 1; i >= std::max<int64_t>(unscanned - 1, 0); --i) {
                 const char16_t c = b.charAt(i);
                 if (c == u'\n' || (c == u'\r' && i + 1 < b.size())) {
                     complete = i + 1;
@@ -576,6 +581,7 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
                 }
             }
         }
+        unscanned = b.size();
         if (complete > 0) {
             int from = 0;
             for (;;) {
@@ -597,6 +603,7 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
                 return count;
             lineBase += b.positionToLine(complete);
             b.basicDeleteText(0, complete);
+            unscanned = b.size();
         } else if (eof) {
             return count;
         }

@@ -330,6 +330,26 @@ private Q_SLOTS:
         QVERIFY(thread.wait(20000));
     }
 
+    // A line longer than many pieces, in both ways through the engine.
+    void lineLongerThanManyPieces()
+    {
+        QTemporaryDir dir;
+        const QByteArray longLine = QByteArray(300000, 'x') + "needle\r\n";
+        const QString path = dir.filePath(QStringLiteral("long.txt"));
+        writeFile(path, longLine + "needle\r" + longLine);
+        for (bool decoded : {false, true}) {
+            GrepEngine engine(options(false, false, decoded));
+            engine.setChunkSize(4096);
+            QVERIFY(engine.setPattern(decoded ? QStringLiteral("(needle)") : QStringLiteral("needle")));
+            QString got;
+            connect(&engine, &GrepEngine::doOutput, this, [&got](const QString &t) { got += t; });
+            QCOMPARE(engine.grepFile(path), 3);
+            engine.flushOutput();
+            const QString text = QString::fromLatin1(longLine);
+            QCOMPARE(got, hits(path, {{1, text}, {2, QStringLiteral("needle\r")}, {3, text}}));
+        }
+    }
+
     // Output comes in batches, not one signal per hit.
     void outputIsBatched()
     {
