@@ -1,44 +1,82 @@
-// tln-bench grep: the grep engine on a folder tree, printing what the output pane would get.
+// tln-bench grep and grepgui: the grep engine on a folder tree, printing what the output pane would get; and a grep
+// in the real main window, results streamed into a grep tab, with the time to the first hit, the largest gap of the
+// GUI event loop while they come, and how soon Terminate is answered.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
 #include "BenchCommand.h"
+#include "DialogRunner.h"
+#include "EditView.h"
+#include "GrepDlg.h"
 #include "GrepEngine.h"
+#include "GreppingDlg.h"
+#include "MainWindow.h"
 
 namespace {
 
-int runGrep(const QStringList &args)
+struct GrepArgs
 {
-    QTextStream err(stderr);
-    GrepEngine::Options options;
-    options.ignoreCase = false;
-    options.grepSubDir = true;
+    QString dir;
+    QString pattern;
     QString ext = QStringLiteral("*.*");
+    GrepEngine::Options options;
+    int terminateAfter = -1;
+};
+
+// DIR PATTERN [--ext LIST] [--regex] [--ignore-case] [--word], and for the window [--terminate-after MS].
+bool parseGrepArgs(const QStringList &args, bool window, GrepArgs &g)
+{
+    g.options.ignoreCase = false;
+    g.options.grepSubDir = true;
     QStringList positional;
     bool ok = true;
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--ext") && i + 1 < args.size())
-            ext = args[++i];
+            g.ext = args[++i];
         else if (a == QLatin1String("--regex"))
-            options.regExp = true;
+            g.options.regExp = true;
         else if (a == QLatin1String("--ignore-case"))
-            options.ignoreCase = true;
+            g.options.ignoreCase = true;
         else if (a == QLatin1String("--word"))
-            options.wholeWordOnly = true;
+            g.options.wholeWordOnly = true;
+        else if (window && a == QLatin1String("--terminate-after") && i + 1 < args.size())
+            g.terminateAfter = args[++i].toInt(&ok);
         else if (a.startsWith(QLatin1String("--")))
             ok = false;
         else
             positional << a;
     }
-    if (!ok || positional.size() != 2) {
-        err << "usage: tln-bench grep DIR PATTERN [--ext LIST] [--regex] [--ignore-case] [--word]\n";
+    if (!ok || positional.size() != 2)
+        return false;
+    g.dir = GrepEngine::absoluteDir(positional[0]);
+    g.pattern = positional[1];
+    return true;
+}
+
+const char grepUsage[] = "grep DIR PATTERN [--ext LIST] [--regex] [--ignore-case] [--word]";
+const char grepGuiUsage[] = "grepgui DIR PATTERN [--ext LIST] [--regex] [--ignore-case] [--word] [--terminate-after MS]";
+
+int runGrep(const QStringList &args)
+{
+    QTextStream err(stderr);
+    GrepArgs g;
+    if (!parseGrepArgs(args, false, g)) {
+        err << "usage: tln-bench " << grepUsage << "\n";
         return 2;
     }
-    GrepEngine engine(options);
+    GrepEngine engine(g.options);
     QElapsedTimer clock;
     qint64 firstNs = -1;
     QObject::connect(&engine, &GrepEngine::doOutput, [&](const QString &text) {
@@ -50,7 +88,7 @@ int runGrep(const QStringList &args)
     int hits = -1;
     QObject::connect(&engine, &GrepEngine::finished, [&](int count) { hits = count; });
     clock.start();
-    engine.doGrep(positional[1], ext, GrepEngine::absoluteDir(positional[0]), QString());
+    engine.doGrep(g.pattern, g.ext, g.dir, QString());
     const qint64 totalNs = clock.nsecsElapsed();
     std::fflush(stdout);
     std::printf("files=%d hits=%d\n", engine.filesSearched(), hits);
@@ -58,6 +96,118 @@ int runGrep(const QStringList &args)
     return hits < 0 ? 1 : 0;
 }
 
-BenchCommand grepCommand("grep", "grep DIR PATTERN [--ext LIST] [--regex] [--ignore-case] [--word]", runGrep);
+// Records the events the GUI thread delivers, to tell what a long gap was spent on.
+struct EventLog : QObject
+{
+    QElapsedTimer *clock = nullptr;
+    std::vector<std::pair<qint64, QString>> seen;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (clock && clock->isValid() && QThread::currentThread() == qApp->thread())
+            seen.emplace_back(clock->nsecsElapsed(), QString::fromLatin1(o->metaObject()->className()) + QLatin1Char(' ') + QString::number(int(e->type())));
+        return false;
+    }
+};
+
+int runGrepGui(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    GrepArgs g;
+    if (!parseGrepArgs(args, true, g)) {
+        err << "usage: tln-bench " << grepGuiUsage << "\n";
+        return 2;
+    }
+
+    // Settings of their own, never the user's.
+    QTemporaryDir settingsDir;
+    QSettings store(settingsDir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    MainWindow window(QStringList(), &store);
+    window.resize(1200, 800);
+    window.show();
+
+    QElapsedTimer clock;
+    EventLog log;
+    log.clock = &clock;
+    if (qEnvironmentVariableIsSet("TLN_GAPS"))
+        qApp->installEventFilter(&log);
+    qint64 firstHitNs = -1;
+    qint64 maxGapNs = 0;
+    qint64 terminateNs = -1;
+    int ticks = 0;
+    EditView *view = nullptr;
+    int headerLength = 0;
+    DialogRunner::set([&](QDialog &d) -> int {
+        if (auto *dlg = qobject_cast<GrepDlg *>(&d)) {
+            dlg->findChild<QComboBox *>(QStringLiteral("findString"))->setEditText(g.pattern);
+            dlg->findChild<QComboBox *>(QStringLiteral("dir"))->setEditText(g.dir);
+            dlg->findChild<QComboBox *>(QStringLiteral("extensions"))->setEditText(g.ext);
+            dlg->findChild<QCheckBox *>(QStringLiteral("ignoreCase"))->setChecked(g.options.ignoreCase);
+            dlg->findChild<QCheckBox *>(QStringLiteral("wholeWordOnly"))->setChecked(g.options.wholeWordOnly);
+            dlg->findChild<QCheckBox *>(QStringLiteral("regExp"))->setChecked(g.options.regExp);
+            dlg->findChild<QCheckBox *>(QStringLiteral("grepSubDir"))->setChecked(true);
+            dlg->findChild<QRadioButton *>(QStringLiteral("grepView"))->setChecked(true);
+            return QDialog::Accepted;
+        }
+        auto *progress = qobject_cast<GreppingDlg *>(&d);
+        if (!progress)
+            return int(QDialog::Rejected);
+        view = window.currentEditView();
+        headerLength = view ? view->textLength() : 0;
+        // A timer that fires as often as the loop lets it: the longest time between two of its ticks is the
+        // longest the window could not answer.
+        QTimer tick;
+        QElapsedTimer sinceTick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 gap = sinceTick.nsecsElapsed();
+            sinceTick.start();
+            if (ticks++ > 0)
+                maxGapNs = std::max(maxGapNs, gap);
+            if (ticks > 1 && gap > 20000000 && qEnvironmentVariableIsSet("TLN_GAPS")) {
+                const qint64 now = clock.nsecsElapsed();
+                fprintf(stderr, "GAP %.1f ms ending at %.1f ms\n", gap / 1e6, now / 1e6);
+                for (size_t k = 0; k < log.seen.size(); ++k) {
+                    const qint64 next = k + 1 < log.seen.size() ? log.seen[k + 1].first : now;
+                    if (log.seen[k].first > now - gap && next - log.seen[k].first > 5000000)
+                        fprintf(stderr, "   %.1f ms in %s\n", (next - log.seen[k].first) / 1e6, qPrintable(log.seen[k].second));
+                }
+            }
+            if (firstHitNs < 0 && view && view->textLength() > headerLength)
+                firstHitNs = clock.nsecsElapsed();
+        });
+        tick.start(0);
+        sinceTick.start();
+        if (g.terminateAfter >= 0) {
+            QTimer::singleShot(g.terminateAfter, progress, [&, progress] {
+                terminateNs = clock.nsecsElapsed();
+                progress->reject(); // what the Terminate button does
+            });
+        }
+        clock.start();
+        return progress->exec();
+    });
+    window.grep(false);
+    // After Terminate the search still has to notice and report its end.
+    while (window.isGrepRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 endNs = clock.nsecsElapsed();
+    DialogRunner::set(nullptr);
+
+    const QString text = view ? view->allText() : QString();
+    const QString tail = text.section(QLatin1Char('\n'), -2);
+    out << "first hit in the tab after " << (firstHitNs < 0 ? -1.0 : firstHitNs / 1e6) << " ms; all in "
+        << endNs / 1e6 << " ms; largest event-loop gap " << maxGapNs / 1e6 << " ms over " << ticks << " ticks; "
+        << view->lineCount() << " lines in the tab\n";
+    if (terminateNs >= 0)
+        out << "Terminate at " << terminateNs / 1e6 << " ms, answered after " << (endNs - terminateNs) / 1e6
+            << " ms (" << (text.contains(QStringLiteral("* grep terminated.")) ? "terminated" : "had finished")
+            << ")\n";
+    out << "last line: " << tail.trimmed() << "\n";
+    window.close();
+    return 0;
+}
+
+BenchCommand grepCommand("grep", grepUsage, runGrep);
+BenchCommand grepGuiCommand("grepgui", grepGuiUsage, runGrepGui);
 
 } // namespace

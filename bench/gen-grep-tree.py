@@ -10,32 +10,24 @@ some ASCII). The word "buffer" is common; "bufferSize" gives some 100,000+ match
 literal "frobnicateWidget" is rare (a few dozen lines). The same seed always gives the same bytes.
 """
 import argparse
+import importlib.util
 import os
 import random
 
 
-def make_vocabulary(rng):
-    syllables = ["ka", "to", "ri", "mon", "del", "pra", "sun", "vex", "lo", "qua", "zen", "tor",
-                 "mi", "sa", "pel", "dor", "ix", "um", "ber", "chi", "na", "wex", "gal", "fi"]
-    names = set()
-    while len(names) < 1500:
-        n = "".join(rng.choice(syllables) for _ in range(rng.randint(2, 4)))
-        if rng.random() < 0.4:
-            n += rng.choice(["Count", "Size", "Index", "Name", "List", "Map", "Pos", "Text"])
-        if rng.random() < 0.2:
-            n = "m_" + n
-        names.add(n)
-    return sorted(names)
+def load_gen_text():
+    """The word lists of gen-text.py, shared so that both benchmarks write the same kind of code."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen-text.py")
+    spec = importlib.util.spec_from_file_location("gen_text", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 
 class CodeWriter:
     def __init__(self, rng):
         self.rng = rng
-        self.names = make_vocabulary(rng)
-        self.common = ["i", "j", "n", "count", "index", "text", "size", "result", "value", "line",
-                       "pos", "length", "data", "item", "node", "list", "map", "key", "name", "path"]
-        self.buf = ["buffer", "buffer", "buffer", "m_buffer", "bufferSize", "buffers", "bufPos",
-                    "bufLen", "buf", "bufEnd"]
+        self.names, self.common, self.buf = load_gen_text().make_names(rng)
         self.types = ["int", "bool", "QString", "auto", "double", "size_t", "char16_t", "Buffer *"]
         self.calls = ["insert", "remove", "append", "find", "update", "clear", "resize", "at"]
         self.jp = ["文字列を検索する", "バッファの長さ", "行の先頭に戻る", "ここで置換する",

@@ -135,8 +135,8 @@ public:
     void setOutputFont();
     OutputView *outputView() const { return m_outputView; }
     QDockWidget *outputDock() const { return m_outputDock; }
-    // Brings the dock tab with that title to the front in every tab bar of the window.
-    void raiseDockTab(const QString &title);
+    // Brings the first dock tab with that title to the front, or in every tab bar of the window.
+    void raiseDockTab(const QString &title, bool everyBar = false);
     // The tool process: the command line split into a program and its arguments, no shell.
     void startProcess(const QString &commandLine);
     // The ex shell command: the line run through "sh -c".

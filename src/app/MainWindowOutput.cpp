@@ -108,16 +108,7 @@ void MainWindow::doOutputToBar(const QString &text)
 {
     if (m_outputDock->isHidden())
         m_outputDock->show();
-    for (QTabBar *bar : findChildren<QTabBar *>()) {
-        if (m_tabWidget->isAncestorOf(bar))
-            continue;
-        for (int i = 0; i < bar->count(); ++i) {
-            if (bar->tabText(i) == outputTitle) {
-                bar->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    raiseDockTab(outputTitle, true);
     QTextCursor cursor = m_outputView->textCursor();
     cursor.movePosition(QTextCursor::End);
     m_outputView->setTextCursor(cursor);
@@ -174,7 +165,7 @@ void MainWindow::onOutputVisibleChanged(bool visible)
     action("action_Output")->setChecked(visible);
 }
 
-void MainWindow::raiseDockTab(const QString &title)
+void MainWindow::raiseDockTab(const QString &title, bool everyBar)
 {
     for (QTabBar *bar : findChildren<QTabBar *>()) {
         // The document tabs are no dock tabs, whatever their titles.
@@ -183,7 +174,9 @@ void MainWindow::raiseDockTab(const QString &title)
         for (int i = 0; i < bar->count(); ++i) {
             if (bar->tabText(i) == title) {
                 bar->setCurrentIndex(i);
-                return;
+                if (!everyBar)
+                    return;
+                break;
             }
         }
     }

@@ -23,11 +23,6 @@
 using AppTest::Fixture;
 
 namespace {
-QAction *act(MainWindow &w, const char *name)
-{
-    return w.form().action(QString::fromLatin1(name));
-}
-
 // How a test fills the grep dialog in.
 struct GrepForm
 {

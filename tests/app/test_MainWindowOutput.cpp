@@ -18,14 +18,10 @@
 #include "TextCursor.h"
 #include "ToolProcess.h"
 
+using AppTest::act;
 using AppTest::Fixture;
 
 namespace {
-QAction *act(MainWindow &w, const char *name)
-{
-    return w.form().action(QString::fromLatin1(name));
-}
-
 QString statusText(MainWindow &w)
 {
     return w.statusBar()->currentMessage();
