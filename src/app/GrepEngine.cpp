@@ -83,6 +83,22 @@ bool isAsciiCompatible(const char *d, qsizetype n)
     return sample <= 0 || !std::memchr(d, 0, size_t(sample));
 }
 
+bool isAscii(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            return false;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 bool hasUtf8Mark(const char *d, qsizetype n)
 {
     return n >= 3 && uchar(d[0]) == 0xEF && uchar(d[1]) == 0xBB && uchar(d[2]) == 0xBF;
@@ -343,6 +359,11 @@ int GrepEngine::grepDir(const QString &ext, const QString &dir)
 void GrepEngine::output(const QString &text)
 {
     m_pending += text;
+    maybeFlush();
+}
+
+void GrepEngine::maybeFlush()
+{
     if (!m_outputClockStarted || m_pending.size() >= BatchChars || m_outputClock.elapsed() >= BatchMs)
         flushOutput();
 }
@@ -354,21 +375,35 @@ void GrepEngine::flushOutput()
     m_outputClock.start();
     m_outputClockStarted = true;
     const QString text = std::move(m_pending);
-    m_pending.clear();
+    m_pending = QString();
+    m_pending.reserve(BatchChars + BatchChars / 8);
     Q_EMIT doOutput(text);
 }
 
-void GrepEngine::hit(const QString &path, int &count, int line, const QString &text)
+void GrepEngine::beginHit(const QString &path, int line)
 {
-    QString s;
     if (!m_headingDone) {
         m_headingDone = true;
-        s = OutputLine::heading(path);
+        m_pending += OutputLine::heading(path);
     }
-    s += OutputLine::hitPrefix(line);
-    s += text;
-    output(s);
+    OutputLine::appendHitPrefix(m_pending, line);
+}
+
+void GrepEngine::endHit(int &count)
+{
     ++count;
+    maybeFlush();
+}
+
+void GrepEngine::appendLine(const char *p, qsizetype n)
+{
+    // Most lines of source text are ASCII, which UTF-8 gives back byte for byte (Shift_JIS may read 0x5C as a
+    // yen sign).
+    if (m_codec.encoding() == CharEncoding::Utf8 && isAscii(p, n)) {
+        m_pending.append(QLatin1StringView(p, n));
+        return;
+    }
+    m_pending += decodeLine(p, n);
 }
 
 QString GrepEngine::decodeLine(const char *p, qsizetype n) const
@@ -529,7 +564,9 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
                 if (matched) {
                     countedLine += countBreaks(d, counted, ls, have);
                     counted = ls;
-                    hit(path, count, int(countedLine + 1), decodeLine(d + ls, brk - ls));
+                    beginHit(path, int(countedLine + 1));
+                    appendLine(d + ls, brk - ls);
+                    endHit(count);
                 }
                 pos = brk;
             }
@@ -593,7 +630,9 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
                     break;
                 }
                 const int l = b.positionToLine(h);
-                hit(path, count, int(lineBase + l + 1), getLineText(b, l));
+                beginHit(path, int(lineBase + l + 1));
+                m_pending += getLineText(b, l);
+                endHit(count);
                 const int64_t next = b.lineStartPosition(l + 1);
                 if (next <= h || next >= complete)
                     break;

@@ -92,7 +92,12 @@ private:
     int grepFileIn(int dirFd, const QString &name, const QString &path);
     bool stopRequested();
     void output(const QString &text);
-    void hit(const QString &path, int &count, int line, const QString &text);
+    // The heading before a file's first hit, then the hit's number; the line itself follows.
+    void beginHit(const QString &path, int line);
+    void endHit(int &count);
+    void maybeFlush();
+    // The bytes of a line in the file's encoding, decoded onto the output.
+    void appendLine(const char *p, qsizetype n);
     bool excluded(const QString &name) const;
     // The file's first bytes are in m_data[0, have); eof when that is all of it.
     int grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec);

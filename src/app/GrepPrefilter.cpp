@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "Buffer.h"
 #include "SearchFlag.h"
@@ -138,6 +141,33 @@ bool GrepPrefilter::equalAt(const char *p) const
     return true;
 }
 
+#if defined(__x86_64__)
+// Thirty-two bytes at a time where the processor has AVX2. Returns the place found, or -1 with i at the first place
+// not looked at.
+__attribute__((target("avx2"))) qsizetype GrepPrefilter::findWide(const char *data, qsizetype last,
+                                                                    qsizetype &i) const
+{
+    const __m256i wantA = _mm256_set1_epi8(m_bytes[m_first]);
+    const __m256i wantB = _mm256_set1_epi8(m_bytes[m_second]);
+    const __m256i foldA = _mm256_set1_epi8(m_fold[m_first]);
+    const __m256i foldB = _mm256_set1_epi8(m_fold[m_second]);
+    for (; i + 31 <= last; i += 32) {
+        const __m256i a = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + m_first)), foldA);
+        const __m256i b = _mm256_or_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(data + i + m_second)), foldB);
+        auto mask = static_cast<unsigned>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, wantA), _mm256_cmpeq_epi8(b, wantB))));
+        for (; mask; mask &= mask - 1) {
+            const qsizetype at = i + __builtin_ctz(mask);
+            if (equalAt(data + at))
+                return at;
+        }
+    }
+    return -1;
+}
+#endif
+
 qsizetype GrepPrefilter::find(const char *data, qsizetype n, qsizetype from) const
 {
     const qsizetype m = m_bytes.size();
@@ -145,6 +175,14 @@ qsizetype GrepPrefilter::find(const char *data, qsizetype n, qsizetype from) con
         return -1;
     const qsizetype last = n - m; // the last place the bytes fit
     qsizetype i = from;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        const qsizetype at = findWide(data, last, i);
+        if (at >= 0)
+            return at;
+    }
+#endif
 #if defined(__SSE2__)
     const __m128i wantA = _mm_set1_epi8(m_bytes[m_first]);
     const __m128i wantB = _mm_set1_epi8(m_bytes[m_second]);

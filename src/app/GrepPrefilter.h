@@ -41,6 +41,7 @@ public:
 
 private:
     bool equalAt(const char *p) const;
+    qsizetype findWide(const char *data, qsizetype last, qsizetype &i) const;
 
     QByteArray m_bytes;  // lower-cased when folding
     QByteArray m_fold;   // 0x20 where a byte is an ASCII letter and case is ignored, else 0

@@ -58,7 +58,28 @@ QString OutputLine::heading(const QString &path)
 
 QString OutputLine::hitPrefix(int line)
 {
-    return QStringLiteral("%1:").arg(line, 6);
+    QString s;
+    appendHitPrefix(s, line);
+    return s;
+}
+
+void OutputLine::appendHitPrefix(QString &to, int line)
+{
+    // Written digit by digit: grep writes one for every matching line.
+    char16_t digits[12];
+    int n = 0;
+    unsigned value = line < 0 ? 0u - unsigned(line) : unsigned(line);
+    do {
+        digits[n++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value);
+    if (line < 0)
+        digits[n++] = u'-';
+    for (int pad = n; pad < 6; ++pad)
+        to += QLatin1Char(' ');
+    while (n > 0)
+        to += QChar(digits[--n]);
+    to += QLatin1Char(':');
 }
 
 QString OutputLine::tagLine(const QString &name, const QString &file, const QString &address)

@@ -38,6 +38,7 @@ public:
     static QString heading(const QString &path);
     // A hit's prefix: the line number (from 1) right-aligned in six places and a colon.
     static QString hitPrefix(int line);
+    static void appendHitPrefix(QString &to, int line);
     static QString tagLine(const QString &name, const QString &file, const QString &address);
 
     // The number of a hit line ("  12:text" gives 12); -1 when the line has another form.

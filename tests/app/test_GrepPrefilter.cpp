@@ -73,7 +73,7 @@ private Q_SLOTS:
         QRandomGenerator rng(7);
         const char alphabet[] = "abAB_ \n\xC3\xA9x";
         for (int round = 0; round < 3000; ++round) {
-            QByteArray hay(rng.bounded(0, 80), '\0');
+            QByteArray hay(rng.bounded(0, 300), '\0');
             for (char &c : hay)
                 c = alphabet[rng.bounded(int(sizeof(alphabet) - 1))];
             QByteArray needle(rng.bounded(1, 5), '\0');
