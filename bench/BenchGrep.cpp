@@ -132,7 +132,8 @@ int runGrepGui(const QStringList &args)
     if (qEnvironmentVariableIsSet("TLN_GAPS"))
         qApp->installEventFilter(&log);
     qint64 firstHitNs = -1;
-    qint64 maxGapNs = 0;
+    qint64 maxGapNs = 0;      // while results stream in, from the first hit on
+    qint64 openingGapNs = 0;  // before it: the dialog and the tab appear
     qint64 terminateNs = -1;
     int ticks = 0;
     EditView *view = nullptr;
@@ -162,7 +163,7 @@ int runGrepGui(const QStringList &args)
             const qint64 gap = sinceTick.nsecsElapsed();
             sinceTick.start();
             if (ticks++ > 0)
-                maxGapNs = std::max(maxGapNs, gap);
+                (firstHitNs < 0 ? openingGapNs : maxGapNs) = std::max(firstHitNs < 0 ? openingGapNs : maxGapNs, gap);
             if (ticks > 1 && gap > 20000000 && qEnvironmentVariableIsSet("TLN_GAPS")) {
                 const qint64 now = clock.nsecsElapsed();
                 fprintf(stderr, "GAP %.1f ms ending at %.1f ms\n", gap / 1e6, now / 1e6);
@@ -196,8 +197,10 @@ int runGrepGui(const QStringList &args)
     const QString text = view ? view->allText() : QString();
     const QString tail = text.section(QLatin1Char('\n'), -2);
     out << "first hit in the tab after " << (firstHitNs < 0 ? -1.0 : firstHitNs / 1e6) << " ms; all in "
-        << endNs / 1e6 << " ms; largest event-loop gap " << maxGapNs / 1e6 << " ms over " << ticks << " ticks; "
-        << view->lineCount() << " lines in the tab\n";
+        << endNs / 1e6 << " ms; " << view->lineCount() << " lines in the tab\n"
+        << "largest event-loop gap while results streamed " << maxGapNs / 1e6 << " ms (" << ticks
+        << " ticks); before the first hit, while the dialog and the tab appeared, " << openingGapNs / 1e6
+        << " ms\n";
     if (terminateNs >= 0)
         out << "Terminate at " << terminateNs / 1e6 << " ms, answered after " << (endNs - terminateNs) / 1e6
             << " ms (" << (text.contains(QStringLiteral("* grep terminated.")) ? "terminated" : "had finished")

@@ -178,6 +178,8 @@ bool GrepEngine::setPattern(const QString &pat)
     if (!m_textSearch->setup(pat, flags, algorithm))
         return false;
     m_prefilter = GrepPrefilter(pat, flags | (m_options.regExp ? unsigned(SearchFlag::RegExp) : 0u));
+    // An expression is matched line by line; only a literal can hold a break that joins two lines.
+    m_patternHasBreak = !m_options.regExp && (pat.contains(QLatin1Char('\n')) || pat.contains(QLatin1Char('\r')));
     return true;
 }
 
@@ -624,10 +626,20 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             for (;;) {
                 if (stopRequested())
                     return count;
-                const int h = m_textSearch->findForward(b, from, int(complete));
+                // In slices of whole lines, so that a stop is seen soon inside a large piece too. A match that
+                // holds a line break would run over a slice's end: such patterns are searched in one go.
+                int64_t until = complete;
+                if (!m_patternHasBreak && complete - from > SearchSlice) {
+                    const int sliceLine = b.positionToLine(from + SearchSlice);
+                    until = std::min<int64_t>(complete, b.lineStartPosition(sliceLine + 1));
+                }
+                const int h = m_textSearch->findForward(b, from, int(until));
                 if (h < 0) {
                     reportTooComplex(path);
-                    break;
+                    if (until >= complete)
+                        break;
+                    from = int(until);
+                    continue;
                 }
                 const int l = b.positionToLine(h);
                 beginHit(path, int(lineBase + l + 1));

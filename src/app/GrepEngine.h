@@ -46,6 +46,8 @@ public:
     // appends each piece in one go, which must stay short however dense the hits are.
     static constexpr int BatchMs = 50;
     static constexpr qsizetype BatchChars = 128 * 1024;
+    // Units of decoded text searched between two looks at the stop flag.
+    static constexpr qint64 SearchSlice = 64 * 1024;
 
     explicit GrepEngine(const Options &options, QObject *parent = nullptr);
     ~GrepEngine() override;
@@ -122,6 +124,7 @@ private:
     TextCodec m_codec;
     bool m_headingDone = false;
     bool m_tooComplexReported = false;
+    bool m_patternHasBreak = false;
     qint64 m_chunkSize = ChunkSize;
     qint64 m_read = 0; // bytes of the current file read so far
     std::vector<DirScan::Id> m_ancestors;

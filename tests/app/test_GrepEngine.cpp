@@ -395,7 +395,9 @@ private Q_SLOTS:
             const bool bom = c >= 3 || (c == 5);
             QString text;
             // Some files long enough for the vector loops and many pieces.
-            const int lines = round % 4 == 0 ? rng.bounded(200, 600) : rng.bounded(1, 60);
+            const int lines = round % 8 == 0   ? rng.bounded(2000, 4000)
+                              : round % 4 == 0 ? rng.bounded(200, 600)
+                                               : rng.bounded(1, 60);
             const bool oneBreak = rng.bounded(2) == 0;
             const QString fixedBreak = breaks[rng.bounded(3)];
             for (int l = 0; l < lines; ++l) {
