@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchHost.h"
 #include "Buffer.h"
 #include "Document.h"
 #include "EditView.h"
@@ -31,37 +32,6 @@ constexpr int Warmup = 3;
 constexpr int Runs = 60;
 // Units in the long single line.
 constexpr int LongLine = 10 * 1000 * 1000;
-
-// Settings in a scratch store, so that the user's settings are neither read nor written.
-class BenchHost : public ViewHost
-{
-public:
-    BenchHost()
-        : m_store(m_dir.filePath(QStringLiteral("bench.ini")), QSettings::IniFormat)
-        , m_global(&m_store)
-        , m_types(&m_store)
-    {
-    }
-    GlobalSettings *globalSettings() override { return &m_global; }
-    TypeSettings *typeSettings(const QString &name) override { return m_types.typeSettings(name); }
-    int viMode() const override { return ViInsert; }
-    void resetViVisualMode() override {}
-    void setCurrentRegister(const QString &, bool) override {}
-    TextSearch *textSearch() override { return &m_find; }
-    TextSearch *curWordSearch() override { return &m_curWord; }
-    QPixmap cornerPicture1() const override { return QPixmap(); }
-    QPixmap cornerPicture2() const override { return QPixmap(); }
-    void showMessage(const QString &, int) override {}
-    void doOutput(const QString &) override {}
-
-private:
-    QTemporaryDir m_dir;
-    QSettings m_store;
-    GlobalSettings m_global;
-    TypeSettingsManager m_types;
-    TextSearch m_find;
-    TextSearch m_curWord;
-};
 
 struct Figures
 {

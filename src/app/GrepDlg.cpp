@@ -4,10 +4,8 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLineEdit>
-#include <QUrlQuery>
 
 #include "GlobalSettings.h"
-#include "MainWindow.h"
 #include "ui_GrepDlg.h"
 
 namespace {
@@ -111,10 +109,10 @@ void GrepDlg::setExclude(const QString &text)
     m_ui->exclude->setText(text);
 }
 
-void GrepDlg::setHelpBase(const QUrl &base)
+void GrepDlg::setHelpPage(const QUrl &page)
 {
-    m_helpBase = base;
-    m_ui->regexpHelp->setEnabled(base.isValid() && !base.isEmpty());
+    m_helpPage = page;
+    m_ui->regexpHelp->setEnabled(page.isValid() && !page.isEmpty());
 }
 
 QString GrepDlg::findString() const
@@ -174,13 +172,8 @@ void GrepDlg::dirViewClicked(const QModelIndex &index)
 
 void GrepDlg::regexpHelp()
 {
-    if (m_helpBase.isEmpty())
-        return;
-    QUrl url = m_helpBase.resolved(QUrl(QStringLiteral("/tln/regexp.html")));
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("from"), MainWindow::versionText());
-    url.setQuery(query);
-    QDesktopServices::openUrl(url);
+    if (!m_helpPage.isEmpty())
+        QDesktopServices::openUrl(m_helpPage);
 }
 
 void GrepDlg::keyPressEvent(QKeyEvent *e)

@@ -34,8 +34,8 @@ public:
     void setFindHistory(const QStringList &patterns);
     void setFindString(const QString &text);
     void setExclude(const QString &text);
-    // The server the help page comes from; none: no help is offered.
-    void setHelpBase(const QUrl &base);
+    // The page the Help button opens; none: no help is offered.
+    void setHelpPage(const QUrl &page);
 
     QString findString() const;
     QString extensions() const;
@@ -60,5 +60,5 @@ private:
     std::unique_ptr<Ui::GrepDlg> m_ui;
     GlobalSettings *m_settings;
     QFileSystemModel *m_model;
-    QUrl m_helpBase;
+    QUrl m_helpPage;
 };

@@ -68,8 +68,10 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
+    setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
+    setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();
@@ -420,6 +422,7 @@ void MainWindow::readSettings()
 
     action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
     action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));
+    readSearchSettings();
 }
 
 void MainWindow::writeSettings()
@@ -430,6 +433,7 @@ void MainWindow::writeSettings()
         s.setValue(QStringLiteral("data2"), m_data2);
         s.setValue(QStringLiteral("grepDirHist"), m_grepDirHist);
     });
+    writeSearchSettings();
     m_typeSettingsManager->writeAll();
     m_globalSettings->write();
 }

@@ -4,6 +4,8 @@
 #include <QSettings>
 #include <QThread>
 
+#include <limits>
+
 #include "DialogRunner.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
@@ -11,7 +13,9 @@
 #include "GrepEngine.h"
 #include "GreppingDlg.h"
 #include "OutputView.h"
+#include "MakerSite.h"
 #include "SettingsStore.h"
+#include "StringHistory.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 
@@ -54,10 +58,9 @@ void MainWindow::grep(bool curWord)
     if (m_grepEngine)
         return;
     GrepDlg dlg(m_globalSettings.get(), &m_grepDirHist, this);
-    SettingsStore::use(m_store, [&dlg](QSettings &s) {
-        dlg.setFindHistory(s.value(QStringLiteral("findStringList")).toStringList());
-        dlg.setExclude(s.value(QStringLiteral("grepExclude")).toString());
-    });
+    dlg.setFindHistory(StringHistory::read(m_store, QStringLiteral("findStringList")));
+    SettingsStore::use(m_store, [&dlg](QSettings &s) { dlg.setExclude(s.value(QStringLiteral("grepExclude")).toString()); });
+    dlg.setHelpPage(MakerSite::page(m_store, QStringLiteral("/tln/regexp.html"), versionText()));
     QWidget *current = currentView();
     if (isFocusedEditView(current)) {
         auto *view = static_cast<EditView *>(current);
@@ -87,8 +90,8 @@ void MainWindow::grep(bool curWord)
     m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, dlg.regExp());
     m_globalSettings->setFlag(GlobalSettings::Flag::GrepSubDir, dlg.grepSubDir());
     m_globalSettings->setFlag(GlobalSettings::Flag::outputView, dlg.isGrepView());
-    m_grepDirHist.removeOne(dir);
-    m_grepDirHist.prepend(dir);
+    m_grepDirHist = StringHistory::added(m_grepDirHist, dir, std::numeric_limits<int>::max());
+    setFindString(pattern);
 
     GrepEngine::Options options;
     options.ignoreCase = dlg.ignoreCase();

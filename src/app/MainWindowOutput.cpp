@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
-#include <QSettings>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTextCursor>
@@ -18,7 +17,7 @@
 #include "ExtCommandDlg.h"
 #include "GlobalSettings.h"
 #include "OutputView.h"
-#include "SettingsStore.h"
+#include "StringHistory.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "ToolProcess.h"
@@ -264,25 +263,15 @@ void MainWindow::on_action_ExecCtagsR_triggered()
 
 void MainWindow::on_action_ExternalCommand_triggered()
 {
-    QStringList commands;
-    SettingsStore::use(m_store, [&commands](QSettings &s) {
-        commands = s.value(QStringLiteral("extCommands")).toStringList();
-    });
+    const QString key = QStringLiteral("extCommands");
     ExtCommandDlg dlg(this);
-    dlg.setCommands(commands);
+    dlg.setCommands(StringHistory::read(m_store, key));
     if (EditView *view = currentEditView())
         dlg.setFullPath(view->fullPath());
     if (DialogRunner::exec(dlg) != QDialog::Accepted)
         return;
     const QString command = dlg.commandText();
-    if (!command.trimmed().isEmpty()) {
-        commands.removeAll(command);
-        commands.prepend(command);
-        while (commands.size() > maxExtCommands)
-            commands.removeLast();
-        SettingsStore::use(m_store, [&commands](QSettings &s) {
-            s.setValue(QStringLiteral("extCommands"), commands);
-        });
-    }
+    if (!command.trimmed().isEmpty())
+        StringHistory::add(m_store, key, command, maxExtCommands);
     startProcess(command);
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Buffer.h"
+#include "PageAllocator.h"
 
 // Block tracing is off unless QT_LOGGING_RULES="tln.undo.debug=true" asks for it.
 Q_LOGGING_CATEGORY(lcUndo, "tln.undo", QtInfoMsg)
@@ -285,4 +286,19 @@ void UndoMgr::closeLastInsertRecord()
 {
     if (m_current != 0 && m_records[m_current - 1].type == UndoRecord::Insert)
         m_records[m_current - 1].closed = 1;
+}
+
+bool UndoMgr::reserve(int n, int64_t deletedUnits)
+{
+    try {
+        m_records.reserve(m_records.size() + static_cast<size_t>(std::max(n, 0)));
+        m_deletedText.reserve(m_deletedText.size() + static_cast<size_t>(std::max<int64_t>(deletedUnits, 0)));
+    } catch (...) {
+        return false;
+    }
+    // Pages faulted in all at once cost far less than one fault per page as the records are written.
+    PageAllocator::populate(m_records.data() + m_records.size(), (m_records.capacity() - m_records.size()) * sizeof(UndoRecord));
+    PageAllocator::populate(m_deletedText.data() + m_deletedText.size(),
+                            (m_deletedText.capacity() - m_deletedText.size()) * sizeof(char16_t));
+    return true;
 }

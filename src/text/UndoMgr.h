@@ -43,6 +43,9 @@ public:
     void closeAllUndoBlock();
     void onSaved();
     void closeLastInsertRecord();
+    // Room for n more records and for deletedUnits more units of deleted text and line states, taken before a
+    // command that records many edits.
+    bool reserve(int n, int64_t deletedUnits = 0);
 
     int current() const { return m_current; }
     int savedPosition() const { return m_saved; }

@@ -6,6 +6,7 @@
 #include <QFileSystemModel>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
 #include <QtTest>
@@ -42,6 +43,7 @@ struct Seen
     QString pattern;
     QString ext;
     int grepDialogs = 0;
+    bool helpOffered = false;
 };
 
 Seen runGrep(MainWindow &w, const GrepForm &form, bool curWord = false,
@@ -53,6 +55,7 @@ Seen runGrep(MainWindow &w, const GrepForm &form, bool curWord = false,
             ++seen.grepDialogs;
             seen.pattern = dlg->findString();
             seen.ext = dlg->extensions();
+            seen.helpOffered = dlg->findChild<QPushButton *>(QStringLiteral("regexpHelp"))->isEnabled();
             if (!form.pattern.isNull())
                 dlg->findChild<QComboBox *>(QStringLiteral("findString"))->setEditText(form.pattern);
             dlg->findChild<QComboBox *>(QStringLiteral("dir"))->setEditText(form.dir);
@@ -112,6 +115,8 @@ private Q_SLOTS:
             QCOMPARE(view->lineFlags(line), 0u);
         QTRY_VERIFY(view->hasFocus());
         QCOMPARE(w.globalSettings()->flag(GlobalSettings::Flag::outputView), true);
+        // The pattern heads the find history, as a search from the find box would.
+        QCOMPARE(f.store().value(QStringLiteral("findStringList")).toStringList().value(0), QStringLiteral("foo"));
 
         // "   4:foo(foo);" is line 4 of the text.
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOfLine(view, 4));
@@ -182,6 +187,10 @@ private Q_SLOTS:
         QCOMPARE(seen.pattern, QStringLiteral("alpha"));
         // Cancelled: nothing ran.
         QCOMPARE(f.tabTexts().size(), 1);
+        // Help on expressions comes from the maker's site, when one is set.
+        QVERIFY(!seen.helpOffered);
+        f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:9"));
+        QVERIFY(runGrep(w, cancel, false).helpOffered);
         QVERIFY(!w.isGrepRunning());
     }
 

@@ -33,6 +33,7 @@ public:
     }
     TextSearch *textSearch() override { return &m_textSearch; }
     TextSearch *curWordSearch() override { return &m_curWordSearch; }
+    int searchAlgorithm() const override { return algorithm; }
     QPixmap cornerPicture1() const override { return picture1; }
     QPixmap cornerPicture2() const override { return picture2; }
     void showMessage(const QString &text, int) override { messages.append(text); }
@@ -44,6 +45,10 @@ public:
         return false;
     }
     bool overwriteMode() const override { return overwrite; }
+    void tagJumpCommand(const QString &word, const QString &directory) override
+    {
+        tagJumps.append(word + QLatin1Char('@') + directory);
+    }
 
     void setViMode(int mode) { m_viMode = mode; }
     // A type record in the temporary store, with the fixed test font.
@@ -60,6 +65,8 @@ public:
     int visualResets = 0;
     QStringList viKeys;
     bool overwrite = false;
+    QStringList tagJumps;
+    int algorithm = SearchAlgorithm::Tessolin;
 
     // The font every view test uses, so that pixel widths are the same on every machine.
     static QString testFontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
