@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 #include "BenchCommand.h"
 #include "DialogRunner.h"
@@ -96,6 +97,14 @@ int runGrep(const QStringList &args)
     return hits < 0 ? 1 : 0;
 }
 
+// Processor time of the calling thread: a gap in it is work of the window, not waiting for a busy machine.
+qint64 threadCpuNs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 // Records the events the GUI thread delivers, to tell what a long gap was spent on.
 struct EventLog : QObject
 {
@@ -133,6 +142,7 @@ int runGrepGui(const QStringList &args)
         qApp->installEventFilter(&log);
     qint64 firstHitNs = -1;
     qint64 maxGapNs = 0;      // while results stream in, from the first hit on
+    qint64 maxGapCpuNs = 0;   // the same gaps counted in the GUI thread's own processor time
     qint64 openingGapNs = 0;  // before it: the dialog and the tab appear
     qint64 terminateNs = -1;
     int ticks = 0;
@@ -159,9 +169,14 @@ int runGrepGui(const QStringList &args)
         // longest the window could not answer.
         QTimer tick;
         QElapsedTimer sinceTick;
+        qint64 cpuAtTick = threadCpuNs();
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 gap = sinceTick.nsecsElapsed();
             sinceTick.start();
+            const qint64 cpu = threadCpuNs();
+            if (firstHitNs >= 0)
+                maxGapCpuNs = std::max(maxGapCpuNs, cpu - cpuAtTick);
+            cpuAtTick = cpu;
             if (ticks++ > 0)
                 (firstHitNs < 0 ? openingGapNs : maxGapNs) = std::max(firstHitNs < 0 ? openingGapNs : maxGapNs, gap);
             if (ticks > 1 && gap > 20000000 && qEnvironmentVariableIsSet("TLN_GAPS")) {
@@ -198,9 +213,9 @@ int runGrepGui(const QStringList &args)
     const QString tail = text.section(QLatin1Char('\n'), -2);
     out << "first hit in the tab after " << (firstHitNs < 0 ? -1.0 : firstHitNs / 1e6) << " ms; all in "
         << endNs / 1e6 << " ms; " << view->lineCount() << " lines in the tab\n"
-        << "largest event-loop gap while results streamed " << maxGapNs / 1e6 << " ms (" << ticks
-        << " ticks); before the first hit, while the dialog and the tab appeared, " << openingGapNs / 1e6
-        << " ms\n";
+        << "largest event-loop gap while results streamed " << maxGapNs / 1e6 << " ms (" << maxGapCpuNs / 1e6
+        << " ms of the GUI thread's processor time; " << ticks << " ticks); before the first hit, while the dialog"
+        << " and the tab appeared, " << openingGapNs / 1e6 << " ms\n";
     if (terminateNs >= 0)
         out << "Terminate at " << terminateNs / 1e6 << " ms, answered after " << (endNs - terminateNs) / 1e6
             << " ms (" << (text.contains(QStringLiteral("* grep terminated.")) ? "terminated" : "had finished")

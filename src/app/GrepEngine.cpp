@@ -370,10 +370,22 @@ void GrepEngine::maybeFlush()
         flushOutput();
 }
 
+void GrepEngine::setOutputWindow(int batches)
+{
+    m_outputWindow = std::max(batches, 0);
+    m_outputSlots.acquire(m_outputSlots.available());
+    m_outputSlots.release(m_outputWindow);
+}
+
 void GrepEngine::flushOutput()
 {
     if (m_pending.isEmpty())
         return;
+    // Wait for room; a stop ends the waiting (the rest goes out at once).
+    if (m_outputWindow > 0) {
+        while (!m_stop.load(std::memory_order_relaxed) && !m_outputSlots.tryAcquire(1, 10)) {
+        }
+    }
     m_outputClock.start();
     m_outputClockStarted = true;
     const QString text = std::move(m_pending);

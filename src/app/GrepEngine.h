@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSemaphore>
 #include <QString>
 #include <QStringList>
 
@@ -62,6 +63,12 @@ public:
     int grepFile(const QString &path) { return grepFileIn(-1, path, path); }
     // Sends what waits to be sent.
     void flushOutput();
+    // At most this many batches sent and not yet taken (outputTaken) at a time; 0, the default, for no limit. A
+    // receiver in another thread that appends more slowly than the files are read then sets the pace, and its
+    // queue stays short enough to leave room for painting and input.
+    void setOutputWindow(int batches);
+    // The receiver has taken a batch. Safe from any thread.
+    void outputTaken() { m_outputSlots.release(); }
     // Files read (they fit the patterns and are not excluded) since the engine was made.
     int filesSearched() const { return m_filesSearched; }
     // Bytes read at a time (tests make the pieces tiny to cut lines and characters everywhere).
@@ -114,6 +121,8 @@ private:
     Options m_options;
     std::unique_ptr<TextSearch> m_textSearch;
     std::atomic<bool> m_stop{false};
+    QSemaphore m_outputSlots;
+    int m_outputWindow = 0;
     bool m_terminated = false;
 
     GrepPrefilter m_prefilter;

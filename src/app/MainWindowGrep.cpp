@@ -99,6 +99,8 @@ void MainWindow::grep(bool curWord)
     options.regExp = dlg.regExp();
     options.grepSubDir = dlg.grepSubDir();
     auto *engine = new GrepEngine(options);
+    // Two batches on their way at most: the window appends each before the next is sent.
+    engine->setOutputWindow(2);
     m_grepEngine = engine;
     engine->moveToThread(m_grepThread);
     connect(engine, &GrepEngine::finished, this, &MainWindow::grepFinished);
@@ -111,10 +113,16 @@ void MainWindow::grep(bool curWord)
         addView(view, QStringLiteral("Grep%1").arg(m_grepCount));
         view->m_grepView = true;
         m_grepTabView = view;
-        connect(engine, &GrepEngine::doOutput, this, &MainWindow::doOutputToGrepView);
+        connect(engine, &GrepEngine::doOutput, this, [this, engine](const QString &text) {
+            doOutputToGrepView(text);
+            engine->outputTaken();
+        });
         doOutputToGrepView(header);
     } else {
-        connect(engine, &GrepEngine::doOutput, this, &MainWindow::doOutputToBar);
+        connect(engine, &GrepEngine::doOutput, this, [this, engine](const QString &text) {
+            doOutputToBar(text);
+            engine->outputTaken();
+        });
         m_outputView->clear();
         doOutput(header);
     }

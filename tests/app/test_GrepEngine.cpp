@@ -350,6 +350,53 @@ private Q_SLOTS:
         }
     }
 
+    // A receiver sets the pace: the engine sends no more than the window before batches are taken, and a stop
+    // ends its waiting.
+    void receiverSetsThePace()
+    {
+        QTemporaryDir dir;
+        QByteArray text;
+        for (int i = 0; i < 100000; ++i)
+            text += "a needle on every line\n";
+        for (int f = 0; f < 3; ++f)
+            writeFile(dir.filePath(QStringLiteral("f%1.txt").arg(f)), text);
+        for (bool taking : {true, false}) {
+            QThread thread;
+            thread.start();
+            auto *engine = new GrepEngine(options());
+            engine->setOutputWindow(1);
+            engine->moveToThread(&thread);
+            QString got;
+            int outputs = 0;
+            connect(engine, &GrepEngine::doOutput, this, [&, engine](const QString &t) {
+                got += t;
+                ++outputs;
+                if (taking)
+                    engine->outputTaken();
+            });
+            QSignalSpy finished(engine, &GrepEngine::finished);
+            QMetaObject::invokeMethod(engine, "doGrep", Qt::QueuedConnection,
+                                      Q_ARG(QString, QStringLiteral("needle")), Q_ARG(QString, QStringLiteral("*.*")),
+                                      Q_ARG(QString, dir.path()), Q_ARG(QString, QString()));
+            if (taking) {
+                QVERIFY(finished.wait(20000));
+                QCOMPARE(finished.first().first().toInt(), 300000);
+                QCOMPARE(got.count(QLatin1Char('\n')), 300000 + 3 * 2);
+            } else {
+                // Nothing is taken: the engine waits after its first batch until it is told to stop.
+                QTRY_VERIFY_WITH_TIMEOUT(outputs >= 1, 20000);
+                engine->terminate();
+                QVERIFY(finished.wait(20000));
+                QVERIFY2(outputs <= 3, qPrintable(QString::number(outputs)));
+                QVERIFY(got.endsWith(QStringLiteral("\n* grep terminated.\n")));
+                QVERIFY(finished.first().first().toInt() < 300000);
+            }
+            engine->deleteLater();
+            thread.quit();
+            QVERIFY(thread.wait(20000));
+        }
+    }
+
     // Output comes in batches, not one signal per hit.
     void outputIsBatched()
     {
