@@ -17,5 +17,5 @@ void EditView::tagJumpAtCursor()
             Q_EMIT tagsJump(target.name, target.file, target.address);
         return;
     }
-    // Links of HTML pages and include lines of C++ files open their files with the view tools.
+    // HTML links and include lines of other views are not followed yet.
 }
