@@ -18,21 +18,7 @@ RUNS=${TLN_BENCH_RUNS:-5}
 mkdir -p "$WORK"
 [ -d "$TREE" ] || python3 "$ROOT/bench/gen-grep-tree.py" "$TREE"
 
-# Best wall time in seconds of RUNS runs of a whole process, output to a file (not /dev/null: grep stops at the
-# first hit there). The best, not the median: on a shared machine the others' load only ever adds.
-best_time() {
-    local best=""
-    for ((r = 0; r < RUNS; ++r)); do
-        local s e
-        s=$(date +%s%N)
-        "$@" >"$WORK/grep-out.txt" 2>/dev/null || true
-        e=$(date +%s%N)
-        best=$(awk -v a="$best" -v b="$(( (e - s) / 1000 ))" 'BEGIN { b /= 1e6; print (a == "" || b < a) ? b : a }')
-    done
-    printf "%.3f" "$best"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$ROOT/bench/timing.sh"
 
 echo "== grep a tree: $(find -L "$TREE" -type f | wc -l) files, $(du -smL "$TREE" | cut -f1) MiB; one worker; best of $RUNS; seconds"
 printf "%-26s %7s %7s %7s %7s %7s   %s\n" "case" "ours" "grep" "rg -j1" "/grep" "/rg" "matching lines: ours, grep, rg"
@@ -40,12 +26,12 @@ run_case() {
     local name=$1 ours_flags=$2 peer_flags=$3 pattern=$4 rg_flags=${5-$3}
     # shellcheck disable=SC2086
     local ours grep_t rg_t
-    ours=$(best_time "$BENCH" grep "$TREE" "$pattern" $ours_flags)
+    ours=$(printf "%.3f" "$(best_time "$BENCH" grep "$TREE" "$pattern" $ours_flags)")
     local n_ours n_grep n_rg
     n_ours=$("$BENCH" grep "$TREE" "$pattern" $ours_flags 2>/dev/null | tail -1 | sed 's/.*hits=//')
-    grep_t=$(best_time grep -rn $peer_flags -- "$pattern" "$TREE")
+    grep_t=$(printf "%.3f" "$(best_time grep -rn $peer_flags -- "$pattern" "$TREE")")
     n_grep=$(grep -rn $peer_flags -- "$pattern" "$TREE" 2>/dev/null | grep -vc '^Binary file' || true)
-    rg_t=$(best_time rg -n -j1 --no-ignore $rg_flags -- "$pattern" "$TREE")
+    rg_t=$(printf "%.3f" "$(best_time rg -n -j1 --no-ignore $rg_flags -- "$pattern" "$TREE")")
     n_rg=$(rg -n -j1 --no-ignore $rg_flags -- "$pattern" "$TREE" 2>/dev/null | wc -l)
     printf "%-26s %7s %7s %7s %7s %7s   %s\n" "$name" "$ours" "$grep_t" "$rg_t" "$(ratio "$ours" "$grep_t")" \
         "$(ratio "$ours" "$rg_t")" "$n_ours, $n_grep, $n_rg"

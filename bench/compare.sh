@@ -15,20 +15,7 @@ RUNS=${TLN_BENCH_RUNS:-3}
 mkdir -p "$WORK"
 [ -f "$TEXT" ] || python3 "$ROOT/bench/gen-text.py" "$TEXT"
 
-# Best wall time in seconds of RUNS runs of a whole process.
-best_time() {
-    local best=""
-    for ((r = 0; r < RUNS; ++r)); do
-        local s e
-        s=$(date +%s%N)
-        "$@" >"$WORK/out.txt" 2>&1  # not /dev/null: grep stops at the first hit there
-        e=$(date +%s%N)
-        best=$(awk -v a="$best" -v b="$(( (e - s) / 1000 ))" 'BEGIN { b /= 1e6; print (a == "" || b < a) ? b : a }')
-    done
-    echo "$best"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$ROOT/bench/timing.sh"
 
 row() { printf "%-44s %9s %9s %7s   %s\n" "$@"; }
 
