@@ -112,15 +112,19 @@ private Q_SLOTS:
     {
         Fixture f;
         MainWindow &w = f.makeShown();
+        ToolProcess *process = w.findChild<ToolProcess *>();
         w.doOutput(QStringLiteral("before\n"));
         w.startShellProcess(QStringLiteral("printf one; sleep 0.3; printf 'two\\r\\n'"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.outputView()->toPlainText(), QStringLiteral("onetwo\n"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!process->isRunning(), 20000);
+        QCOMPARE(w.outputView()->toPlainText(), QStringLiteral("onetwo\n"));
         w.startProcess(QStringLiteral("echo three"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.outputView()->toPlainText(), QStringLiteral("three\n"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!process->isRunning(), 20000);
+        QCOMPARE(w.outputView()->toPlainText(), QStringLiteral("three\n"));
 
         w.globalSettings()->setFlag(GlobalSettings::Flag::grepView, true);
         w.startShellProcess(QStringLiteral("printf a; sleep 0.3; printf b"));
-        QTRY_VERIFY_WITH_TIMEOUT(w.tabWidget()->count() == 2 && f.view(1)->allText() == QStringLiteral("ab"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!process->isRunning(), 20000);
+        QCOMPARE(f.view(1)->allText(), QStringLiteral("ab"));
         w.startShellProcess(QStringLiteral("printf c"));
         QTRY_COMPARE_WITH_TIMEOUT(f.view(1)->allText(), QStringLiteral("abc"), 20000);
     }
