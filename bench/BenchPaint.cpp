@@ -4,8 +4,6 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
@@ -107,16 +105,9 @@ int runPaint(const QStringList &args)
     QElapsedTimer t;
 
     // The large file, at its top, middle and end.
-    t.start();
-    auto *doc = new Document;
-    if (!doc->load(args[0])) {
-        err << "cannot load " << args[0] << "\n";
+    Document *doc = loadViewDocument(args[0], out, err);
+    if (!doc)
         return 1;
-    }
-    out << QStringLiteral("file: %1 lines, %2 units, loaded in %3 ms\n")
-               .arg(doc->lineCount())
-               .arg(doc->size())
-               .arg(t.nsecsElapsed() / 1e6, 0, 'f', 0);
     EditView *view = makeView(host, doc);
     out << QStringLiteral("viewport %1 x %2, %3 lines on screen\n")
                .arg(view->viewport()->width())

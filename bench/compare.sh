@@ -227,3 +227,34 @@ for name in boxpaste paste; do
     printf "%-12s %8s %8s   peak %s x size   (%s)\n" "$name" "$ours" "$undo" "$(ratio "$peak" "$size_kib")" \
         "$([ "$name" = boxpaste ] && echo "10,000 rows in the middle" || echo "50 MB of text in the middle")"
 done
+
+# ---------------------------------------------------------------------------------------------
+# vi commands
+# dG and u on the whole text against vim's :normal, both as whole processes (load included); the
+# counted commands must grow linearly: ten times the count at most twelve times the time.
+echo
+echo "== vi commands (best of $RUNS, seconds, load included)"
+row "what" "ours" "vim" "ratio" "target"
+if [ "$have_vim" = 1 ]; then
+    vim_dgu=$(best_time vim -u NONE -i NONE -n -es -c 'normal ggdGu' -c 'q!' "$TEXT")
+    ours_dgu=$(best_time "$BENCH" vi "$TEXT" dG u)
+    row "dG u on the text vs vim :normal ggdGu" "$ours_dgu" "$vim_dgu" "$(ratio "$ours_dgu" "$vim_dgu")" "<= 1.00"
+fi
+SHORT=$WORK/short-lines.txt
+LONG=$WORK/long-line.txt
+[ -f "$SHORT" ] || python3 -c "import sys; open(sys.argv[1], 'w').write(''.join('%05d\n' % i for i in range(1000)))" "$SHORT"
+[ -f "$LONG" ] || python3 -c "
+import random, sys
+r = random.Random(1)
+open(sys.argv[1], 'w').write(''.join(r.choice('abcdefgh ') for _ in range(12000000)) + '\n')" "$LONG"
+# Milliseconds of the last KEYS argument of one tln-bench vi run.
+vi_ms() { "$BENCH" vi "$@" 2>/dev/null | tail -1 | awk '{ print $2 }'; }
+linear() {
+    local what=$1 small=$2 big=$3
+    printf "  %-40s %9s ms %9s ms  x%s (target <= 12)\n" "$what" "$small" "$big" "$(ratio "$big" "$small")"
+}
+echo "linearity (tln-bench's own clock, one run):"
+linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_ms "$LONG" 10000000x)"
+linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
+linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
+"$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'

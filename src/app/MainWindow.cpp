@@ -27,6 +27,7 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "InputMethodControl.h"
 #include "SettingsStore.h"
 #include "StartArgs.h"
 #include "TabWidget.h"
@@ -35,6 +36,7 @@
 #include "TextSearch.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "ViEngine.h"
 
 namespace {
 const QString resourcePrefix = QStringLiteral(":/MainWindow/Resources/");
@@ -58,6 +60,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     : QMainWindow(nullptr)
     , m_store(store)
 {
+    m_viEngine = new ViEngine(this);
+    connectViEngine();
     m_typeSettingsManager = std::make_unique<TypeSettingsManager>(store);
     m_globalSettings = std::make_unique<GlobalSettings>(store);
     m_textSearch = std::make_unique<TextSearch>();
@@ -102,6 +106,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
 
     updateWindowTitle();
     setupGrep();
+    if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
+        m_viEngine->setMode(ViEngine::Command);
 }
 
 MainWindow::~MainWindow()
@@ -202,21 +208,6 @@ TypeSettings *MainWindow::typeSettings(const QString &typeName)
     return m_typeSettingsManager->typeSettings(typeName);
 }
 
-int MainWindow::viMode() const
-{
-    // No vi key parser yet: always insert mode.
-    return ViInsert;
-}
-
-void MainWindow::resetViVisualMode()
-{
-}
-
-void MainWindow::setCurrentRegister(const QString &, bool)
-{
-    // The registers belong to the vi key parser, which does not exist yet.
-}
-
 void MainWindow::showMessage(const QString &text, int timeout)
 {
     statusBar()->showMessage(text, timeout);
@@ -259,8 +250,9 @@ void MainWindow::onRecieved(const QString &message)
 
 void MainWindow::imeOpenStatusChanged()
 {
-    // A completion popup would take the keys the input method is about to compose. (The vi key parser, which
-    // also leaves command mode here, does not exist yet.)
+    // Switching the input method on is taken as a wish to type: vi leaves command mode.
+    m_viEngine->insertModeOnImeOpen();
+    // A completion popup would take the keys the input method is about to compose.
     if (EditView *view = currentEditView())
         view->closeAutoCompletion();
 }

@@ -13,10 +13,13 @@
 #include "MainWindowForm.h"
 #include "ViewHost.h"
 
+class CommandLine;
 class Document;
 class EditView;
 class FindLineEdit;
 class IncrementalSearch;
+class InputMethodControl;
+class ViEngine;
 class GlobalSettings;
 class GrepEngine;
 class OutputView;
@@ -78,6 +81,16 @@ public:
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
     bool overwriteMode() const override { return m_overwriteMode; }
     int searchAlgorithm() const override { return m_searchAlgorithm; }
+    ViEngine *viEngine() override { return m_viEngine; }
+    bool viProcessKeys(const QString &text, bool hasSelection) override;
+    void viProcessKey(int key) override;
+    void viBackSpaceInsertedText() override;
+    void viStopInsertedTextRecording() override;
+    bool viUndoBlockOpened() const override;
+    QString viInsertedText() const override;
+    void viChopInsertedText(const QString &text) override;
+    void viAppendInsertedText(const QString &text) override;
+    bool viRedoing() const override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -104,6 +117,14 @@ public:
     // above otherwise.
     void applyViShortcuts();
     void applyNormalShortcuts();
+
+    // --- vi
+    // The view vi commands and typed text work on: the test view during a tester run, else the current view.
+    EditView *viTargetView() const;
+    // Tests put a fake in place of the desktop's input method.
+    void setInputMethodControl(std::unique_ptr<InputMethodControl> control);
+    void openCmdLineEdit(QChar c);
+    CommandLine *cmdLineEdit() const { return m_cmdLineEdit; }
 
     // --- documents and views
     // The only maker of views: a new document with the default encoding when doc is null, the default type
@@ -213,6 +234,17 @@ public slots:
     void sortTabs();
     void copyTabFullPath();
     void copyTabFileName();
+
+    // The vi key parser's signals.
+    void insertText(const QString &text);
+    void replaceText(const QString &text);
+    void clearSelection();
+    void viCmdFixed();
+    void viModeChanged();
+    void doExCommand(const QString &cmd);
+    void onEnterCmdLineEdit();
+    void onEscCmdLineEdit();
+    void on_action_viCommand_triggered();
 
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -443,7 +475,16 @@ private:
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
 
+    void connectViEngine();
+    void setInputMethodOpen(bool open);
+    void closeCmdLineEdit();
+
     QSettings *m_store = nullptr;
+    // Made first and connected before anything else, so that every view finds it.
+    ViEngine *m_viEngine = nullptr;
+    std::unique_ptr<InputMethodControl> m_inputMethod;
+    CommandLine *m_cmdLineEdit = nullptr;
+    QString m_cmdLinePrefix;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
     std::unique_ptr<GlobalSettings> m_globalSettings;
     std::unique_ptr<TextSearch> m_textSearch;

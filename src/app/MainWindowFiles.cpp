@@ -14,11 +14,13 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "InputMethodControl.h"
 #include "Prompter.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "ViEngine.h"
 #include "WidgetPrompter.h"
 
 namespace {
@@ -81,6 +83,9 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::textBackSpaced, this, &MainWindow::textBackSpaced);
     connect(view, &EditView::textCopied, this, &MainWindow::textCopied);
     connect(view, &EditView::textSearched, this, &MainWindow::setFindString);
+    // A view made in vi command mode starts with the input method closed, as the others have it.
+    if (m_viEngine->m_mode == ViEngine::Command && m_inputMethod)
+        m_inputMethod->setOpen(view, false);
 
     view->setVerticalScrollBarPolicy(m_globalSettings->flag(GlobalSettings::Flag::wholeMap) ? Qt::ScrollBarAlwaysOff
                                                                                             : Qt::ScrollBarAlwaysOn);

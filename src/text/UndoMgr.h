@@ -61,6 +61,7 @@ private:
     void restoreLineStates(const std::vector<char16_t> &store, int offset, int len, int first, int count);
     static int stateWords(int lineCount) { return (lineCount + 7) / 8; }
     void markLinesModified(int first, int last);
+    void endStartedBlock();
 
     Buffer *m_buffer;
     int m_current = 0;

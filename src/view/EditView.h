@@ -34,6 +34,9 @@ class TextSearch;
 class TypeSettings;
 class ViewHost;
 class ViewLineMgr;
+class ViEngine;
+struct ExRange;
+enum class MoveOp : int;
 
 // The scrolling editor widget that shows and edits one Document. Several views may show the same document;
 // each has its own cursor, view-line map (wrap and folds), fonts, scroll position and caret.
@@ -372,6 +375,21 @@ public:
     // The context menu, connected to this view; the caller owns it.
     EditViewPopupMenu *popupMenu();
 
+    // --- vi commands: the ids of the vi key parser carried out on this view
+    void execViCommand();
+    void moveCursor(MoveOp op, int n, bool withinLine);
+    void findCharForward(QChar c, bool till, bool keepAnchor, int n);
+    void findCharBackward(QChar c, bool till, bool keepAnchor, int n);
+    void yankSelection();
+    void yankLines();
+    void putAfter();
+    void putBefore();
+    // A regular expression typed after '/' or '?'; true when found.
+    bool searchText(const QString &text, bool forward);
+    void searchCmdLine(const QString &line);
+    // The vi text object around the cursor on its line: inside the pair, or with it.
+    void selectTextObject(QChar open, bool inner);
+
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
     int xToOffset(int start, int limit, int64_t x) override;
@@ -572,6 +590,16 @@ private:
     // The document lines from the selection's begin to its end, the end's line only when the end lies past its
     // start; false when that leaves none.
     bool commentLineRange(int &first, int &last) const;
+    // vi commands.
+    ViEngine *viEngine() const;
+    QString lineWiseText(QString text) const;
+    int unitsWithinLine(int pos, int n) const;
+    bool selectLines(TextCursor &c, int line, int n) const;
+    void prevSection(int n, bool keepAnchor);
+    void repeatSearch(bool forward, int n);
+    bool execExLineCommand(int cmd, const ExRange &range);
+    void putRegister(bool after);
+    void selectWordObject(bool bigWord, bool inner);
 
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);

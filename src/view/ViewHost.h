@@ -8,6 +8,7 @@
 class GlobalSettings;
 class TextSearch;
 class TypeSettings;
+class ViEngine;
 
 // What an editor view reads from the window that holds it. The main window implements it; view tests use a
 // small fake, so that a view never needs a main window.
@@ -68,4 +69,9 @@ public:
     // that a repeat inserts the candidate alone.
     virtual QString viInsertedText() const { return QString(); }
     virtual void viChopInsertedText(const QString &text) {}
+
+    // The vi key parser whose commands the view carries out (counts, operator, registers); null without one.
+    virtual ViEngine *viEngine() { return nullptr; }
+    // The window's current find string, which n and N search for.
+    virtual QString findString() const { return QString(); }
 };
