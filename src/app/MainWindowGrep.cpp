@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <limits>
+#include <memory>
 
 #include "DialogRunner.h"
 #include "EditView.h"
@@ -57,10 +58,12 @@ void MainWindow::grep(bool curWord)
 {
     if (m_grepEngine)
         return;
-    GrepDlg dlg(m_globalSettings.get(), &m_grepDirHist, this);
-    dlg.setFindHistory(StringHistory::read(m_store, QStringLiteral("findStringList")));
-    SettingsStore::use(m_store, [&dlg](QSettings &s) { dlg.setExclude(s.value(QStringLiteral("grepExclude")).toString()); });
-    dlg.setHelpPage(MakerSite::page(m_store, QStringLiteral("/tln/regexp.html"), versionText()));
+    // The dialog goes before the search starts: its folder model would go on watching and re-reading folders
+    // on the GUI thread while the results stream in.
+    auto dlg = std::make_unique<GrepDlg>(m_globalSettings.get(), &m_grepDirHist, this);
+    dlg->setFindHistory(StringHistory::read(m_store, QStringLiteral("findStringList")));
+    SettingsStore::use(m_store, [&dlg](QSettings &s) { dlg->setExclude(s.value(QStringLiteral("grepExclude")).toString()); });
+    dlg->setHelpPage(MakerSite::page(m_store, QStringLiteral("/tln/regexp.html"), versionText()));
     QWidget *current = currentView();
     if (isFocusedEditView(current)) {
         auto *view = static_cast<EditView *>(current);
@@ -69,35 +72,37 @@ void MainWindow::grep(bool curWord)
             TextCursor cursor = *view->textCursor();
             cursor.movePosition(MoveOp::StartOfWord);
             cursor.movePosition(MoveOp::RunEnd, true);
-            dlg.setFindString(cursor.selectedText());
+            dlg->setFindString(cursor.selectedText());
         } else if (view->isOneLineSelection()) {
-            dlg.setFindString(view->selectedText());
+            dlg->setFindString(view->selectedText());
         }
     }
     if (isEditView(current))
-        dlg.setExtensionsByType(static_cast<EditView *>(current)->typeName());
-    if (DialogRunner::exec(dlg) != QDialog::Accepted)
+        dlg->setExtensionsByType(static_cast<EditView *>(current)->typeName());
+    if (DialogRunner::exec(*dlg) != QDialog::Accepted)
         return;
 
-    const QString pattern = dlg.findString();
-    const QString ext = dlg.extensions();
-    const QString exclude = dlg.exclude();
+    const QString pattern = dlg->findString();
+    const QString ext = dlg->extensions();
+    const QString exclude = dlg->exclude();
     // Made absolute here: the current folder follows the current tab, and the search runs later elsewhere.
-    const QString dir = GrepEngine::absoluteDir(dlg.dir());
+    const QString dir = GrepEngine::absoluteDir(dlg->dir());
     SettingsStore::use(m_store, [&exclude](QSettings &s) { s.setValue(QStringLiteral("grepExclude"), exclude); });
-    m_globalSettings->setFlag(GlobalSettings::Flag::IgnoreCase, dlg.ignoreCase());
-    m_globalSettings->setFlag(GlobalSettings::Flag::MatchWholeWordOnly, dlg.wholeWordOnly());
-    m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, dlg.regExp());
-    m_globalSettings->setFlag(GlobalSettings::Flag::GrepSubDir, dlg.grepSubDir());
-    m_globalSettings->setFlag(GlobalSettings::Flag::outputView, dlg.isGrepView());
+    m_globalSettings->setFlag(GlobalSettings::Flag::IgnoreCase, dlg->ignoreCase());
+    m_globalSettings->setFlag(GlobalSettings::Flag::MatchWholeWordOnly, dlg->wholeWordOnly());
+    m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, dlg->regExp());
+    m_globalSettings->setFlag(GlobalSettings::Flag::GrepSubDir, dlg->grepSubDir());
+    m_globalSettings->setFlag(GlobalSettings::Flag::outputView, dlg->isGrepView());
     m_grepDirHist = StringHistory::added(m_grepDirHist, dir, std::numeric_limits<int>::max());
     setFindString(pattern);
 
     GrepEngine::Options options;
-    options.ignoreCase = dlg.ignoreCase();
-    options.wholeWordOnly = dlg.wholeWordOnly();
-    options.regExp = dlg.regExp();
-    options.grepSubDir = dlg.grepSubDir();
+    options.ignoreCase = dlg->ignoreCase();
+    options.wholeWordOnly = dlg->wholeWordOnly();
+    options.regExp = dlg->regExp();
+    options.grepSubDir = dlg->grepSubDir();
+    m_grepToTab = dlg->isGrepView();
+    dlg.reset();
     auto *engine = new GrepEngine(options);
     // Two batches on their way at most: the window appends each before the next is sent.
     engine->setOutputWindow(2);
@@ -106,7 +111,6 @@ void MainWindow::grep(bool curWord)
     connect(engine, &GrepEngine::finished, this, &MainWindow::grepFinished);
 
     const QString header = QStringLiteral("* grepping '%1' at %2, %3 ...\n").arg(pattern, dir, ext);
-    m_grepToTab = dlg.isGrepView();
     if (m_grepToTab) {
         ++m_grepCount;
         EditView *view = createView();

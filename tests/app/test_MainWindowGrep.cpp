@@ -236,7 +236,10 @@ private Q_SLOTS:
         const QString dir = QFileInfo(f.path(QStringLiteral("t/f0.txt"))).absolutePath();
         MainWindow &w = f.makeShown();
         int tabsDuring = 0;
+        bool dialogDuring = true;
         runGrep(w, {QStringLiteral("needle"), dir}, false, [&](GreppingDlg &progress) {
+            // The grep dialog, with its folder model, is gone while the results come.
+            dialogDuring = w.findChild<GrepDlg *>() != nullptr;
             // Grep again: the dialog would start a second search in a tab of its own; nothing opens.
             w.grep(false);
             tabsDuring = w.tabWidget()->count();
@@ -244,6 +247,7 @@ private Q_SLOTS:
             return progress.exec();
         });
         QCOMPARE(tabsDuring, 2);
+        QVERIFY(!dialogDuring);
         QTRY_VERIFY_WITH_TIMEOUT(!w.isGrepRunning(), 20000);
         QCOMPARE(f.tabTexts(), QStringList {QStringLiteral("Untitled-1")});
         QVERIFY(!w.outputView()->toPlainText().contains(QStringLiteral("grep finished")));
