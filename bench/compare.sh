@@ -275,3 +275,8 @@ linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_
 linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
 linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
 "$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'
+
+# ---------------------------------------------------------------------------------------------
+# Grep over a tree of 10,000 files, against grep -rn and rg -j1, and in the window
+echo
+"$ROOT/bench/compare-grep.sh" "$BUILD"
