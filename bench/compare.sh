@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-process timings of tln-bench against common tools on a 100 MiB code-like text.
+# Whole-process timings of tln-bench against common tools on a 100 MiB code-like text, then grep on a tree of files.
 # usage: bench/compare.sh [BUILD_DIR]   (default: build; the texts go to $TLN_BENCH_DIR or bench/out)
 # Never run by the tests. Tools compared against are for this script only (vim: apt-get install vim-nox).
 set -euo pipefail
