@@ -214,6 +214,10 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(statusText(w).startsWith(QStringLiteral("Cannot start \"ctags -R\"")), 20000);
         QTest::qWait(50);
         QVERIFY(!statusText(w).contains(QStringLiteral("updated")));
+        // Nor is the next command that works, whenever the failure to start was told.
+        w.startProcess(QStringLiteral("true"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.findChild<ToolProcess *>()->isRunning(), 20000);
+        QVERIFY2(!statusText(w).contains(QStringLiteral("updated")), qPrintable(statusText(w)));
     }
 
     void externalCommandHistory()
