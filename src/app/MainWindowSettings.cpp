@@ -82,7 +82,7 @@ void MainWindow::on_action_GlobalSettings_triggered()
     if (dlg.exec() != QDialog::Accepted)
         return;
     m_globalSettings->write();
-    // The output pane's font follows here once the pane exists.
+    setOutputFont();
     loadCornerPictures();
     const bool map = m_globalSettings->flag(GlobalSettings::Flag::wholeMap);
     for (EditView *view : editViews()) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +20,7 @@
 #include "DocumentView.h"
 #include "GlobalSettings.h"
 #include "GlobalStgDlg.h"
+#include "OutputView.h"
 #include "TypeSettings.h"
 #include "TypeStgDlg.h"
 
@@ -203,6 +205,7 @@ private slots:
         w.globalSettings()->read();
         answerDialog<GlobalStgDlg>([](GlobalStgDlg &dlg) {
             dlg.findChild<QCheckBox *>(QStringLiteral("wholeMap"))->setChecked(false);
+            dlg.findChild<QSpinBox *>(QStringLiteral("fontSizeSB"))->setValue(17);
             dlg.findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
         });
         act(w, "action_GlobalSettings")->trigger();
@@ -211,6 +214,8 @@ private slots:
             QCOMPARE(f.view(i)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(f.store().value(QStringLiteral("global/boolwholeMap")).toBool(), false);
         QCOMPARE(f.store().value(QStringLiteral("global/intPictureOpacity")).toInt(), 29);
+        // The output pane takes the new font at once.
+        QCOMPARE(w.outputView()->font().pointSize(), 17);
     }
 
 private:
