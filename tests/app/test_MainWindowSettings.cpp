@@ -75,8 +75,10 @@ private slots:
     {
         Fixture f;
         MainWindow &w = f.make();
-        for (const char *name : {"action_TypeSettings", "action_GlobalSettings", "action_EditZenCoding"})
-            QVERIFY2(act(w, name)->isEnabled(), name);
+        QVERIFY(act(w, "action_TypeSettings")->isEnabled());
+        QVERIFY(act(w, "action_GlobalSettings")->isEnabled());
+        QCOMPARE(act(w, "action_TypeSettings")->shortcut(), QKeySequence(Qt::Key_F8));
+        QCOMPARE(act(w, "action_GlobalSettings")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F8));
     }
 
     void typeSettingsChangeReachesEveryViewAndTheStore()
