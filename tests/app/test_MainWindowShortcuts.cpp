@@ -144,32 +144,6 @@ QHash<QString, QKeySequence> expectedSet(bool vi)
     return set;
 }
 
-// Every action of the window with a key: its own sequence unique, and no single key also the first step of a
-// two-key sequence. Empty when sound, else the clash.
-QString clashes(const MainWindow &w)
-{
-    QHash<QKeySequence, QString> owner;
-    QHash<QKeyCombination, QString> firstSteps;
-    QHash<QKeyCombination, QString> singles;
-    for (QAction *a : w.findChildren<QAction *>()) {
-        const QList<QKeySequence> keys = a->shortcuts();
-        for (const QKeySequence &seq : keys) {
-            if (seq.isEmpty())
-                continue;
-            if (owner.contains(seq))
-                return seq.toString() + QStringLiteral(": ") + owner.value(seq) + QStringLiteral(" and ")
-                       + a->objectName();
-            owner.insert(seq, a->objectName());
-            (seq.count() == 1 ? singles : firstSteps).insert(seq[0], a->objectName());
-        }
-    }
-    for (auto it = singles.cbegin(); it != singles.cend(); ++it) {
-        if (firstSteps.contains(it.key()))
-            return it.value() + QStringLiteral(" is the first step of ") + firstSteps.value(it.key());
-    }
-    return QString();
-}
-
 // The keys of every named action against the set; a difference is returned as text.
 QString differences(const MainWindow &w, bool vi)
 {
@@ -229,7 +203,7 @@ void TestMainWindowShortcuts::formStartsWithTheNormalSet()
     Fixture f;
     MainWindow &w = f.make();
     QCOMPARE(differences(w, false), QString());
-    QCOMPARE(clashes(w), QString());
+    QCOMPARE(AppTest::findShortcutClash(w.findChildren<QAction *>()), QString());
 }
 
 // 0 -> 2 -> 3 -> 0 -> 2 -> 1: command mode has the vi set, insert and replace mode the normal one, and the command
@@ -252,7 +226,7 @@ void TestMainWindowShortcuts::modeChangesSwapTheSets()
         vi->setMode(uint8_t(step.mode));
         QCOMPARE(w.viMode(), step.mode);
         QCOMPARE(differences(w, step.viSet), QString());
-        QCOMPARE(clashes(w), QString());
+        QCOMPARE(AppTest::findShortcutClash(w.findChildren<QAction *>()), QString());
     }
 }
 
@@ -267,7 +241,7 @@ void TestMainWindowShortcuts::viSetAtStartWhenViIsOn()
     MainWindow &w = f.make();
     QCOMPARE(w.viMode(), int(ViEngine::Command));
     QCOMPARE(differences(w, true), QString());
-    QCOMPARE(clashes(w), QString());
+    QCOMPARE(AppTest::findShortcutClash(w.findChildren<QAction *>()), QString());
 }
 
 // With an editor view current, no command of the menus waits for code, apart from those whose code is still
