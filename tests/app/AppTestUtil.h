@@ -52,6 +52,11 @@ inline QString findShortcutClash(const QList<QAction *> &actions)
     return QString();
 }
 
+inline QAction *act(MainWindow &w, const char *name)
+{
+    return w.form().action(QString::fromLatin1(name));
+}
+
 class Fixture
 {
 public:

@@ -12,13 +12,9 @@
 #include "RemoveFFDlg.h"
 
 using AppTest::Fixture;
+using AppTest::act;
 
 namespace {
-QAction *act(MainWindow &w, const char *name)
-{
-    return w.form().action(QString::fromLatin1(name));
-}
-
 QStringList stored(Fixture &f, const QString &key)
 {
     f.store().sync();

@@ -18,13 +18,9 @@
 #include "ViEngine.h"
 
 using AppTest::Fixture;
+using AppTest::act;
 
 namespace {
-QAction *act(MainWindow &w, const char *name)
-{
-    return w.form().action(QString::fromLatin1(name));
-}
-
 QByteArray lines(int n)
 {
     QByteArray text;
