@@ -268,9 +268,6 @@ void TestMainWindowShortcuts::everyActionIsEnabled()
         "action_HanCharToZenChar", "action_ZenCharToHanChar",
         // the ex command line
         "action_ExCommand",
-        // output pane, external commands, grep
-        "action_Output", "action_FocusOutput", "action_ExternalCommand", "action_ExecCtagsR", "action_Grep",
-        "action_GrepCurWord",
     };
     Fixture f;
     MainWindow &w = f.make();
