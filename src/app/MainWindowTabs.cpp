@@ -149,6 +149,9 @@ void MainWindow::showCurrentTab()
     QWidget *w = viewAt(m_tabWidget->currentIndex());
     if (w)
         w->setFocus();
+    else if (m_tabWidget->count() == 0)
+        // Not the next widget in the chain (the find box): the window itself then sees typed keys such as ":".
+        m_tabWidget->setFocus();
     if (!isEditView(w)) {
         enableViewActions(false);
         action("action_BoxSelectionMode")->setChecked(false);

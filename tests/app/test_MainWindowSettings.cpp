@@ -311,7 +311,10 @@ void TestMainWindowSettings::colonOpensCommandLineWithoutTabs()
 
     w.closeAllTabs();
     QCOMPARE(w.tabWidget()->count(), 0);
-    QTest::keyClick(&w, Qt::Key_Colon, Qt::NoModifier);
+    // The key goes where the keyboard focus went when the last tab closed, and reaches the window from there.
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, Qt::Key_Colon, Qt::NoModifier);
     QVERIFY(w.cmdLineEdit());
     QVERIFY(w.cmdLineEdit()->isVisible());
     QCOMPARE(w.cmdLineEdit()->text(), QStringLiteral(":"));
