@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MainWindowForm.h"
+#include "FileMemory.h"
 #include "ViewHost.h"
 
 class CommandLine;
@@ -148,6 +149,17 @@ public:
     EditView *outputEditView();
     // Asks about every modified document, tab by tab; false when the user cancelled one.
     bool maybeCloseAllViews();
+
+    // --- recent and favourite files, and the line and marks remembered per file (MainWindowRecent.cpp)
+    void setupListMenus();
+    void updateRecentFileMenu();
+    void updateFavoriteFileMenu();
+    void setFileTypeIcon(const QString &path, QAction *action);
+    void rememberLine(EditView *view);
+    void rememberMarks(EditView *view);
+    const QList<QAction *> &recentFileActions() const { return m_recentFileActions; }
+    const QList<QAction *> &favoriteFileActions() const { return m_favoriteFileActions; }
+    const FileMemory &fileMemory() const { return m_fileMemory; }
 
     // The name Save As proposes for an untitled view: from its first line, HTML title or Pascal program name.
     QString proposedSaveName(EditView *view) const;
@@ -439,6 +451,12 @@ public slots:
     void on_action_ClipboardHist_triggered();
     void on_action_RedoInsertText_triggered();
 
+    // Recent and favourite files (MainWindowRecent.cpp)
+    void openRecentFile();
+    void openFavoriteFile();
+    void on_actionAddThisFile_triggered();
+    void on_action_RemoveFavoriteFile_triggered();
+
     // --- output pane, external processes, grep (MainWindowOutput.cpp, MainWindowGrep.cpp)
     void doOutputToBar(const QString &text);
     void doOutputToGrepView(const QString &text);
@@ -476,6 +494,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupTabWidget();
@@ -489,6 +508,14 @@ private:
     void setupStatusBar();
     void readSettings();
     void writeSettings();
+    // geometry, tool bars and docks, view switches and the per-file memory (MainWindowSettings.cpp)
+    void readWindowSettings();
+    void writeWindowSettings();
+    void fillFileListMenu(const QString &key, const QList<QAction *> &actions);
+    // The remembered marks of path into the view's document, and its line too when restoreLine is set.
+    void restoreRemembered(EditView *view, const QString &path, bool restoreLine);
+    // Selects the type in the status-bar box, adding a type of the user's type map that the box lacks.
+    void showTypeInBox(const QString &typeName);
     void applyArgs(const QStringList &items);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
@@ -600,4 +627,7 @@ private:
     // The one modeless window; made when first shown.
     std::unique_ptr<TipsDlg> m_tipsDlg;
     QList<QAction *> m_colorThemeActions;
+    FileMemory m_fileMemory;
+    QList<QAction *> m_recentFileActions;
+    QList<QAction *> m_favoriteFileActions;
 };
