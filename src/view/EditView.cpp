@@ -31,8 +31,6 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     connect(b, &Buffer::onInserted, this, &EditView::onBufferChanged);
     connect(b, &Buffer::onDeleted, this, &EditView::onBufferChanged);
     connect(b, &Buffer::onCleared, this, &EditView::invalidateLineStates);
-    connect(b, &Buffer::onInserted, this, &EditView::checkComposition);
-    connect(b, &Buffer::onDeleted, this, &EditView::checkComposition);
     m_viewLineMgr = new ViewLineMgr(b, this);
     m_document->addView(this);
 

@@ -623,6 +623,8 @@ private:
     QString linkTarget(const QString &path) const;
     // Input method: the pre-edit was made part of the text, or taken out, by an edit from elsewhere.
     void checkComposition();
+    // The buffer's edits reach checkComposition only while a pre-edit stands in the text: bulk edits pay nothing.
+    void watchComposition(bool on);
     void spawnDeletedRange(int from, int to);
     // The document lines from the selection's begin to its end, the end's line only when the end lies past its
     // start; false when that leaves none.

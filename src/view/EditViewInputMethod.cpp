@@ -98,6 +98,7 @@ void EditView::inputMethodEvent(QInputMethodEvent *e)
         qCDebug(lcIme) << "preedit" << m_preeditPos << m_preeditText.size() << m_preeditText;
         if (b->insertComposition(m_preeditPos, m_preeditText)) {
             m_preeditInserted = true;
+            watchComposition(true);
             m_textCursor->setPosition(m_preeditPos + caret);
         }
         updateOtherViews();
@@ -105,6 +106,8 @@ void EditView::inputMethodEvent(QInputMethodEvent *e)
         makeCursorVisible(false);
         updateView();
     }
+    if (!m_preeditInserted)
+        watchComposition(false);
     QScrollArea::inputMethodEvent(e);
 }
 
@@ -117,8 +120,21 @@ void EditView::checkComposition()
     m_preeditInserted = false;
     m_preediting = false;
     m_preeditText.clear();
+    watchComposition(false);
     QMetaObject::invokeMethod(
         this, [] { QGuiApplication::inputMethod()->reset(); }, Qt::QueuedConnection);
+}
+
+void EditView::watchComposition(bool on)
+{
+    Buffer *b = buffer();
+    if (on) {
+        connect(b, &Buffer::onInserted, this, &EditView::checkComposition, Qt::UniqueConnection);
+        connect(b, &Buffer::onDeleted, this, &EditView::checkComposition, Qt::UniqueConnection);
+    } else {
+        disconnect(b, &Buffer::onInserted, this, &EditView::checkComposition);
+        disconnect(b, &Buffer::onDeleted, this, &EditView::checkComposition);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------
