@@ -3,13 +3,7 @@
 
 #include "CharConverter.h"
 #include "EditView.h"
-
-#define FOCUSED_VIEW_COMMAND(slot, call)                                                                               \
-    void MainWindow::slot()                                                                                            \
-    {                                                                                                                  \
-        if (EditView *view = focusedEditView())                                                                        \
-            view->call;                                                                                                \
-    }
+#include "ViewCommandSlot.h"
 
 FOCUSED_VIEW_COMMAND(on_action_to_lt_gt_triggered, charToLtGt())
 FOCUSED_VIEW_COMMAND(on_action_lt_gt_to_triggered, ltGtToChar())
@@ -27,14 +21,5 @@ FOCUSED_VIEW_COMMAND(on_action_ZenAlnumToHanAlnum_triggered, convertChars(CharCo
 FOCUSED_VIEW_COMMAND(on_action_HanCharToZenChar_triggered, hanToZen(true))
 FOCUSED_VIEW_COMMAND(on_action_ZenCharToHanChar_triggered, zenToHan(true))
 
-void MainWindow::on_action_CountTokenNumber_triggered()
-{
-    if (EditView *view = currentEditView())
-        view->countTokenNumber();
-}
-
-void MainWindow::on_action_Dump_triggered()
-{
-    if (EditView *view = currentEditView())
-        view->dump();
-}
+CURRENT_VIEW_COMMAND(on_action_CountTokenNumber_triggered, countTokenNumber())
+CURRENT_VIEW_COMMAND(on_action_Dump_triggered, dump())

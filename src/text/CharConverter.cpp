@@ -180,30 +180,22 @@ char16_t CharConverter::markedKana(char16_t kana, char16_t mark)
 
 CharConverter CharConverter::units(UnitConverter f)
 {
-    CharConverter c(Kind::Units);
-    c.m_unit = f;
-    return c;
+    return CharConverter(Kind::Units, f);
 }
 
 CharConverter CharConverter::zenToHan(bool allChars)
 {
-    CharConverter c(Kind::ZenToHan);
-    c.m_allChars = allChars;
-    return c;
+    return CharConverter(Kind::ZenToHan, nullptr, allChars);
 }
 
 CharConverter CharConverter::hanToZen(bool allChars)
 {
-    CharConverter c(Kind::HanToZen);
-    c.m_allChars = allChars;
-    return c;
+    return CharConverter(Kind::HanToZen, nullptr, allChars);
 }
 
 CharConverter CharConverter::tabToSpace(TabSpaces spaces)
 {
-    CharConverter c(Kind::TabToSpace);
-    c.m_tabSpaces = std::move(spaces);
-    return c;
+    return CharConverter(Kind::TabToSpace, nullptr, false, std::move(spaces));
 }
 
 CharConverter CharConverter::ltGtToChar()

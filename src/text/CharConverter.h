@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 class Buffer;
 
@@ -74,13 +75,16 @@ public:
     static constexpr int MaxStretch = 1 << 16;
 
 private:
-    explicit CharConverter(Kind kind)
+    explicit CharConverter(Kind kind, UnitConverter unit = nullptr, bool allChars = false, TabSpaces spaces = {})
         : m_kind(kind)
+        , m_unit(unit)
+        , m_allChars(allChars)
+        , m_tabSpaces(std::move(spaces))
     {
     }
 
     Kind m_kind;
-    UnitConverter m_unit = nullptr;
-    bool m_allChars = false;
+    UnitConverter m_unit;
+    bool m_allChars;
     TabSpaces m_tabSpaces;
 };
