@@ -416,6 +416,25 @@ public slots:
     // n from 0 to 9: the focused view's short text n.
     void insertShortText(int n);
 
+    // Character conversions and view tools (MainWindowTools.cpp)
+    void on_action_to_lt_gt_triggered();
+    void on_action_lt_gt_to_triggered();
+    void on_action_TabToSpace_triggered();
+    void on_action_ToUpperCase_triggered();
+    void on_action_ToLowerCase_triggered();
+    void on_action_HiraganaToKatakana_triggered();
+    void on_action_KatakanaToHiragana_triggered();
+    void on_action_HanKanaToZenKana_triggered();
+    void on_action_ZenKanaToHanKana_triggered();
+    void on_action_HanNumberToZenNumber_triggered();
+    void on_action_ZenNumberToHanNumber_triggered();
+    void on_action_HanAlnumToZenAlnum_triggered();
+    void on_action_ZenAlnumToHanAlnum_triggered();
+    void on_action_HanCharToZenChar_triggered();
+    void on_action_ZenCharToHanChar_triggered();
+    void on_action_CountTokenNumber_triggered();
+    void on_action_Dump_triggered();
+
     // Cursor moves, marks, scrolling and view switches (MainWindowNavigation.cpp)
     void on_action_NextHeadingLine_triggered();
     void on_action_PrevHeadingLine_triggered();
