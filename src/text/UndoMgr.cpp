@@ -72,11 +72,21 @@ bool UndoMgr::saveText(std::vector<char16_t> &store, int pos, int len, int first
 {
     const size_t offset = store.size();
     try {
-        store.resize(offset + static_cast<size_t>(len) + stateWords(count));
+        // Straight from the two halves of the text store: no zero-filling of a large text first.
+        const GapBuffer &text = m_buffer->store();
+        const size_t need = offset + static_cast<size_t>(len) + stateWords(count);
+        if (store.capacity() < need)
+            store.reserve(std::max(need, 2 * store.capacity()));
+        const int64_t split = std::clamp<int64_t>(text.gapPos(), pos, int64_t(pos) + len);
+        if (split > pos)
+            store.insert(store.end(), text.ptr(pos), text.ptr(pos) + (split - pos));
+        if (pos + len > split)
+            store.insert(store.end(), text.ptr(split), text.ptr(split) + (pos + len - split));
+        store.resize(need);
     } catch (...) {
+        store.resize(offset);
         return false;
     }
-    m_buffer->store().read(pos, store.data() + offset, len);
     char16_t *states = store.data() + offset + len;
     for (int i = 0; i < count; ++i) {
         uint32_t f = m_buffer->lineFlags(first + i);
