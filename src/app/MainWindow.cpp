@@ -245,15 +245,6 @@ void MainWindow::setWindowTop()
     activateWindow();
 }
 
-void MainWindow::onRecieved(const QString &message)
-{
-    setWindowTop();
-    applyArgs(StartArgs::fromMessage(message));
-    if (QWidget *w = currentView())
-        w->setFocus();
-    activateWindow();
-}
-
 void MainWindow::imeOpenStatusChanged()
 {
     // A completion popup would take the keys the input method is about to compose. (The vi key parser, which

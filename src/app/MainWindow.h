@@ -15,6 +15,7 @@
 
 class Document;
 class EditView;
+class HandOverQueue;
 class GlobalSettings;
 class TabWidget;
 class TextSearch;
@@ -236,6 +237,8 @@ private:
     void readSettings();
     void writeSettings();
     void applyArgs(const QStringList &items);
+    // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
+    void applyHandOver(const QStringList &items, int dropped);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
     // Puts a view into a new splitter page with the given tab text and makes it current.
@@ -270,6 +273,7 @@ private:
     QPixmap m_cornerPicture2;
     QHash<QString, QIcon> m_typeIcons;
     QPointer<EditView> m_testView;
+    HandOverQueue *m_handOvers = nullptr;
 
     QDockWidget *m_fileSystemDock = nullptr;
     QTreeView *m_fileSystemView = nullptr;

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -89,6 +90,11 @@ bool readWithin(int fd, void *buffer, size_t size, int timeoutMs)
     pollfd p { fd, POLLIN, 0 };
     return ::poll(&p, 1, timeoutMs) == 1 && ::read(fd, buffer, size) == ssize_t(size);
 }
+
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -107,6 +113,9 @@ private slots:
     void startWithoutFilesOpensItsOwnWindow();
     void staleSocketDoesNotStopNewInstance();
     void otherUsersServerGetsNothing();
+    void heldConnectionsAreBounded();
+    void idleConnectionDropped();
+    void overlongMessageDropped();
 
 private:
     static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
@@ -307,6 +316,92 @@ void TestSingleInstance::otherUsersServerGetsNothing()
     // The start opened a window of its own instead of ending.
     QTRY_VERIFY_WITH_TIMEOUT(ownServerListens(path), processTimeout);
     QCOMPARE(start.state(), QProcess::Running);
+}
+
+// Clients that connect and never close: the server keeps only a few of them, closes the rest at once, drops the
+// kept ones when they stay idle, and goes on listening and receiving.
+void TestSingleInstance::heldConnectionsAreBounded()
+{
+    app()->setIdleTimeout(1000);
+    const auto restore = qScopeGuard([] { app()->setIdleTimeout(5000); });
+    const int before = openFileCount();
+    const QByteArray path = QFile::encodeName(serverPath());
+
+    int channel[2];
+    QCOMPARE(::pipe(channel), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(channel[0]);
+        rlimit files {};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        const int wanted = int(std::min<rlim_t>(1500, files.rlim_cur - 64));
+        int connected = 0;
+        for (int i = 0; i < wanted; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            const sockaddr_un addr = socketAddress(path);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
+                ++connected;
+        }
+        if (::write(channel[1], &connected, sizeof connected) != ssize_t(sizeof connected))
+            ::_exit(2);
+        ::pause(); // holds them all until killed
+        ::_exit(0);
+    }
+    QVERIFY(pid > 0);
+    ::close(channel[1]);
+    const auto cleanup = qScopeGuard([&] {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ::close(channel[0]);
+    });
+    int connected = 0;
+    bool reported = false;
+    QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = readWithin(channel[0], &connected, sizeof connected, 0)),
+                             processTimeout);
+    QVERIFY2(connected > 1000, qPrintable(QString::number(connected)));
+    QCoreApplication::processEvents();
+    QVERIFY(app()->isListening());
+    QVERIFY(QFileInfo::exists(serverPath()));
+    QVERIFY2(openFileCount() <= before + SingleApplication::MaxConnections + 4,
+             qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFileCount()).arg(before)));
+    // The kept ones go when they have been idle; a hand-over then comes through.
+    QTRY_VERIFY_WITH_TIMEOUT(openFileCount() <= before + 4, processTimeout);
+    QLocalSocket sender;
+    sender.connectToServer(SingleApplication::userServerName());
+    QVERIFY(sender.waitForConnected(processTimeout));
+    sender.write("/after-the-flood");
+    sender.disconnectFromServer();
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), QStringLiteral("/after-the-flood"));
+}
+
+// A client that sends part of a message and then nothing: dropped, and what it sent is no hand-over.
+void TestSingleInstance::idleConnectionDropped()
+{
+    app()->setIdleTimeout(200);
+    const auto restore = qScopeGuard([] { app()->setIdleTimeout(5000); });
+    QLocalSocket client;
+    client.connectToServer(SingleApplication::userServerName());
+    QVERIFY(client.waitForConnected(processTimeout));
+    client.write("/half");
+    client.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, processTimeout);
+    QCOMPARE(m_spy->count(), 0);
+}
+
+// A message beyond the limit is dropped unread with its connection.
+void TestSingleInstance::overlongMessageDropped()
+{
+    QLocalSocket client;
+    client.connectToServer(SingleApplication::userServerName());
+    QVERIFY(client.waitForConnected(processTimeout));
+    client.write(QByteArray(SingleApplication::MaxMessageBytes + 10, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, processTimeout);
+    QTest::qWait(50);
+    QCOMPARE(m_spy->count(), 0);
+    QVERIFY(app()->isListening());
 }
 
 int main(int argc, char *argv[])
