@@ -42,6 +42,7 @@ bool SingleApplication::tryListen()
             QLocalServer::removeServer(m_serverName);
     }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setMaxPendingConnections(MaxWaitingConnections);
     // A failure leaves a working instance that just receives no hand-overs.
     m_server.listen(m_serverName);
     m_first = true;
@@ -74,12 +75,11 @@ void SingleApplication::sendMessage(const QString &message)
 
 void SingleApplication::onAccepted()
 {
-    while (QLocalSocket *connection = m_server.nextPendingConnection()) {
-        if (m_received.size() >= MaxConnections) {
-            connection->abort();
-            connection->deleteLater();
-            continue;
-        }
+    // The others wait until one of these is done.
+    while (m_received.size() < MaxConnections) {
+        QLocalSocket *connection = m_server.nextPendingConnection();
+        if (!connection)
+            break;
         m_received.insert(connection, QByteArray());
         auto *idle = new QTimer(connection);
         idle->setSingleShot(true);
@@ -122,6 +122,13 @@ void SingleApplication::drop(QLocalSocket *connection)
     connection->disconnect(this);
     connection->abort();
     connection->deleteLater();
+    takeWaiting();
+}
+
+void SingleApplication::takeWaiting()
+{
+    if (m_server.hasPendingConnections())
+        QMetaObject::invokeMethod(this, &SingleApplication::onAccepted, Qt::QueuedConnection);
 }
 
 void SingleApplication::onDisconnected()
@@ -143,6 +150,7 @@ void SingleApplication::finish(QLocalSocket *connection)
     bytes += connection->readAll();
     connection->disconnect(this);
     connection->deleteLater();
+    takeWaiting();
     // A start without files that found us connects and sends nothing.
     if (!bytes.isEmpty())
         emit onRecieved(QString::fromUtf8(bytes));

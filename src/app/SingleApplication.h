@@ -31,8 +31,10 @@ public:
     void sendMessage(const QString &message);
     bool isListening() const { return m_server.isListening(); }
 
-    // Connections open at once; further ones are closed as they come.
+    // Connections read at once; further ones wait, at most MaxWaitingConnections of them in this process and the
+    // rest in the system's queue of the socket, which refuses more.
     static constexpr int MaxConnections = 16;
+    static constexpr int MaxWaitingConnections = 64;
     // A longer message is dropped unread, with its connection.
     static constexpr qint64 MaxMessageBytes = qint64(1) << 20;
     // A connection that sends nothing for this long is dropped with what it sent; tests shorten it.
@@ -54,6 +56,7 @@ private:
 private:
     void finish(QLocalSocket *connection);
     void drop(QLocalSocket *connection);
+    void takeWaiting();
     void listenAgain();
 
     QString m_serverName;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PageAllocator.h"
 #include "TextSearch.h"
 
 bool Buffer::isWordBegin(int64_t pos) const
@@ -28,6 +29,8 @@ namespace {
 // A hit this close to the one before joins it, with the text between them, in one edit: a
 // replace-all of dense hits makes a few large edits instead of millions of small ones.
 constexpr int64_t DenseGap = 32;
+// Units of a dense run's new text whose pages are faulted in at a time.
+constexpr size_t FaultAheadUnits = size_t(1) << 19;
 // A run with this many hits is taken to go on at its rate.
 constexpr int DenseRunHits = 64;
 // Bounds the new text of one such edit, which is held in memory until the edit is made.
@@ -72,6 +75,7 @@ struct Buffer::ReplaceRun
     int64_t lastOffset = 0; // where the last replacement begins in text
     int hits = 0;
     std::u16string text;
+    size_t faulted = 0; // units of text's room whose pages are in
     // Lines between hits that no hit touches, with their Modified and Saved bits: the edit
     // marks its whole range, and these get their own state back.
     std::vector<std::pair<int, uint32_t>> untouched;
@@ -85,6 +89,7 @@ struct Buffer::ReplaceRun
         start = -1;
         hits = 0;
         text.clear();
+        faulted = 0;
         untouched.clear();
         crLines.clear();
     }
@@ -220,6 +225,14 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 run.crLines.push_back(positionToLine(hit) - 1);
             run.lastOffset = static_cast<int64_t>(run.text.size());
             run.text.append(units, static_cast<size_t>(textLength));
+            if (run.text.size() > run.faulted && run.text.capacity() >= size_t(DenseRunHits) * 64) {
+                // Fresh pages are faulted in a piece at a time ahead of the writing: much cheaper than
+                // one by one as the units land on them.
+                const size_t from = run.text.size();
+                const size_t to = std::min(run.text.capacity(), from + FaultAheadUnits);
+                PageAllocator::populate(run.text.data() + from, (to - from) * sizeof(char16_t));
+                run.faulted = to;
+            }
             run.end = hit + matchLength;
             ++run.hits;
         } catch (const std::bad_alloc &) {

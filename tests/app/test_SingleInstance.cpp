@@ -114,6 +114,7 @@ private slots:
     void staleSocketDoesNotStopNewInstance();
     void otherUsersServerGetsNothing();
     void heldConnectionsAreBounded();
+    void burstLosesNothing();
     void idleConnectionDropped();
     void overlongMessageDropped();
 
@@ -339,10 +340,13 @@ void TestSingleInstance::heldConnectionsAreBounded()
         const int wanted = int(std::min<rlim_t>(1500, files.rlim_cur - 64));
         int connected = 0;
         for (int i = 0; i < wanted; ++i) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            // Without waiting: once the queues are full the system refuses further connections.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
             const sockaddr_un addr = socketAddress(path);
             if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
                 ++connected;
+            if (i % 50 == 49)
+                ::usleep(20000); // time for the server to take some
         }
         if (::write(channel[1], &connected, sizeof connected) != ssize_t(sizeof connected))
             ::_exit(2);
@@ -360,13 +364,20 @@ void TestSingleInstance::heldConnectionsAreBounded()
     bool reported = false;
     QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = readWithin(channel[0], &connected, sizeof connected, 0)),
                              processTimeout);
-    QVERIFY2(connected > 1000, qPrintable(QString::number(connected)));
+    QVERIFY2(connected >= SingleApplication::MaxConnections + SingleApplication::MaxWaitingConnections,
+             qPrintable(QString::number(connected)));
     QCoreApplication::processEvents();
     QVERIFY(app()->isListening());
     QVERIFY(QFileInfo::exists(serverPath()));
-    QVERIFY2(openFileCount() <= before + SingleApplication::MaxConnections + 4,
+    const int bound = before + SingleApplication::MaxConnections + SingleApplication::MaxWaitingConnections + 4;
+    QVERIFY2(openFileCount() <= bound,
              qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFileCount()).arg(before)));
-    // The kept ones go when they have been idle; a hand-over then comes through.
+    // They go when they have been idle, a few at a time; once the flood ends, a hand-over comes through.
+    QTest::qWait(1500);
+    QVERIFY(openFileCount() <= bound);
+    QVERIFY(app()->isListening());
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
     QTRY_VERIFY_WITH_TIMEOUT(openFileCount() <= before + 4, processTimeout);
     QLocalSocket sender;
     sender.connectToServer(SingleApplication::userServerName());
@@ -378,6 +389,25 @@ void TestSingleInstance::heldConnectionsAreBounded()
 }
 
 // A client that sends part of a message and then nothing: dropped, and what it sent is no hand-over.
+// A burst of starts, more than are read at once (but within what the system queues): every message arrives.
+void TestSingleInstance::burstLosesNothing()
+{
+    const int starts = 40;
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < starts; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(SingleApplication::userServerName());
+        QVERIFY(clients.back()->waitForConnected(processTimeout));
+        clients.back()->write(QByteArray("/burst") + QByteArray::number(i));
+        clients.back()->disconnectFromServer();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), starts, processTimeout);
+    QSet<QString> got;
+    for (int i = 0; i < starts; ++i)
+        got.insert(received(i));
+    QCOMPARE(got.size(), starts);
+}
+
 void TestSingleInstance::idleConnectionDropped()
 {
     app()->setIdleTimeout(200);
