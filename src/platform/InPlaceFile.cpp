@@ -12,41 +12,40 @@
 #include <unistd.h>
 
 namespace {
-bool writeAt(int fd, const char *p, qint64 n, qint64 offset, int &error)
+// Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
+template <typename Io>
+bool allOf(Io io, qint64 n, qint64 offset, int &error)
 {
-    while (n > 0) {
-        const ssize_t r = ::pwrite(fd, p, size_t(std::min<qint64>(n, qint64(1) << 30)), offset);
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t r = io(done, size_t(std::min<qint64>(n - done, qint64(1) << 30)), offset < 0 ? -1 : offset + done);
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0) {
             error = r < 0 ? errno : EIO;
             return false;
         }
-        p += r;
-        n -= r;
-        offset += r;
+        done += r;
     }
     return true;
 }
 
+bool writeAt(int fd, const char *p, qint64 n, qint64 offset, int &error)
+{
+    return allOf([&](qint64 done, size_t count, qint64 at) { return ::pwrite(fd, p + done, count, at); }, n, offset,
+                 error);
+}
+
 bool readAt(int fd, char *p, qint64 n, int &error)
 {
-    qint64 offset = 0;
-    while (n > 0) {
-        const ssize_t r = ::pread(fd, p, size_t(std::min<qint64>(n, qint64(1) << 30)), offset);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            error = r < 0 ? errno : EIO;
-            return false;
-        }
-        p += r;
-        n -= r;
-        offset += r;
-    }
-    return true;
+    return allOf([&](qint64 done, size_t count, qint64 at) { return ::pread(fd, p + done, count, at); }, n, 0, error);
 }
 } // namespace
+
+bool InPlaceFile::writeAll(int fd, const char *data, qint64 n, int &error)
+{
+    return allOf([&](qint64 done, size_t count, qint64) { return ::write(fd, data + done, count); }, n, -1, error);
+}
 
 InPlaceFile::~InPlaceFile()
 {

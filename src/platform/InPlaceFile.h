@@ -29,6 +29,9 @@ public:
     // The system's text for the first failure.
     QString errorString() const { return m_error; }
 
+    // Writes all n bytes at fd's position, going on after short writes; false with the system's error.
+    static bool writeAll(int fd, const char *data, qint64 n, int &error);
+
 private:
     bool fail(int error);
     bool reserve(qint64 newSize);

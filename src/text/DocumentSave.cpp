@@ -7,7 +7,6 @@
 #include <QTextCodec>
 
 #include <algorithm>
-#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -15,31 +14,11 @@
 #include "InPlaceFile.h"
 #include "Prompter.h"
 
-#include <unistd.h>
-
 namespace {
 // Units encoded and written at a time while saving.
 constexpr int64_t SaveChunkUnits = 1 << 20;
 constexpr char16_t ReplacementChar = 0xFFFD;
-
-bool writeAll(int fd, const QByteArray &bytes, int &error)
-{
-    const char *p = bytes.constData();
-    qint64 n = bytes.size();
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, size_t(std::min<qint64>(n, qint64(1) << 30)));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            error = r < 0 ? errno : EIO;
-            return false;
-        }
-        p += r;
-        n -= r;
-    }
-    return true;
-}
-}
+} // namespace
 
 bool Document::save()
 {
@@ -91,7 +70,9 @@ bool Document::save()
             qint64 bytes = 0;
             // Straight to the descriptor, so that a failed write tells the system's reason.
             int error = 0;
-            auto put = [&](const QByteArray &b) { return writeAll(out.handle(), b, error); };
+            auto put = [&](const QByteArray &b) {
+                return InPlaceFile::writeAll(int(out.handle()), b.constData(), b.size(), error);
+            };
             if (!writeText(put, encoder, invalid, bytes, errorText)) {
                 if (errorText.isEmpty())
                     errorText = qt_error_string(error);

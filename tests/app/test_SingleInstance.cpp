@@ -91,6 +91,58 @@ bool readWithin(int fd, void *buffer, size_t size, int timeoutMs)
     return ::poll(&p, 1, timeoutMs) == 1 && ::read(fd, buffer, size) == ssize_t(size);
 }
 
+// A forked child that reports through a pipe; killed when this goes.
+struct ForkedChild
+{
+    explicit ForkedChild(const std::function<void(int report)> &body)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(channel[0]);
+            body(channel[1]);
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        report = channel[0];
+    }
+    ~ForkedChild()
+    {
+        stop();
+        if (report >= 0)
+            ::close(report);
+    }
+    void stop()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+    pid_t pid = -1;
+    int report = -1;
+};
+
+// One whole message on a connection of its own, as a second start sends it. The socket lives until the event loop
+// has written the message and closed it.
+bool sendMessage(const QByteArray &message)
+{
+    auto *sender = new QLocalSocket;
+    QObject::connect(sender, &QLocalSocket::disconnected, sender, &QObject::deleteLater);
+    sender->connectToServer(SingleApplication::userServerName());
+    if (!sender->waitForConnected(processTimeout)) {
+        delete sender;
+        return false;
+    }
+    sender->write(message);
+    sender->disconnectFromServer();
+    return true;
+}
+
 int openFileCount()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
@@ -221,11 +273,7 @@ void TestSingleInstance::emptyConnectionIsNoMessage()
     silent.disconnectFromServer();
     QTest::qWait(50);
 
-    QLocalSocket sender;
-    sender.connectToServer(SingleApplication::userServerName());
-    QVERIFY(sender.waitForConnected(processTimeout));
-    sender.write("/d");
-    sender.disconnectFromServer();
+    QVERIFY(sendMessage("/d"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
     QCOMPARE(received(0), QStringLiteral("/d"));
 }
@@ -274,12 +322,8 @@ void TestSingleInstance::otherUsersServerGetsNothing()
     const QString path = dir.filePath(SingleApplication::userServerName());
     const QByteArray encodedPath = QFile::encodeName(path);
 
-    int channel[2];
-    QCOMPARE(::pipe(channel), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    ForkedChild child([&](int report) {
         // The other user's process squats on our server name, open to everyone, and counts what it is sent.
-        ::close(channel[0]);
         if (::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(2);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -288,7 +332,7 @@ void TestSingleInstance::otherUsersServerGetsNothing()
             || ::chmod(encodedPath.constData(), 0777) != 0)
             ::_exit(3);
         const char ready = 'r';
-        if (::write(channel[1], &ready, 1) != 1)
+        if (::write(report, &ready, 1) != 1)
             ::_exit(4);
         const int connection = ::accept(fd, nullptr, nullptr);
         long long total = 0;
@@ -296,23 +340,16 @@ void TestSingleInstance::otherUsersServerGetsNothing()
         ssize_t n;
         while ((n = ::read(connection, buffer, sizeof buffer)) > 0)
             total += n;
-        if (::write(channel[1], &total, sizeof total) != ssize_t(sizeof total))
+        if (::write(report, &total, sizeof total) != ssize_t(sizeof total))
             ::_exit(5);
-        ::_exit(0);
-    }
-    QVERIFY(pid > 0);
-    ::close(channel[1]);
-    const auto cleanup = qScopeGuard([&] {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ::close(channel[0]);
     });
+    QVERIFY(child.pid > 0);
     char ready = 0;
-    QVERIFY(readWithin(channel[0], &ready, 1, processTimeout));
+    QVERIFY(readWithin(child.report, &ready, 1, processTimeout));
 
     ChildProcess start({QStringLiteral("secret.txt")}, m_work.path(), dir.path());
     long long total = -1;
-    QVERIFY(readWithin(channel[0], &total, sizeof total, processTimeout));
+    QVERIFY(readWithin(child.report, &total, sizeof total, processTimeout));
     QCOMPARE(total, 0LL);
     // The start opened a window of its own instead of ending.
     QTRY_VERIFY_WITH_TIMEOUT(ownServerListens(path), processTimeout);
@@ -328,11 +365,7 @@ void TestSingleInstance::heldConnectionsAreBounded()
     const int before = openFileCount();
     const QByteArray path = QFile::encodeName(serverPath());
 
-    int channel[2];
-    QCOMPARE(::pipe(channel), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(channel[0]);
+    ForkedChild child([&](int report) {
         rlimit files {};
         ::getrlimit(RLIMIT_NOFILE, &files);
         files.rlim_cur = files.rlim_max;
@@ -348,21 +381,14 @@ void TestSingleInstance::heldConnectionsAreBounded()
             if (i % 50 == 49)
                 ::usleep(20000); // time for the server to take some
         }
-        if (::write(channel[1], &connected, sizeof connected) != ssize_t(sizeof connected))
+        if (::write(report, &connected, sizeof connected) != ssize_t(sizeof connected))
             ::_exit(2);
         ::pause(); // holds them all until killed
-        ::_exit(0);
-    }
-    QVERIFY(pid > 0);
-    ::close(channel[1]);
-    const auto cleanup = qScopeGuard([&] {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ::close(channel[0]);
     });
+    QVERIFY(child.pid > 0);
     int connected = 0;
     bool reported = false;
-    QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = readWithin(channel[0], &connected, sizeof connected, 0)),
+    QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = readWithin(child.report, &connected, sizeof connected, 0)),
                              processTimeout);
     QVERIFY2(connected >= SingleApplication::MaxConnections + SingleApplication::MaxWaitingConnections,
              qPrintable(QString::number(connected)));
@@ -376,19 +402,13 @@ void TestSingleInstance::heldConnectionsAreBounded()
     QTest::qWait(1500);
     QVERIFY(openFileCount() <= bound);
     QVERIFY(app()->isListening());
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    child.stop();
     QTRY_VERIFY_WITH_TIMEOUT(openFileCount() <= before + 4, processTimeout);
-    QLocalSocket sender;
-    sender.connectToServer(SingleApplication::userServerName());
-    QVERIFY(sender.waitForConnected(processTimeout));
-    sender.write("/after-the-flood");
-    sender.disconnectFromServer();
+    QVERIFY(sendMessage("/after-the-flood"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
     QCOMPARE(received(0), QStringLiteral("/after-the-flood"));
 }
 
-// A client that sends part of a message and then nothing: dropped, and what it sent is no hand-over.
 // A burst of starts, more than are read at once (but within what the system queues): every message arrives.
 void TestSingleInstance::burstLosesNothing()
 {
@@ -408,6 +428,7 @@ void TestSingleInstance::burstLosesNothing()
     QCOMPARE(got.size(), starts);
 }
 
+// A client that sends part of a message and then nothing: dropped, and what it sent is no hand-over.
 void TestSingleInstance::idleConnectionDropped()
 {
     app()->setIdleTimeout(200);

@@ -16,19 +16,11 @@
 #include "Document.h"
 #include "IsolatedChild.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 namespace {
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+bool writeFile(const QString &path, const QByteArray &bytes) { return TestFiles::write(path, bytes); }
+QByteArray readFile(const QString &path) { return TestFiles::read(path); }
 
 struct stat statOf(const QString &path)
 {
