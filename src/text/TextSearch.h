@@ -68,6 +68,9 @@ public:
     // limit, or than what was left of the budget; its result was "no hit".
     bool tooComplex() const { return m_tooComplex; }
     const Captures &captures() const { return m_matches; }
+    // Why the last setup of an expression failed ("missing closing parenthesis at 3"); empty
+    // when it compiled or was no expression.
+    const QString &errorText() const { return m_errorText; }
 
     // Units in the last hit: the pattern length, or the length of the last expression match.
     int m_matchLength = 0;
@@ -122,6 +125,7 @@ private:
     bool m_batch = false;
     int64_t m_stepBudget = 0;
     int m_lineHint = 0;
+    QString m_errorText;
     mutable std::vector<char16_t> m_bridge;
 };
 
