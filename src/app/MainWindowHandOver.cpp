@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QWidget>
 
 #include "CollectingPrompter.h"
@@ -68,16 +69,23 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped)
                 openFile(path, true);
         });
     }
-    if (dropped > 0)
-        notices.append({Prompter::Warning, tr("%1 more hand-overs came while the window was busy and were dropped.")
-                                               .arg(dropped)});
-    if (!notices.isEmpty()) {
+    if (!notices.isEmpty() || dropped > 0) {
+        // A path named again and again is told once; the count of dropped hand-overs is never cut off.
         QStringList texts;
-        for (const CollectingPrompter::Notice &n : std::as_const(notices))
-            texts << n.text;
-        Prompter::instance()->message(notices.first().icon, QStringLiteral("TessolinEditor"),
-                                      notices.size() == 1 ? texts.first() : listed(texts), Prompter::Ok,
-                                      Prompter::Ok);
+        QSet<QString> seen;
+        for (const CollectingPrompter::Notice &n : std::as_const(notices)) {
+            if (!seen.contains(n.text)) {
+                seen.insert(n.text);
+                texts << n.text;
+            }
+        }
+        if (texts.size() > 1)
+            texts = QStringList{listed(texts)};
+        if (dropped > 0)
+            texts << tr("%1 more hand-overs came while the window was busy and were dropped.").arg(dropped);
+        const Prompter::Icon icon = notices.isEmpty() ? Prompter::Warning : notices.first().icon;
+        Prompter::instance()->message(icon, QStringLiteral("TessolinEditor"), texts.join(QLatin1Char('\n')),
+                                      Prompter::Ok, Prompter::Ok);
     }
 
     if (QWidget *w = currentView())

@@ -122,11 +122,12 @@ private slots:
             folders << QDir(f.path(QStringLiteral("many/f%1").arg(i))).absolutePath();
             QVERIFY(QDir().mkpath(folders.last()));
         }
-        send(StartArgs::toMessage(folders));
+        // A folder named again and again is told once.
+        send(StartArgs::toMessage(folders + QStringList(30, folders.first())));
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.texts.isEmpty() && !QApplication::activeModalWidget(), timeout);
         QTest::qWait(200);
         QCOMPARE(watcher.texts.size(), 1);
-        QVERIFY(watcher.texts[0].contains(folders.first()));
+        QCOMPARE(watcher.texts[0].count(folders.first() + QLatin1Char('\'')), 1);
         QVERIFY2(watcher.texts[0].contains(QStringLiteral("and 180 more")), qPrintable(watcher.texts[0]));
         disconnect(link);
     }

@@ -214,6 +214,8 @@ void TestReplaceAll::cases_data()
     QTest::newRow("look-behind sees the replaced text") << "aaaa" << "(?<=a)a" << "b" << re << 6 << true << "abab"
                                                          << 2;
     QTest::newRow("empty matches replace nothing") << "abc" << "x*" << "y" << re << 6 << true << "abc" << 0;
+    QTest::newRow("line-end alternative over empty lines") << "ab\n\ncd\n\nef" << "([^a])|$" << "<\\1>" << re << 6
+                                                          << true << "a<b>\n\n<c><d>\n\n<e><f>" << 5;
     QTest::newRow("whole word expression") << "ab bc bcd" << "b\\w*" << "X" << (re | SearchFlag::WholeWordOnly) << 6
                                             << true << "ab X X" << 2;
     QTest::newRow("ignore case") << "Ab aB" << "ab" << "c" << unsigned(SearchFlag::IgnoreCase) << 5 << true << "c c"
