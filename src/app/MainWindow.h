@@ -22,6 +22,7 @@ class FindLineEdit;
 class IncrementalSearch;
 class InputMethodControl;
 class ViEngine;
+class HandOverQueue;
 class GlobalSettings;
 class GrepEngine;
 class OutputView;
@@ -536,6 +537,8 @@ private:
     // Selects the type in the status-bar box, adding a type of the user's type map that the box lacks.
     void showTypeInBox(const QString &typeName);
     void applyArgs(const QStringList &items);
+    // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
+    void applyHandOver(const QStringList &items, int dropped);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
     // Puts a view into a new splitter page with the given tab text and makes it current.
@@ -590,6 +593,7 @@ private:
     QPixmap m_cornerPicture2;
     QHash<QString, QIcon> m_typeIcons;
     QPointer<EditView> m_testView;
+    HandOverQueue *m_handOvers = nullptr;
 
     QDockWidget *m_fileSystemDock = nullptr;
     QTreeView *m_fileSystemView = nullptr;

@@ -109,7 +109,13 @@ void GapBuffer::removeRange(int64_t first, int64_t last)
         m_length -= n;
         return;
     }
-    moveGap(first);
+    // The gap takes the removed units in without moving them: only those between it and them move.
+    if (m_gapPos >= last) {
+        moveGap(last);
+        m_gapPos = first;
+    } else {
+        moveGap(first);
+    }
     m_gapLen += n;
     m_length -= n;
     if (m_length == 0 || m_gapPos == m_length) {
