@@ -250,6 +250,8 @@ void TestMainWindowShortcuts::viSetAtStartWhenViIsOn()
 void TestMainWindowShortcuts::everyActionIsEnabled()
 {
     static const QSet<QString> stillToCome = {
+        // help pages live on the maker's server, which is unset (offline) by default
+        "action_RegExpHelp", "action_ShortCutKey", "action_Tutorial", "action_FAQ",
         // the practice game and the start page
         "action_Lesson1", "action_Lesson2", "action_Lesson3", "action_Lesson4", "action_GameStatistics",
         "action_ClearGameRecord", "action_GameRanking", "action_StartPage",
@@ -271,7 +273,7 @@ void TestMainWindowShortcuts::everyActionIsEnabled()
         if (!w.form().action(name)->isEnabled())
             missing << name;
     }
-    QCOMPARE(missing, QStringList());
+    QCOMPARE(missing.join(QLatin1Char(' ')), QString());
 }
 
 QTEST_MAIN(TestMainWindowShortcuts)
