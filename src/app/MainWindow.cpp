@@ -98,6 +98,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
         enableViewActions(false);
 
     updateWindowTitle();
+    connect(&m_timer, &QTimer::timeout, this, &MainWindow::onTimer);
+    m_timer.start(1000);
 }
 
 MainWindow::~MainWindow()
@@ -132,6 +134,9 @@ void MainWindow::loadTypeIcons()
 
 void MainWindow::setupDocks()
 {
+    setupHtmlDock();
+    setupOutlineDock();
+
     m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
     m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
     m_fileSystemDock->setAllowedAreas(Qt::AllDockWidgetAreas);

@@ -7,15 +7,21 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
+#include <vector>
 
 #include "MainWindowForm.h"
+#include "OutlineItem.h"
 #include "ViewHost.h"
 
 class Document;
 class EditView;
 class GlobalSettings;
+class HTMLView;
+class OutlineBar;
+class OutlineSource;
 class TabWidget;
 class TextSearch;
 class TypeSettings;
@@ -25,12 +31,14 @@ class QComboBox;
 class QDockWidget;
 class QFileSystemModel;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QNetworkAccessManager;
 class QSettings;
 class QSplitter;
 class QTreeView;
+class QTreeWidgetItem;
 
 // Class tests by the exact meta-object class name (no subclasses).
 bool isWidgetOfClass(const QWidget *widget, const char *className);
@@ -206,6 +214,26 @@ public slots:
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
 
+    // --- preview, outline and tag jumps
+    void onTimer();
+    void updateHTMLView(EditView *view);
+    void updateHTMLView();
+    void updateOutline();
+    void copyHTML();
+    // Opens the file and goes to the address of a ctags line.
+    void tagsJump(const QString &name, const QString &file, const QString &address);
+    void on_action_HTMLPreview_triggered();
+    void on_action_Outline_triggered();
+    void on_action_TagJump_triggered();
+    void on_action_JumpToDefinition_triggered();
+    void on_action_ReturnFromTagsJump_triggered();
+    void on_action_CopyImplementationText_triggered();
+
+public:
+    // Looks the name up in the tags file found from directory upwards: one entry is jumped to, several are
+    // listed in the output.
+    void tagJumpCommand(const QString &name, const QString &directory) override;
+
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
@@ -221,6 +249,11 @@ private slots:
     void splitterMoved();
     void onBoxSelectionModeChanged(bool on);
     void fileSystemViewDoubleClicked(const QModelIndex &index);
+    void htmlViewTypeChanged(int index);
+    void outlineFileterChanged(const QString &text);
+    void clearOutlineFilter();
+    void tabPressedAtOutline();
+    void onOutlineParsed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -250,6 +283,14 @@ private:
     EditView *focusedEditView() const;
     bool hasTriggeredSlot(const QString &actionName) const;
     QAction *action(const char *name) const;
+    void setupHtmlDock();
+    void setupOutlineDock();
+    // Rebuilds the outline tree; without mayParse only from items at hand.
+    void refreshOutline(bool mayParse);
+    void buildOutlineTree(const QString &title, const QString &typeName, const OutlineItems &items);
+    bool updateOutlineLines(const QString &title, const OutlineItems &items);
+    void jumpToTagPattern(EditView *view, const QString &pattern, const QString &name);
+    void jumpToDefinition(EditView *view);
 
     QSettings *m_store = nullptr;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
@@ -282,4 +323,24 @@ private:
     QComboBox *m_newLineCodeCombo = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLabel *m_modeLabel = nullptr;
+
+    // Preview and outline, refreshed by the one-second timer.
+    QTimer m_timer;
+    QDockWidget *m_htmlDock = nullptr;
+    HTMLView *m_htmlView = nullptr;
+    QComboBox *m_htmlViewTypeCombo = nullptr;
+    qint64 m_htmlCostNs = 0;
+    QDockWidget *m_outlineDock = nullptr;
+    QLineEdit *m_outlineFilter = nullptr;
+    OutlineBar *m_outlineBar = nullptr;
+    OutlineSource *m_outlineSource = nullptr;
+    qint64 m_outlineCostNs = 0;
+    // What the outline tree shows: the items, the tree node of each (null when filtered out) and the filter.
+    OutlineItems m_outlineTreeItems;
+    std::vector<QTreeWidgetItem *> m_outlineTreeNodes;
+    QString m_outlineTreeFilter;
+    QString m_outlineTreeTitle;
+    // Tag jumps come back to these places, latest last; line -1 for an untitled view.
+    std::vector<QString> m_tagJumpPaths;
+    std::vector<int> m_tagJumpLines;
 };

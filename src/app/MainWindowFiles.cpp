@@ -76,6 +76,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
     connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
+    connect(view, &EditView::tagsJump, this, &MainWindow::tagsJump);
 
     view->setVerticalScrollBarPolicy(m_globalSettings->flag(GlobalSettings::Flag::wholeMap) ? Qt::ScrollBarAlwaysOff
                                                                                             : Qt::ScrollBarAlwaysOn);

@@ -53,4 +53,7 @@ public:
     virtual bool viUndoBlockOpened() const { return false; }
     // Typed text replaces the units after the cursor.
     virtual bool overwriteMode() const { return false; }
+
+    // Looks a name up in the ctags files from directory upwards and goes to its definition.
+    virtual void tagJumpCommand(const QString &name, const QString &directory) {}
 };

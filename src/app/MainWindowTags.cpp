@@ -1,0 +1,118 @@
+// Tag jumps through ctags files, the stack of places to return to, and the member-definition command.
+#include "MainWindow.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include "EditView.h"
+#include "TagsFile.h"
+#include "TextCursor.h"
+
+void MainWindow::tagJumpCommand(const QString &name, const QString &directory)
+{
+    TagEntries entries;
+    if (!findTagsFile(entries, name, directory))
+        return;
+    if (entries.empty()) {
+        showMessage(tr("'%1' not found.").arg(name), 5000);
+        return;
+    }
+    if (entries.size() == 1) {
+        tagsJump(entries[0].name, entries[0].file, entries[0].address);
+        return;
+    }
+    // One piece of output, so that the list arrives whole wherever the output goes.
+    QString list = QStringLiteral("\n");
+    for (const TagEntry &e : entries)
+        list += QStringLiteral("tag: ") + e.name + QLatin1Char('\t') + e.file + QLatin1Char('\t') + e.address
+            + QLatin1Char('\n');
+    doOutput(list);
+}
+
+void MainWindow::tagsJump(const QString &name, const QString &file, const QString &address)
+{
+    qDebug() << "tag jump to" << file;
+    EditView *view = openFile(file, false);
+    if (!view)
+        return;
+    const TagAddress target = parseTagAddress(address);
+    if (target.kind == TagAddress::Pattern)
+        jumpToTagPattern(view, target.pattern, name);
+    else if (target.kind == TagAddress::Line)
+        jumpToLine(view, target.line - 1);
+}
+
+void MainWindow::jumpToTagPattern(EditView *view, const QString &pattern, const QString &name)
+{
+    qDebug() << "tag pattern" << pattern;
+    if (view->lineCount() == 0)
+        return;
+    const int line = findTagPatternLine(*view->buffer(), pattern);
+    if (line < 0)
+        return;
+    jumpToLine(view, line);
+    const qsizetype column = view->lineText(line).indexOf(name);
+    if (column >= 0) {
+        view->textCursor()->setPosition(view->lineStartPosition(line) + int(column));
+        view->makeCursorVisible();
+        view->emitCursorPosChanged();
+    }
+    view->updateView();
+}
+
+void MainWindow::jumpToDefinition(EditView *view)
+{
+    // The word at the cursor, taken on a copy so that the view's own cursor stays.
+    TextCursor cursor = *view->textCursor();
+    cursor.movePosition(MoveOp::StartOfWord);
+    cursor.movePosition(MoveOp::RunEnd, true);
+    const QString word = view->text(cursor.selectionBegin(), cursor.selectionEnd() - cursor.selectionBegin());
+    if (word.isEmpty())
+        return;
+    const QChar first = word.at(0);
+    if (first.unicode() >= 0x100 || !(first.isLetter() || first == u'_'))
+        return;
+    const QString path = view->fullPath();
+    tagJumpCommand(word, path.isEmpty() ? QDir::currentPath() : QFileInfo(path).absolutePath());
+}
+
+void MainWindow::on_action_TagJump_triggered()
+{
+    if (EditView *view = currentEditView())
+        view->tagJumpAtCursor();
+}
+
+void MainWindow::on_action_JumpToDefinition_triggered()
+{
+    EditView *view = currentEditView();
+    if (!view)
+        return;
+    // Remembered before the lookup, also when it then finds nothing.
+    const QString path = view->fullPath();
+    m_tagJumpPaths.push_back(path);
+    m_tagJumpLines.push_back(path.isEmpty() ? -1 : view->positionToLine(view->cursorPosition()));
+    jumpToDefinition(view);
+}
+
+void MainWindow::on_action_ReturnFromTagsJump_triggered()
+{
+    if (m_tagJumpPaths.empty())
+        return;
+    const QString path = m_tagJumpPaths.back();
+    const int line = m_tagJumpLines.back();
+    m_tagJumpPaths.pop_back();
+    m_tagJumpLines.pop_back();
+    if (line < 0)
+        return;
+    if (EditView *view = openFile(path, false)) {
+        jumpToLine(view, line);
+        view->setFocus();
+    }
+}
+
+void MainWindow::on_action_CopyImplementationText_triggered()
+{
+    if (EditView *view = focusedEditView())
+        view->copyImplementationText();
+}
