@@ -88,7 +88,11 @@ void HTMLView::wheelEvent(QWheelEvent *e)
         e->accept();
         return;
     }
-    QTextBrowser::wheelEvent(e);
+    // The rich-text edit would zoom on its own whenever Ctrl is held; here that is scrolling too.
+    if (mods & Qt::ControlModifier)
+        QAbstractScrollArea::wheelEvent(e);
+    else
+        QTextBrowser::wheelEvent(e);
 }
 
 void HTMLView::focusInEvent(QFocusEvent *e)

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QThreadPool>
+#include <algorithm>
 #include <mutex>
 
 #include "Buffer.h"
@@ -54,6 +55,35 @@ OutlineSource::~OutlineSource()
     m_channel->receiver = nullptr;
 }
 
+namespace {
+constexpr size_t RememberedDocuments = 4;
+} // namespace
+
+OutlineSource::Result *OutlineSource::resultOf(const Buffer *buffer)
+{
+    for (size_t i = 0; i < m_results.size(); ++i) {
+        if (m_results[i].buffer == buffer) {
+            std::rotate(m_results.begin(), m_results.begin() + qsizetype(i), m_results.begin() + qsizetype(i) + 1);
+            return &m_results.front();
+        }
+    }
+    return nullptr;
+}
+
+OutlineSource::Result &OutlineSource::store(Result result)
+{
+    if (Result *old = resultOf(result.buffer)) {
+        *old = std::move(result);
+        return *old;
+    }
+    // Results of closed documents go first.
+    std::erase_if(m_results, [](const Result &r) { return r.buffer.isNull(); });
+    m_results.insert(m_results.begin(), std::move(result));
+    if (m_results.size() > RememberedDocuments)
+        m_results.pop_back();
+    return m_results.front();
+}
+
 const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool mayParse)
 {
     Buffer *buffer = view ? view->buffer() : nullptr;
@@ -61,14 +91,16 @@ const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool 
         return nullptr;
     const int count = view->editCounter();
     const QString typeName = view->typeName();
-    const bool sameText = m_result.buffer == buffer && m_result.typeName == typeName;
-    if (sameText && m_result.changeCount == count) {
+    Result *known = resultOf(buffer);
+    if (known && known->typeName != typeName)
+        known = nullptr;
+    if (known && known->changeCount == count) {
         changeCount = count;
-        return &m_result.items;
+        return &known->items;
     }
     if (!mayParse) {
-        changeCount = m_result.changeCount;
-        return sameText ? &m_result.items : nullptr;
+        changeCount = known ? known->changeCount : -1;
+        return known ? &known->items : nullptr;
     }
 
     const Syntax syntax = syntaxOf(typeName);
@@ -79,11 +111,11 @@ const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool 
     if (syntax == Syntax::None || buffer->size() < m_asyncThreshold) {
         OutlineItems items;
         parse(items, *buffer, syntax, lineComment);
-        m_result = {buffer, count, typeName, std::move(items)};
+        Result &stored = store({buffer, count, typeName, std::move(items)});
         m_lastCostNs = clock.nsecsElapsed();
         ++m_parseCount;
         changeCount = count;
-        return &m_result.items;
+        return &stored.items;
     }
 
     if (!m_running) {
@@ -112,10 +144,8 @@ const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool 
                 }
             });
     }
-    if (!sameText)
-        return nullptr;
-    changeCount = m_result.changeCount;
-    return &m_result.items;
+    changeCount = known ? known->changeCount : -1;
+    return known ? &known->items : nullptr;
 }
 
 void OutlineSource::finish(const QPointer<Buffer> &buffer, int changeCount, const QString &typeName,
@@ -124,6 +154,6 @@ void OutlineSource::finish(const QPointer<Buffer> &buffer, int changeCount, cons
     m_running = false;
     ++m_parseCount;
     if (buffer)
-        m_result = {buffer, changeCount, typeName, std::move(items)};
+        store({buffer, changeCount, typeName, std::move(items)});
     emit parsed();
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <vector>
 
 #include "OutlineItem.h"
 
@@ -11,7 +12,8 @@ class Buffer;
 class EditView;
 
 // The outline items of a view's text, parsed once per text: the same buffer at the same change count and type
-// is not parsed again. Long texts are parsed from a copy on a worker thread, so the window stays responsive.
+// is not parsed again, and the last few documents are remembered, so switching tabs or editing the filter
+// does not parse. Long texts are parsed from a copy on a worker thread, so the window stays responsive.
 class OutlineSource : public QObject
 {
     Q_OBJECT
@@ -49,8 +51,12 @@ private:
     };
 
     void finish(const QPointer<Buffer> &buffer, int changeCount, const QString &typeName, OutlineItems items);
+    // The remembered result of the buffer, moved to the front; null when there is none.
+    Result *resultOf(const Buffer *buffer);
+    Result &store(Result result);
 
-    Result m_result;
+    // Most recent first.
+    std::vector<Result> m_results;
     std::shared_ptr<Channel> m_channel;
     bool m_running = false;
     qint64 m_asyncThreshold = qint64(1) << 20;
