@@ -22,9 +22,9 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 
 int main(int argc, char *argv[])
 {
-    // Only the paint bench needs widgets (drawn offscreen without a display); the others time
+    // Only the paint and refresh benches need widgets (drawn offscreen without a display); the others time
     // whole processes, so they start no more than the engine needs.
-    const bool widgets = argc > 1 && std::strcmp(argv[1], "paint") == 0;
+    const bool widgets = argc > 1 && (std::strcmp(argv[1], "paint") == 0 || std::strcmp(argv[1], "refresh") == 0);
     std::unique_ptr<QCoreApplication> app;
     if (widgets) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")

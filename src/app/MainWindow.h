@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "MainWindowForm.h"
-#include "OutlineItem.h"
 #include "ViewHost.h"
 
 class Document;
@@ -38,7 +37,6 @@ class QNetworkAccessManager;
 class QSettings;
 class QSplitter;
 class QTreeView;
-class QTreeWidgetItem;
 
 // Class tests by the exact meta-object class name (no subclasses).
 bool isWidgetOfClass(const QWidget *widget, const char *className);
@@ -287,8 +285,6 @@ private:
     void setupOutlineDock();
     // Rebuilds the outline tree; without mayParse only from items at hand.
     void refreshOutline(bool mayParse);
-    void buildOutlineTree(const QString &title, const QString &typeName, const OutlineItems &items);
-    bool updateOutlineLines(const QString &title, const OutlineItems &items);
     void jumpToTagPattern(EditView *view, const QString &pattern, const QString &name);
     void jumpToDefinition(EditView *view);
 
@@ -334,12 +330,6 @@ private:
     QLineEdit *m_outlineFilter = nullptr;
     OutlineBar *m_outlineBar = nullptr;
     OutlineSource *m_outlineSource = nullptr;
-    qint64 m_outlineCostNs = 0;
-    // What the outline tree shows: the items, the tree node of each (null when filtered out) and the filter.
-    OutlineItems m_outlineTreeItems;
-    std::vector<QTreeWidgetItem *> m_outlineTreeNodes;
-    QString m_outlineTreeFilter;
-    QString m_outlineTreeTitle;
     // Tag jumps come back to these places, latest last; line -1 for an untitled view.
     std::vector<QString> m_tagJumpPaths;
     std::vector<int> m_tagJumpLines;

@@ -15,18 +15,6 @@
 
 namespace {
 
-const QIcon &classIcon()
-{
-    static const QIcon icon(QStringLiteral(":/MainWindow/Resources/class.png"));
-    return icon;
-}
-
-const QIcon &functionIcon()
-{
-    static const QIcon icon(QStringLiteral(":/MainWindow/Resources/func.png"));
-    return icon;
-}
-
 // Where the group of a qualified name ends: the last "::" before its parameters, so that A::f(std::string) goes
 // under A as f(std::string); -1 when the name is not qualified.
 qsizetype qualifierEnd(const QString &name)
@@ -38,16 +26,94 @@ qsizetype qualifierEnd(const QString &name)
 }
 
 // Equal but for the lines.
-bool sameStructure(const OutlineItem &a, const OutlineItem &b)
+bool sameStructure(const OutlineSource::Items &a, const OutlineSource::Items &b)
 {
-    return a.kind == b.kind && a.level == b.level && a.name == b.name;
+    if (a == b)
+        return true;
+    if (!a || !b || a->size() != b->size())
+        return false;
+    for (size_t i = 0; i < a->size(); ++i) {
+        const OutlineItem &x = (*a)[i];
+        const OutlineItem &y = (*b)[i];
+        if (x.kind != y.kind || x.level != y.level || x.name != y.name)
+            return false;
+    }
+    return true;
 }
 
-QTreeWidgetItem *newNode(QTreeWidgetItem *parent, const QString &text, uint32_t line)
+// The tree of the items under a title node. C++: a qualified name goes under a node of its qualifier (one node
+// for a run of the same qualifier), other entries nest by level; the filter keeps entries whose text holds it.
+// HTML: entries nest by level. itemNodes: the node of each item, -1 when filtered out. Both vectors keep their
+// memory from the last time.
+void layoutOutline(std::vector<OutlineBar::Node> &nodes, const QString &title, OutlineSource::Syntax syntax,
+                   const OutlineItems &items, const QString &filter, std::vector<int> &itemNodes)
 {
-    auto *node = new QTreeWidgetItem(parent, QStringList{text});
-    node->setData(0, OutlineBar::LineRole, int(line));
-    return node;
+    nodes.clear();
+    nodes.reserve(items.size() + 1);
+    nodes.push_back({-1, title, 0, OutlineBar::NoIcon});
+    itemNodes.assign(items.size(), -1);
+    const auto add = [&](int parent, const QString &text, uint32_t line, OutlineBar::Icon icon, qsizetype from = 0,
+                         qsizetype length = -1) {
+        nodes.push_back({parent, text, line, icon, from, length});
+        return int(nodes.size() - 1);
+    };
+
+    if (syntax == OutlineSource::Syntax::Cpp) {
+        int group = -1;
+        QStringView groupName;
+        // stack[k]: the last shown entry of level k + 1, -1 for an empty place.
+        std::vector<int> stack;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const OutlineItem &item = items[i];
+            const qsizetype split = qualifierEnd(item.name);
+            if (split >= 0) {
+                const QStringView first = QStringView(item.name).first(split);
+                if (group < 0 || groupName != first) {
+                    const OutlineBar::Icon icon =
+                        first.startsWith(QLatin1Char('~')) ? OutlineBar::NoIcon : OutlineBar::ClassIcon;
+                    group = add(0, item.name, 0, icon, 0, split);
+                    groupName = first;
+                }
+                const QStringView second = QStringView(item.name).sliced(split + 2);
+                if (filter.isEmpty() || second.contains(filter, Qt::CaseInsensitive))
+                    itemNodes[i] = add(group, item.name, item.line, OutlineBar::FunctionIcon, split + 2,
+                                       second.size());
+                continue;
+            }
+            const size_t level = item.level > OutlineItem::FileLevel ? item.level - OutlineItem::FileLevel + 1 : 1;
+            stack.resize(level - 1, -1);
+            int parent = 0;
+            for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+                if (*it >= 0) {
+                    parent = *it;
+                    break;
+                }
+            }
+            if (!filter.isEmpty() && !item.name.contains(filter, Qt::CaseInsensitive))
+                continue;
+            const OutlineBar::Icon icon = item.kind == OutlineItem::Class  ? OutlineBar::ClassIcon
+                                        : item.kind == OutlineItem::Function ? OutlineBar::FunctionIcon
+                                                                             : OutlineBar::NoIcon;
+            itemNodes[i] = add(parent, item.name, item.line, icon);
+            stack.push_back(itemNodes[i]);
+        }
+    } else if (syntax == OutlineSource::Syntax::Html) {
+        // places[L]: the last entry of level L; place 0 holds the title.
+        std::vector<int> places(256, -1);
+        places[0] = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const int level = std::clamp<int>(items[i].level, 1, 255);
+            std::fill(places.begin() + level + 1, places.end(), -1);
+            int parent = 0;
+            for (int k = level - 1; k >= 0; --k) {
+                if (places[k] >= 0) {
+                    parent = places[k];
+                    break;
+                }
+            }
+            places[level] = itemNodes[i] = add(parent, items[i].name, items[i].line, OutlineBar::NoIcon);
+        }
+    }
 }
 
 } // namespace
@@ -104,13 +170,12 @@ void MainWindow::onOutlineParsed()
 
 void MainWindow::refreshOutline(bool mayParse)
 {
-    QElapsedTimer clock;
-    clock.start();
     EditView *view = currentEditView();
     if (!view) {
-        m_outlineBar->clear();
-        m_outlineTreeItems.clear();
-        m_outlineTreeNodes.clear();
+        m_outlineBar->clearNodes();
+        m_outlineBar->m_items.reset();
+        m_outlineBar->m_itemNodes.clear();
+        m_outlineBar->m_key.clear();
         m_outlineBar->m_view = nullptr;
         m_outlineBar->m_changeCount = -1;
         m_outlineBar->m_lastBuild.start();
@@ -118,120 +183,31 @@ void MainWindow::refreshOutline(bool mayParse)
     }
     m_outlineBar->m_view = view;
     int count = -1;
-    const OutlineItems *items = m_outlineSource->items(view, count, mayParse);
-    static const OutlineItems none;
-    const OutlineItems &shown = items ? *items : none;
-    const QString title = view->title();
-    const bool kept = m_outlineBar->topLevelItemCount() == 1 && m_outlineFilter->text() == m_outlineTreeFilter
-        && updateOutlineLines(title, shown);
-    if (!kept)
-        buildOutlineTree(title, view->typeName(), shown);
-    // Items of an older text leave the count behind, so the next tick asks again.
-    m_outlineBar->m_changeCount = items ? count : -1;
-    m_outlineBar->m_lastBuild.start();
-    m_outlineCostNs = clock.nsecsElapsed();
-}
-
-bool MainWindow::updateOutlineLines(const QString &title, const OutlineItems &items)
-{
-    if (title != m_outlineTreeTitle || items.size() != m_outlineTreeItems.size())
-        return false;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (!sameStructure(items[i], m_outlineTreeItems[i]))
-            return false;
+    OutlineSource::Items items = m_outlineSource->items(view, count, mayParse);
+    if (!items) {
+        static const OutlineSource::Items none = std::make_shared<const OutlineItems>();
+        items = none;
+        count = -1;
     }
-    // Typing inside a body moves lines only: the tree stays, and the entries that moved take their new lines.
-    for (size_t i = 0; i < items.size(); ++i) {
-        OutlineItem &old = m_outlineTreeItems[i];
-        if (old.line != items[i].line && m_outlineTreeNodes[i])
-            m_outlineTreeNodes[i]->setData(0, OutlineBar::LineRole, int(items[i].line));
-        old = items[i];
-    }
-    return true;
-}
-
-void MainWindow::buildOutlineTree(const QString &title, const QString &typeName, const OutlineItems &items)
-{
     const QString filter = m_outlineFilter->text();
-    m_outlineBar->setUpdatesEnabled(false);
-    m_outlineBar->clear();
-    // Built apart from the widget and added at once: inserting node by node would update the view each time.
-    auto *top = new QTreeWidgetItem(QStringList{title});
-    m_outlineTreeNodes.assign(items.size(), nullptr);
-
-    switch (OutlineSource::syntaxOf(typeName)) {
-    case OutlineSource::Syntax::Cpp: {
-        QTreeWidgetItem *group = nullptr;
-        QString groupName;
-        // stack[k]: the last shown item of level k + 1.
-        std::vector<QTreeWidgetItem *> stack;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const OutlineItem &item = items[i];
-            const qsizetype split = qualifierEnd(item.name);
-            if (split >= 0) {
-                const QString first = item.name.left(split);
-                const QString second = item.name.mid(split + 2);
-                if (!group || groupName != first) {
-                    group = new QTreeWidgetItem(top, QStringList{first});
-                    if (!first.startsWith(QLatin1Char('~')))
-                        group->setIcon(0, classIcon());
-                    groupName = first;
-                }
-                if (filter.isEmpty() || second.contains(filter, Qt::CaseInsensitive)) {
-                    m_outlineTreeNodes[i] = newNode(group, second, item.line);
-                    m_outlineTreeNodes[i]->setIcon(0, functionIcon());
-                }
-                continue;
-            }
-            const size_t level = item.level > OutlineItem::FileLevel ? item.level - OutlineItem::FileLevel + 1 : 1;
-            stack.resize(level - 1, nullptr);
-            QTreeWidgetItem *parent = top;
-            for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-                if (*it) {
-                    parent = *it;
-                    break;
-                }
-            }
-            if (!filter.isEmpty() && !item.name.contains(filter, Qt::CaseInsensitive))
-                continue;
-            QTreeWidgetItem *node = newNode(parent, item.name, item.line);
-            if (item.kind == OutlineItem::Class)
-                node->setIcon(0, classIcon());
-            else if (item.kind == OutlineItem::Function)
-                node->setIcon(0, functionIcon());
-            m_outlineTreeNodes[i] = node;
-            stack.push_back(node);
+    const QStringList key{view->title(), view->typeName(), filter};
+    OutlineBar *bar = m_outlineBar;
+    if (key == bar->m_key && sameStructure(items, bar->m_items)) {
+        // Typing inside a body moves entries at most: they take their new lines.
+        for (size_t i = 0; i < items->size(); ++i) {
+            if (bar->m_itemNodes[i] >= 0)
+                bar->setNodeLine(size_t(bar->m_itemNodes[i]), (*items)[i].line);
         }
-        break;
+    } else {
+        layoutOutline(bar->m_layout, view->title(), OutlineSource::syntaxOf(view->typeName()), *items, filter,
+                      bar->m_itemNodes);
+        bar->setNodes(bar->m_layout);
     }
-    case OutlineSource::Syntax::Html: {
-        // places[L]: the last item of level L; place 0 holds the title.
-        std::vector<QTreeWidgetItem *> places(256, nullptr);
-        places[0] = top;
-        for (size_t i = 0; i < items.size(); ++i) {
-            const int level = std::clamp<int>(items[i].level, 1, 255);
-            std::fill(places.begin() + level + 1, places.end(), nullptr);
-            QTreeWidgetItem *parent = top;
-            for (int k = level - 1; k >= 0; --k) {
-                if (places[k]) {
-                    parent = places[k];
-                    break;
-                }
-            }
-            places[level] = m_outlineTreeNodes[i] = newNode(parent, items[i].name, items[i].line);
-        }
-        break;
-    }
-    case OutlineSource::Syntax::None:
-        break;
-    }
-
-    m_outlineBar->addTopLevelItem(top);
-    m_outlineBar->expandAll();
-    m_outlineBar->setUpdatesEnabled(true);
-    m_outlineTreeItems = items;
-    m_outlineTreeFilter = filter;
-    m_outlineTreeTitle = title;
+    bar->m_items = items;
+    bar->m_key = key;
+    // Items of an older text leave the count behind, so the next tick asks again.
+    m_outlineBar->m_changeCount = count;
+    m_outlineBar->m_lastBuild.start();
 }
 
 void MainWindow::outlineFileterChanged(const QString &)

@@ -16,6 +16,7 @@
 #include "HTMLView.h"
 #include "Markdown.h"
 #include "OutlineBar.h"
+#include "OutlineSource.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ void MainWindow::onTimer()
         updateHTMLView(view);
     if (m_outlineDock->isVisible()
         && (view != m_outlineBar->m_view
-            || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineCostNs))))
+            || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs()))))
         updateOutline();
 }
 

@@ -70,21 +70,20 @@ OutlineSource::Result *OutlineSource::resultOf(const Buffer *buffer)
     return nullptr;
 }
 
-OutlineSource::Result &OutlineSource::store(Result result)
+void OutlineSource::store(Result result)
 {
     if (Result *old = resultOf(result.buffer)) {
         *old = std::move(result);
-        return *old;
+        return;
     }
     // Results of closed documents go first.
     std::erase_if(m_results, [](const Result &r) { return r.buffer.isNull(); });
     m_results.insert(m_results.begin(), std::move(result));
     if (m_results.size() > RememberedDocuments)
         m_results.pop_back();
-    return m_results.front();
 }
 
-const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool mayParse)
+OutlineSource::Items OutlineSource::items(EditView *view, int &changeCount, bool mayParse)
 {
     Buffer *buffer = view ? view->buffer() : nullptr;
     if (!buffer)
@@ -96,11 +95,11 @@ const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool 
         known = nullptr;
     if (known && known->changeCount == count) {
         changeCount = count;
-        return &known->items;
+        return known->items;
     }
     if (!mayParse) {
         changeCount = known ? known->changeCount : -1;
-        return known ? &known->items : nullptr;
+        return known ? known->items : nullptr;
     }
 
     const Syntax syntax = syntaxOf(typeName);
@@ -109,50 +108,57 @@ const OutlineItems *OutlineSource::items(EditView *view, int &changeCount, bool 
     QElapsedTimer clock;
     clock.start();
     if (syntax == Syntax::None || buffer->size() < m_asyncThreshold) {
-        OutlineItems items;
-        parse(items, *buffer, syntax, lineComment);
-        Result &stored = store({buffer, count, typeName, std::move(items)});
+        auto items = std::make_shared<OutlineItems>();
+        parse(*items, *buffer, syntax, lineComment);
+        store({buffer, count, typeName, items});
         m_lastCostNs = clock.nsecsElapsed();
         ++m_parseCount;
         changeCount = count;
-        return &stored.items;
+        return items;
     }
 
     if (!m_running) {
         m_running = true;
         // The worker gets its own copy: the text may change while it parses.
-        QString text = getText(*buffer, 0, buffer->size());
+        QString copy = std::move(m_copy);
+        const qsizetype size = qsizetype(buffer->size());
+        // Room for some typing, so that the next copies fit.
+        if (copy.capacity() < size)
+            copy.reserve(size + size / 16 + 1024);
+        copy.resize(size);
+        buffer->copyText(0, reinterpret_cast<char16_t *>(copy.data()), buffer->size());
         m_lastCostNs = clock.nsecsElapsed();
         QThreadPool::globalInstance()->start(
-            [channel = m_channel, text = std::move(text), syntax, lineComment, source = QPointer<Buffer>(buffer),
+            [channel = m_channel, copy = std::move(copy), syntax, lineComment, source = QPointer<Buffer>(buffer),
              count, typeName]() mutable {
-                OutlineItems items;
+                auto items = std::make_shared<OutlineItems>();
                 {
-                    Buffer copy;
-                    copy.basicInsertText(0, text);
-                    text = QString();
-                    parse(items, copy, syntax, lineComment);
+                    Buffer text;
+                    text.basicInsertText(0, copy);
+                    parse(*items, text, syntax, lineComment);
                 }
                 const std::lock_guard<std::mutex> lock(channel->mutex);
                 if (OutlineSource *receiver = channel->receiver) {
                     QMetaObject::invokeMethod(
                         receiver,
-                        [receiver, source, count, typeName, items = std::move(items)]() mutable {
-                            receiver->finish(source, count, typeName, std::move(items));
+                        [receiver, source, count, typeName, items = Items(std::move(items)),
+                         copy = std::move(copy)]() mutable {
+                            receiver->finish(source, count, typeName, std::move(items), std::move(copy));
                         },
                         Qt::QueuedConnection);
                 }
             });
     }
     changeCount = known ? known->changeCount : -1;
-    return known ? &known->items : nullptr;
+    return known ? known->items : nullptr;
 }
 
-void OutlineSource::finish(const QPointer<Buffer> &buffer, int changeCount, const QString &typeName,
-                           OutlineItems items)
+void OutlineSource::finish(const QPointer<Buffer> &buffer, int changeCount, const QString &typeName, Items items,
+                           QString copy)
 {
     m_running = false;
     ++m_parseCount;
+    m_copy = std::move(copy);
     if (buffer)
         store({buffer, changeCount, typeName, std::move(items)});
     emit parsed();

@@ -22,13 +22,15 @@ public:
     enum class Syntax { None, Cpp, Html };
     static Syntax syntaxOf(const QString &typeName);
 
+    using Items = std::shared_ptr<const OutlineItems>;
+
     explicit OutlineSource(QObject *parent = nullptr);
     ~OutlineSource() override;
 
     // The items of the view's text, with the change count they belong to. When the text changed since the last
     // parse of a long text, the older items of the same buffer come back while a worker parses the new text
     // (parsed() follows); null when there are none yet. Without mayParse only what is at hand comes back.
-    const OutlineItems *items(EditView *view, int &changeCount, bool mayParse = true);
+    Items items(EditView *view, int &changeCount, bool mayParse = true);
 
     // Texts of at least this many units go to the worker.
     void setAsyncThreshold(qint64 units) { m_asyncThreshold = units; }
@@ -47,17 +49,20 @@ private:
         QPointer<Buffer> buffer;
         int changeCount = -1;
         QString typeName;
-        OutlineItems items;
+        Items items;
     };
 
-    void finish(const QPointer<Buffer> &buffer, int changeCount, const QString &typeName, OutlineItems items);
+    void finish(const QPointer<Buffer> &buffer, int changeCount, const QString &typeName, Items items,
+                QString copy);
     // The remembered result of the buffer, moved to the front; null when there is none.
     Result *resultOf(const Buffer *buffer);
-    Result &store(Result result);
+    void store(Result result);
 
     // Most recent first.
     std::vector<Result> m_results;
     std::shared_ptr<Channel> m_channel;
+    // The copy a worker parses; handed back and reused, so that its memory is not faulted in anew each time.
+    QString m_copy;
     bool m_running = false;
     qint64 m_asyncThreshold = qint64(1) << 20;
     qint64 m_lastCostNs = 0;

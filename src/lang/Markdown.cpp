@@ -278,7 +278,7 @@ public:
 
     QString run()
     {
-        m_out.reserve(static_cast<qsizetype>(std::min<int64_t>(m_reader.length() + m_reader.length() / 4, 1 << 28)));
+        m_out.reserve(static_cast<qsizetype>(std::min<int64_t>(m_reader.length() + m_reader.length() / 2, 1 << 29)));
         const int lines = m_buffer.lineCount();
         for (int line = 0; line < lines; ++line) {
             readLine(line, m_line, m_textLength);

@@ -58,11 +58,12 @@ private:
 
     // ---- statements at namespace level
 
+    // resize(0) rather than clear(): the buffers keep their room for the next statement.
     void startStatement()
     {
-        m_returnType.clear();
-        m_qualifier.clear();
-        m_operatorName.clear();
+        m_returnType.resize(0);
+        m_qualifier.resize(0);
+        m_operatorName.resize(0);
         m_destructor = false;
         m_tildeOrOperatorSeen = false;
     }
@@ -313,7 +314,7 @@ private:
 
     void restartMember()
     {
-        m_memberType.clear();
+        m_memberType.resize(0);
         m_destructor = false;
         m_memberHead = true;
         m_lastWasIdentifier = false;
@@ -389,7 +390,7 @@ private:
                 m_memberType += tk.m_tokenText;
                 m_lastWasIdentifier = identifier;
             } else if (tk.is(u':')) {
-                m_memberType.clear();
+                m_memberType.resize(0);
                 m_lastWasIdentifier = false;
             } else if (tk.is(u'~')) {
                 m_destructor = true;
@@ -420,7 +421,9 @@ private:
     {
         Tokenizer &tk = m_tk;
         tk.nextToken(); // '('
-        QString params = QStringLiteral("(");
+        QString &params = m_params;
+        params.resize(0);
+        params += QLatin1Char('(');
         bool prevIdentifier = false;
         for (;;) {
             const TokenKind kind = tk.nextToken();
@@ -477,13 +480,22 @@ private:
         if (!tk.is(u'{'))
             return;
 
-        QString text = name + params;
+        const bool prefixed = level == OutlineItem::FileLevel;
+        const QString scope = prefixed && qualifier.isEmpty() ? QStringLiteral("~global") : qualifier;
+        QString text;
+        text.reserve((prefixed ? scope.size() + 2 : 0) + name.size() + params.size() + 6 + 3 + returnType.size());
+        if (prefixed) {
+            text += scope;
+            text += QStringLiteral("::");
+        }
+        text += name;
+        text += params;
         if (isConst)
             text += QStringLiteral(" const");
-        if (level == OutlineItem::FileLevel)
-            text = (qualifier.isEmpty() ? QStringLiteral("~global") : qualifier) + QStringLiteral("::") + text;
-        if (!returnType.isEmpty())
-            text += QStringLiteral(" : ") + returnType;
+        if (!returnType.isEmpty()) {
+            text += QStringLiteral(" : ");
+            text += returnType;
+        }
         const size_t item = add(OutlineItem::Function, level, text, nameLine);
         if (atNamespace)
             m_items[item].nameLine = uint32_t(nameLine);
@@ -516,6 +528,8 @@ private:
 
     // The member in a class body.
     QString m_memberType;
+    // The parameter text being read.
+    QString m_params;
     bool m_memberHead = true;
     bool m_lastWasIdentifier = false;
 };
