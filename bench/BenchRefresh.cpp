@@ -125,6 +125,10 @@ int runRefresh(const QStringList &args)
         return 1;
     }
 
+    // The first edit of a freshly loaded text costs the editor more than the later ones; it is not measured.
+    view->insertTextAt(pos, typed);
+    view->deleteTextAt(pos, int(typed.size()));
+
     const auto run = [&](bool shown) {
         html->setVisible(shown);
         outline->setVisible(shown);
@@ -138,7 +142,7 @@ int runRefresh(const QStringList &args)
              && (source->isParsing() || bar->m_changeCount != view->editCounter());
              waited += 200)
             settle(200);
-        settle(1500);
+        settle(qEnvironmentVariableIntValue("TLN_SETTLE_MS") > 0 ? qEnvironmentVariableIntValue("TLN_SETTLE_MS") : 1500);
         const int parses = source ? source->parseCount() : 0;
         const Busy busy = typeAndMeasure(view, pos, typed, seconds * 1000);
         const int refreshed = source ? source->parseCount() - parses : 0;

@@ -27,13 +27,16 @@ constexpr size_t MaxReplaced = 2000;
 
 } // namespace
 
-// A tree entry that shows its own copy of its node.
+// A tree entry that shows its own copy of its node, and the line of its place in the bar's list: moved lines
+// then cost the tree nothing.
 class OutlineBar::Entry : public QTreeWidgetItem
 {
 public:
-    explicit Entry(const Node &node)
+    Entry(const OutlineBar *bar, size_t index)
         : QTreeWidgetItem(UserType)
-        , m_node(node)
+        , m_node(bar->m_nodes[index])
+        , m_bar(bar)
+        , m_index(index)
     {
     }
 
@@ -45,8 +48,10 @@ public:
             case Qt::EditRole:
             case Qt::ToolTipRole:
                 return m_node.text().toString();
-            case LineRole:
-                return m_node.line > 0 ? QVariant(int(m_node.line)) : QVariant();
+            case LineRole: {
+                const uint32_t line = m_index < m_bar->m_nodes.size() ? m_bar->m_nodes[m_index].line : 0;
+                return line > 0 ? QVariant(int(line)) : QVariant();
+            }
             case Qt::DecorationRole:
                 return iconOf(m_node.icon);
             default:
@@ -63,6 +68,8 @@ public:
     }
 
     Node m_node;
+    const OutlineBar *m_bar;
+    size_t m_index;
 };
 
 OutlineBar::OutlineBar(QWidget *parent)
@@ -130,13 +137,9 @@ bool OutlineBar::replaceMiddle(std::vector<Node> &nodes)
             && (oldParent < 0 || size_t(oldParent) < prefix || size_t(oldParent) < i);
     }
     if (renamed) {
-        for (size_t i = 0; i < newSize; ++i) {
-            if (i >= prefix && i < newStart)
-                m_entries[i]->show(nodes[i]);
-            else if (nodes[i].line != m_nodes[i].line)
-                m_entries[i]->m_node.line = nodes[i].line;
-        }
         adopt(nodes);
+        for (size_t i = prefix; i < newStart; ++i)
+            m_entries[i]->show(m_nodes[i]);
         return true;
     }
 
@@ -145,14 +148,9 @@ bool OutlineBar::replaceMiddle(std::vector<Node> &nodes)
         delete m_entries[i];
     m_entries.erase(m_entries.begin() + qsizetype(prefix), m_entries.begin() + qsizetype(oldStart));
     m_entries.insert(m_entries.begin() + qsizetype(prefix), newStart - prefix, nullptr);
-    // Kept entries whose line moved take the new one.
-    for (size_t i = 0; i < prefix; ++i) {
-        if (nodes[i].line != m_nodes[i].line)
-            m_entries[i]->m_node.line = nodes[i].line;
-    }
-    for (size_t k = 0; newStart + k < newSize; ++k) {
-        if (nodes[newStart + k].line != m_nodes[oldStart + k].line)
-            m_entries[newStart + k]->m_node.line = nodes[newStart + k].line;
+    if (oldStart != newStart) {
+        for (size_t i = newStart; i < newSize; ++i)
+            m_entries[i]->m_index = i;
     }
     adopt(nodes);
 
@@ -175,7 +173,7 @@ bool OutlineBar::replaceMiddle(std::vector<Node> &nodes)
         }
     }
     for (size_t i = prefix; i < newStart; ++i) {
-        auto *item = new Entry(m_nodes[i]);
+        auto *item = new Entry(this, i);
         m_entries[i] = item;
         const int parent = m_nodes[i].parent;
         QTreeWidgetItem *parentItem = parent >= 0 ? m_entries[size_t(parent)] : invisibleRootItem();
@@ -197,10 +195,8 @@ bool OutlineBar::replaceMiddle(std::vector<Node> &nodes)
 
 void OutlineBar::setNodeLine(size_t node, uint32_t line)
 {
-    if (node < m_nodes.size() && m_nodes[node].line != line) {
+    if (node < m_nodes.size())
         m_nodes[node].line = line;
-        m_entries[node]->m_node.line = line;
-    }
 }
 
 void OutlineBar::clearNodes()
@@ -217,7 +213,7 @@ void OutlineBar::rebuild()
     // Built apart from the widget and added at once: adding entry by entry would update the view each time.
     m_entries.assign(m_nodes.size(), nullptr);
     for (size_t i = 0; i < m_nodes.size(); ++i) {
-        auto *item = new Entry(m_nodes[i]);
+        auto *item = new Entry(this, i);
         const int parent = m_nodes[i].parent;
         if (parent >= 0 && size_t(parent) < i)
             m_entries[size_t(parent)]->addChild(item);
