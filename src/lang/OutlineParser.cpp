@@ -352,7 +352,8 @@ private:
         }
         if (kind == TokenKind::Identifier) {
             if (tk.is(u"class") || tk.is(u"struct")) {
-                if (!classHead(level))
+                // One level deeper than its class, so that the members after it are not taken for its own.
+                if (!classHead(levelInside(level)))
                     restartMember();
                 return true;
             }

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Buffer.h"
 
@@ -35,6 +38,42 @@ int compareNames(QByteArrayView a, QByteArrayView b, bool fold)
             return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The first place of needle (three bytes or more) in [p, end), null when there is none. Candidates are where the
+// first and the last two bytes of the needle all fit, sixteen places at a time: names in tags files often share
+// their beginnings, rarely their ends.
+const char *findBytes(const char *p, const char *end, QByteArrayView needle)
+{
+    const qsizetype m = needle.size();
+    if (end - p < m)
+        return nullptr;
+    if (m < 3)
+        return static_cast<const char *>(memmem(p, size_t(end - p), needle.data(), size_t(m)));
+    const char *stop = end - m + 1; // candidates start before it
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i beforeLast = _mm_set1_epi8(needle[m - 2]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    for (; p + 16 <= stop; p += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 2));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + m - 1));
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(
+            _mm_cmpeq_epi8(a, first), _mm_and_si128(_mm_cmpeq_epi8(b, beforeLast), _mm_cmpeq_epi8(c, last)))));
+        while (mask) {
+            const int bit = __builtin_ctz(mask);
+            if (std::memcmp(p + bit, needle.data(), size_t(m)) == 0)
+                return p + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; p < stop; ++p) {
+        if (std::memcmp(p, needle.data(), size_t(m)) == 0)
+            return p;
+    }
+    return nullptr;
 }
 
 class TagsText
@@ -139,13 +178,55 @@ bool isMocFile(const QString &file)
     return base.startsWith(QLatin1String("moc_")) && base.endsWith(QLatin1String(".cpp"));
 }
 
+// The entry of a line whose name field is the name, when it has a file and an address of a known form.
+void addEntry(TagEntries &entries, const QString &name, QByteArrayView line, qsizetype tab, const QString &tagsDir)
+{
+    const qsizetype second = line.indexOf('\t', tab + 1);
+    if (second < 0)
+        return;
+    const QString file = resolveFile(tagsDir, QString::fromUtf8(line.sliced(tab + 1, second - tab - 1)));
+    if (isMocFile(file))
+        return;
+    const QByteArrayView address = line.sliced(second + 1);
+    if (address.isEmpty() || (address[0] != '/' && !(address[0] >= '0' && address[0] <= '9')))
+        return;
+    entries.push_back({name, file, QString::fromUtf8(address)});
+}
+
 void collect(TagEntries &entries, const QString &name, QByteArrayView bytes, const QString &tagsDir)
 {
     const TagsText text(bytes);
     const QByteArray key = name.toUtf8();
+    if (key.isEmpty())
+        return;
     const SortOrder order = text.sortOrder();
+    if (order == SortOrder::Unsorted) {
+        // Read whole, but only where the name and a TAB stand: a line holds the name as its first field when
+        // nothing but blanks comes before it.
+        const QByteArray needle = key + '\t';
+        const char *base = bytes.data();
+        qsizetype from = 0;
+        while (from < text.size()) {
+            const char *hit = findBytes(base + from, base + text.size(), needle);
+            if (!hit)
+                break;
+            const qsizetype at = hit - base;
+            qsizetype start = at;
+            while (start > 0 && base[start - 1] != '\n' && isBlankByte(base[start - 1]))
+                --start;
+            qsizetype next = at + 1;
+            if (start == 0 || base[start - 1] == '\n') {
+                const QByteArrayView l = text.line(start, next);
+                qsizetype tab = 0;
+                if (TagsText::nameOf(l, tab) == QByteArrayView(key))
+                    addEntry(entries, name, l, tab, tagsDir);
+            }
+            from = next;
+        }
+        return;
+    }
     const bool fold = order == SortOrder::FoldCase;
-    qsizetype pos = order == SortOrder::Unsorted ? 0 : text.lowerBound(key, fold);
+    qsizetype pos = text.lowerBound(key, fold);
     while (pos < text.size()) {
         qsizetype next = 0;
         const QByteArrayView l = text.line(pos, next);
@@ -154,20 +235,10 @@ void collect(TagEntries &entries, const QString &name, QByteArrayView bytes, con
         const QByteArrayView field = TagsText::nameOf(l, tab);
         if (tab < 0)
             continue;
-        if (order != SortOrder::Unsorted && compareNames(key, field, fold) < 0)
+        if (compareNames(key, field, fold) < 0)
             break; // the rest sorts after the name
-        if (field != QByteArrayView(key))
-            continue;
-        const qsizetype second = l.indexOf('\t', tab + 1);
-        if (second < 0)
-            continue;
-        const QString file = resolveFile(tagsDir, QString::fromUtf8(l.sliced(tab + 1, second - tab - 1)));
-        if (isMocFile(file))
-            continue;
-        const QByteArrayView address = l.sliced(second + 1);
-        if (address.isEmpty() || (address[0] != '/' && !(address[0] >= '0' && address[0] <= '9')))
-            continue;
-        entries.push_back({name, file, QString::fromUtf8(address)});
+        if (field == QByteArrayView(key))
+            addEntry(entries, name, l, tab, tagsDir);
     }
 }
 
@@ -186,6 +257,7 @@ bool readTagsFile(TagEntries &entries, const QString &name, const QString &tagsP
     const qint64 size = file.size();
     if (size <= 0)
         return true;
+    // Mapped: a sorted file is searched by halving and touches few of its pages.
     if (const uchar *mapped = file.map(0, size)) {
         collect(entries, name, QByteArrayView(reinterpret_cast<const char *>(mapped), size), tagsDir);
         file.unmap(const_cast<uchar *>(mapped));

@@ -61,8 +61,9 @@ const QByteArray cppText = "void A::f() {}\n"          // 1
                            "class C {\n"                // 6
                            "    int get() const { return 0; }\n"
                            "    struct D { void e() {} };\n"
+                           "    int after() { return 1; }\n"
                            "};\n"
-                           "namespace n {\n"            // 10
+                           "namespace n {\n"            // 11
                            "int inside() { return 1; }\n"
                            "}\n"
                            "int loose(int x) { return x; }\n";
@@ -108,13 +109,14 @@ void TestMainWindowOutline::cppTreeGroupsQualifiedNames()
                                    QStringLiteral("    g(std::string s) : void  @3 [icon]"),
                                    QStringLiteral("  C @6 [icon]"),
                                    QStringLiteral("    get() const : int @7 [icon]"),
-                                   // A nested class takes the level of the scope it is declared in.
-                                   QStringLiteral("  D @8 [icon]"),
-                                   QStringLiteral("    e() : void @8 [icon]"),
-                                   QStringLiteral("  n @10"),
-                                   QStringLiteral("    inside() : int  @11 [icon]"),
+                                   QStringLiteral("    D @8 [icon]"),
+                                   QStringLiteral("      e() : void @8 [icon]"),
+                                   // After a nested class, its class's members stay under their class.
+                                   QStringLiteral("    after() : int @9 [icon]"),
+                                   QStringLiteral("  n @11"),
+                                   QStringLiteral("    inside() : int  @12 [icon]"),
                                    QStringLiteral("  ~global"),
-                                   QStringLiteral("    loose(int x) : int  @13 [icon]"),
+                                   QStringLiteral("    loose(int x) : int  @14 [icon]"),
                                }));
     QVERIFY(barOf(w)->topLevelItem(0)->isExpanded());
     QVERIFY(findNode(barOf(w), QStringLiteral("n"))->isExpanded());
@@ -189,8 +191,8 @@ void TestMainWindowOutline::enterAndDoubleClickJump()
     bar->setCurrentItem(findNode(bar, QStringLiteral("loose")));
     QTest::keyClick(bar, Qt::Key_Return);
     QCOMPARE(jumps.count(), 1);
-    QCOMPARE(jumps.at(0).at(0).toInt(), 12);
-    QCOMPARE(view->positionToLine(view->cursorPosition()), 12);
+    QCOMPARE(jumps.at(0).at(0).toInt(), 13);
+    QCOMPARE(view->positionToLine(view->cursorPosition()), 13);
 
     // The title node has no line and does nothing.
     bar->setCurrentItem(bar->topLevelItem(0));
@@ -306,16 +308,16 @@ void TestMainWindowOutline::movedLinesKeepTheTree()
     OutlineBar *bar = barOf(w);
     w.updateOutline();
     QTreeWidgetItem *loose = findNode(bar, QStringLiteral("loose"));
-    QCOMPARE(loose->data(0, OutlineBar::LineRole).toInt(), 13);
+    QCOMPARE(loose->data(0, OutlineBar::LineRole).toInt(), 14);
     f.view(0)->insertTextAt(0, QStringLiteral("\n\n"));
     w.updateOutline();
     // The same node, with its new line.
     QCOMPARE(findNode(bar, QStringLiteral("loose")), loose);
-    QCOMPARE(loose->data(0, OutlineBar::LineRole).toInt(), 15);
+    QCOMPARE(loose->data(0, OutlineBar::LineRole).toInt(), 16);
     // A new entry rebuilds it.
     f.view(0)->insertTextAt(0, QStringLiteral("void z() {}\n"));
     w.updateOutline();
-    QCOMPARE(findNode(bar, QStringLiteral("loose"))->data(0, OutlineBar::LineRole).toInt(), 16);
+    QCOMPARE(findNode(bar, QStringLiteral("loose"))->data(0, OutlineBar::LineRole).toInt(), 17);
     QVERIFY(findNode(bar, QStringLiteral("z()")));
 }
 

@@ -106,8 +106,8 @@ void TestOutlineParser::cppFixture()
         QStringLiteral("3 22 11 ~A() : virtual"),
         QStringLiteral("3 22 12 get() const : int"),
         QStringLiteral("3 21 13 operator==(const A&o) const : bool"),
-        QStringLiteral("2 21 15 Inner"),
-        QStringLiteral("3 22 15 h() : void"),
+        QStringLiteral("2 22 15 Inner"),
+        QStringLiteral("3 23 15 h() : void"),
         QStringLiteral("3 20 21 A::f(int a, char*b) : void "),
         QStringLiteral("3 20 24 B::h() : int "),
         QStringLiteral("3 20 25 A::g() : void "),
@@ -182,9 +182,9 @@ void TestOutlineParser::cppCases_data()
     QTest::newRow("member pointers in the type")
         << QStringLiteral("struct S {\n    const char *name() { return 0; }\n};\n")
         << QStringList{QStringLiteral("2 20 1 S"), QStringLiteral("3 21 2 name() : const char*")};
-    QTest::newRow("nested struct keeps the outer level")
+    QTest::newRow("nested struct one level deeper")
         << QStringLiteral("struct O { struct I { struct J { }; }; void f() {} };\n")
-        << QStringList{QStringLiteral("2 20 1 O"), QStringLiteral("2 20 1 I"), QStringLiteral("2 20 1 J"),
+        << QStringList{QStringLiteral("2 20 1 O"), QStringLiteral("2 21 1 I"), QStringLiteral("2 22 1 J"),
                        QStringLiteral("3 21 1 f() : void")};
     QTest::newRow("unclosed class") << QStringLiteral("class A {\n    void f() {}\n")
                                     << QStringList{QStringLiteral("2 20 1 A"), QStringLiteral("3 21 2 f() : void")};
@@ -287,6 +287,7 @@ void TestOutlineParser::deepNestingDoesNotOverflow()
     items = cppOutline(repeated("struct S {", n) + repeated("};", n));
     QCOMPARE(items.size(), size_t(n));
     QCOMPARE(items.back().endLine, 1u);
+    QCOMPARE(int(items.back().level), 255);
 
     items = cppOutline(repeated("class X {", n) + QStringLiteral("\n"));
     QCOMPARE(items.size(), size_t(n));
