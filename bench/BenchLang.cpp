@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchStats.h"
 #include "Buffer.h"
 #include "PairCache.h"
 #include "PairFinder.h"
@@ -35,15 +36,6 @@ struct BenchType
         settings = std::make_unique<TypeSettings>(name, QString(), store.get());
     }
 };
-
-double percentile(std::vector<double> v, double p)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
-    return v[i];
-}
 
 int runTokenize(const QStringList &args)
 {

@@ -81,6 +81,32 @@ for pattern in frobnicateWidget buffer; do
 done
 
 # ---------------------------------------------------------------------------------------------
+# The find box and the replace dialog, through the real window (offscreen)
+echo
+echo "== find box: one key at a time, 12 keys from the middle of the file (ms; tln-bench's own clock)"
+QT_QPA_PLATFORM=offscreen "$BENCH" isearch "$TEXT" 2>/dev/null | tee "$WORK/isearch.txt"
+ours_miss=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "p50") print $(i + 1) / 1000 }' "$WORK/isearch.txt")
+grep_miss=$(best_time grep -c qh0 "$TEXT")
+row "what" "ours" "theirs" "ratio" "target"
+row "literal miss, key to answer vs grep -c" "$ours_miss" "$grep_miss" "$(ratio "$ours_miss" "$grep_miss")" "<= 1.00"
+
+if [ "$have_vim" = 1 ]; then
+    echo
+    echo "== replace dialog: replace-all and its undo against vim's :%s and u, phases only (seconds)"
+    vim -u NONE -i NONE -n -es -c 'let t = reltime()' -c '%s/buffer/BUFFER/g' -c 'let a = reltimestr(reltime(t))' \
+        -c 'let t = reltime()' -c 'undo' -c 'let b = reltimestr(reltime(t))' \
+        -c "call writefile([a, b], '$WORK/vim-phases.txt')" -c 'q!' "$TEXT"
+    vim_subst_s=$(sed -n 1p "$WORK/vim-phases.txt" | tr -d ' ')
+    vim_undo_s=$(sed -n 2p "$WORK/vim-phases.txt" | tr -d ' ')
+    QT_QPA_PLATFORM=offscreen "$BENCH" replacedlg "$TEXT" buffer BUFFER 2>/dev/null | tee "$WORK/replacedlg.txt"
+    ours_dlg=$(awk '/^replace-all/ { print $2 / 1000 }' "$WORK/replacedlg.txt")
+    ours_dlg_undo=$(awk '/^replace-all/ { print $5 / 1000 }' "$WORK/replacedlg.txt")
+    row "what" "ours" "vim" "ratio" "target"
+    row "dialog replace-all vs :%s" "$ours_dlg" "$vim_subst_s" "$(ratio "$ours_dlg" "$vim_subst_s")" "<= 0.50"
+    row "dialog undo vs u" "$ours_dlg_undo" "$vim_undo_s" "$(ratio "$ours_dlg_undo" "$vim_undo_s")" "<= 0.50"
+fi
+
+# ---------------------------------------------------------------------------------------------
 # Load and save
 # Load and save of the same text in four encodings and line ends (bench/out/), against vim.
 # Each figure is the median of RUNS runs of a whole process; peak memory is the process's
@@ -147,3 +173,101 @@ echo "targets: load and load+save at most half of vim's time on text100 (UTF-8);
 echo "one run's phases (tln-bench's own clock):"
 "$BENCH" save "$LS_TEXT" "$OUT/saved.txt" 2>&1 >/dev/null | sed 's/^/  text100: /'
 rm -f "$OUT/saved.txt"
+
+# ---------------------------------------------------------------------------------------------
+# Completion: candidates gathered for one typed key at the end of the text (tln-bench's own clock, the text
+# already loaded, as in the editor) next to rg listing the same words of the page-cached file.
+C10=$WORK/text10.txt
+HTML=$WORK/html100.html
+[ -f "$C10" ] || python3 "$ROOT/bench/gen-text.py" "$C10" --mib 10
+[ -f "$HTML" ] || python3 "$ROOT/bench/gen-html.py" "$HTML"
+echo
+echo "== completion per typed key (p50 / p95 ms of 21 runs; rg: best whole process of $RUNS, ms)"
+printf "%-30s %18s %9s %7s   %s\n" "what" "ours p50/p95" "rg" "ratio" "target"
+for f in "$C10" "$TEXT"; do
+    target="<= 30"; [ "$f" = "$TEXT" ] && target="<= 300"
+    for p in b bu buff i; do
+        line=$("$BENCH" complete "$f" "$p" 2>&1 >/dev/null)
+        p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
+        p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
+        rg_ms=$(awk -v s="$(best_time rg -c "\\b$p\\w*" "$f")" 'BEGIN { printf "%.1f", s * 1000 }')
+        printf "%-30s %18s %9s %7s   %s\n" "words '$p' $(basename "$f")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "$target"
+    done
+done
+line=$("$BENCH" closetags "$HTML" 2>&1 >/dev/null)
+p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
+p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
+rg_ms=$(awk -v s="$(best_time rg -c '<[A-Za-z_]' "$HTML")" 'BEGIN { printf "%.1f", s * 1000 }')
+printf "%-30s %18s %9s %7s   %s\n" "close tags $(basename "$HTML")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "<= 300"
+
+# ---------------------------------------------------------------------------------------------
+# Edit commands on everything selected
+# Each command's phase and its undo's phase timed inside tln-bench (best of RUNS), against the
+# whole sed process that rewrites the file the same way; peak = largest resident size during
+# the two phases, against the file's size.
+echo
+echo "== edit commands on everything selected ($(du -m "$TEXT" | cut -f1) MiB, best of $RUNS, seconds)"
+printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "command" "ours" "+undo" "sed" "ratio" "undo r" "target" "x size" "sed -E script"
+size_kib=$(( $(stat -c %s "$TEXT") / 1024 ))
+# "COMMAND_S UNDO_S PEAK_KIB" best of RUNS (the smallest of each).
+bench_command() {
+    local best_c="" best_u="" peak=0 c u k ok r
+    for ((r = 0; r < RUNS; ++r)); do
+        read -r c u k ok < <("$BENCH" command "$TEXT" "$1" 2>/dev/null)
+        [ "$ok" = 1 ] || { echo "tln-bench command $1 failed" >&2; exit 1; }
+        best_c=$(awk -v a="$best_c" -v b="$c" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        best_u=$(awk -v a="$best_u" -v b="$u" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        ((k > peak)) && peak=$k
+    done
+    echo "$best_c $best_u $peak"
+}
+for row in "indent|s/^/\t/" "unindent|s/^(\t| {1,4})//" "join|-z s/\n[ \t]*/ /g" "encomment|s|^|//|" \
+           "decomment|s|^([ \t]*)//|\1|" "newlines|s/$/\r/"; do
+    name=${row%%|*}
+    script=${row#*|}
+    if [[ $script == -z* ]]; then
+        sed_time=$(best_time sed -z -E "${script#-z }" "$TEXT")
+    else
+        sed_time=$(best_time sed -E "$script" "$TEXT")
+    fi
+    read -r ours undo peak < <(bench_command "$name")
+    printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "$name" "$ours" "$undo" "$sed_time" "$(ratio "$ours" "$sed_time")" \
+        "$(ratio "$undo" "$sed_time")" "<= 1.00" "$(ratio "$peak" "$size_kib")" "$script"
+done
+echo "targets: each command and its undo at most sed's whole-file rewrite; peak at most 4 x size"
+for name in boxpaste paste; do
+    read -r ours undo peak < <(bench_command "$name")
+    printf "%-12s %8s %8s   peak %s x size   (%s)\n" "$name" "$ours" "$undo" "$(ratio "$peak" "$size_kib")" \
+        "$([ "$name" = boxpaste ] && echo "10,000 rows in the middle" || echo "50 MB of text in the middle")"
+done
+
+# ---------------------------------------------------------------------------------------------
+# vi commands
+# dG and u on the whole text against vim's :normal, both as whole processes (load included); the
+# counted commands must grow linearly: ten times the count at most twelve times the time.
+echo
+echo "== vi commands (best of $RUNS, seconds, load included)"
+row "what" "ours" "vim" "ratio" "target"
+if [ "$have_vim" = 1 ]; then
+    vim_dgu=$(best_time vim -u NONE -i NONE -n -es -c 'normal ggdGu' -c 'q!' "$TEXT")
+    ours_dgu=$(best_time "$BENCH" vi "$TEXT" dG u)
+    row "dG u on the text vs vim :normal ggdGu" "$ours_dgu" "$vim_dgu" "$(ratio "$ours_dgu" "$vim_dgu")" "<= 1.00"
+fi
+SHORT=$WORK/short-lines.txt
+LONG=$WORK/long-line.txt
+[ -f "$SHORT" ] || python3 -c "import sys; open(sys.argv[1], 'w').write(''.join('%05d\n' % i for i in range(1000)))" "$SHORT"
+[ -f "$LONG" ] || python3 -c "
+import random, sys
+r = random.Random(1)
+open(sys.argv[1], 'w').write(''.join(r.choice('abcdefgh ') for _ in range(12000000)) + '\n')" "$LONG"
+# Milliseconds of the last KEYS argument of one tln-bench vi run.
+vi_ms() { "$BENCH" vi "$@" 2>/dev/null | tail -1 | awk '{ print $2 }'; }
+linear() {
+    local what=$1 small=$2 big=$3
+    printf "  %-40s %9s ms %9s ms  x%s (target <= 12)\n" "$what" "$small" "$big" "$(ratio "$big" "$small")"
+}
+echo "linearity (tln-bench's own clock, one run):"
+linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_ms "$LONG" 10000000x)"
+linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
+linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
+"$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'

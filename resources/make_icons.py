@@ -247,6 +247,10 @@ def info():
             circle(8, 4.4, 1.3, PAPER), rect(6.9, 6.6, 9.1, 12.6, PAPER, 0.4)]
 
 
+def cancel():
+    return [circle(8, 8, 6.8, RED), line([(5.2, 5.2), (10.8, 10.8)], 2.0, PAPER), line([(10.8, 5.2), (5.2, 10.8)], 2.0, PAPER)]
+
+
 def arrow(down=False):
     pts = [(8, 1.3), (14.7, 8), (10.6, 8), (10.6, 14.7), (5.4, 14.7), (5.4, 8), (1.3, 8)]
     if down:
@@ -455,6 +459,7 @@ ICONS = {
     "regexp": regexp,
     "BoxSelection": box_selection,
     "Pencil": pencil,
+    "Cancel": cancel,
 }
 ICONS.update({name: (lambda lab=lab, col=col: badge(lab, col)) for name, (lab, col) in TYPE_BADGES.items()})
 

@@ -27,6 +27,7 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "InputMethodControl.h"
 #include "SettingsStore.h"
 #include "StartArgs.h"
 #include "TabWidget.h"
@@ -35,6 +36,7 @@
 #include "TextSearch.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "ViEngine.h"
 
 namespace {
 const QString resourcePrefix = QStringLiteral(":/MainWindow/Resources/");
@@ -58,6 +60,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     : QMainWindow(nullptr)
     , m_store(store)
 {
+    m_viEngine = new ViEngine(this);
+    connectViEngine();
     m_typeSettingsManager = std::make_unique<TypeSettingsManager>(store);
     m_globalSettings = std::make_unique<GlobalSettings>(store);
     m_textSearch = std::make_unique<TextSearch>();
@@ -68,8 +72,10 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
+    setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
+    setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();
@@ -100,6 +106,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     updateWindowTitle();
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::onTimer);
     m_timer.start(1000);
+    if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
+        m_viEngine->setMode(ViEngine::Command);
 }
 
 MainWindow::~MainWindow()
@@ -198,21 +206,6 @@ TypeSettings *MainWindow::typeSettings(const QString &typeName)
     return m_typeSettingsManager->typeSettings(typeName);
 }
 
-int MainWindow::viMode() const
-{
-    // No vi key parser yet: always insert mode.
-    return ViInsert;
-}
-
-void MainWindow::resetViVisualMode()
-{
-}
-
-void MainWindow::setCurrentRegister(const QString &, bool)
-{
-    // The registers belong to the vi key parser, which does not exist yet.
-}
-
 void MainWindow::doOutput(const QString &text)
 {
     // No output pane yet; the text goes to the diagnostic output rather than nowhere.
@@ -261,8 +254,9 @@ void MainWindow::onRecieved(const QString &message)
 
 void MainWindow::imeOpenStatusChanged()
 {
-    // A completion popup would take the keys the input method is about to compose. (The vi key parser, which
-    // also leaves command mode here, does not exist yet.)
+    // Switching the input method on is taken as a wish to type: vi leaves command mode.
+    m_viEngine->insertModeOnImeOpen();
+    // A completion popup would take the keys the input method is about to compose.
     if (EditView *view = currentEditView())
         view->closeAutoCompletion();
 }
@@ -423,6 +417,7 @@ void MainWindow::readSettings()
 
     action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
     action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));
+    readSearchSettings();
 }
 
 void MainWindow::writeSettings()
@@ -432,6 +427,7 @@ void MainWindow::writeSettings()
         s.setValue(QStringLiteral("data"), m_data);
         s.setValue(QStringLiteral("data2"), m_data2);
     });
+    writeSearchSettings();
     m_typeSettingsManager->writeAll();
     m_globalSettings->write();
 }

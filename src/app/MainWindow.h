@@ -15,8 +15,13 @@
 #include "MainWindowForm.h"
 #include "ViewHost.h"
 
+class CommandLine;
 class Document;
 class EditView;
+class FindLineEdit;
+class IncrementalSearch;
+class InputMethodControl;
+class ViEngine;
 class GlobalSettings;
 class HTMLView;
 class OutlineBar;
@@ -36,6 +41,7 @@ class QModelIndex;
 class QNetworkAccessManager;
 class QSettings;
 class QSplitter;
+class QToolButton;
 class QTreeView;
 
 // Class tests by the exact meta-object class name (no subclasses).
@@ -76,6 +82,17 @@ public:
     QPixmap cornerPicture1() const override { return m_cornerPicture1; }
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
     bool overwriteMode() const override { return m_overwriteMode; }
+    int searchAlgorithm() const override { return m_searchAlgorithm; }
+    ViEngine *viEngine() override { return m_viEngine; }
+    bool viProcessKeys(const QString &text, bool hasSelection) override;
+    void viProcessKey(int key) override;
+    void viBackSpaceInsertedText() override;
+    void viStopInsertedTextRecording() override;
+    bool viUndoBlockOpened() const override;
+    QString viInsertedText() const override;
+    void viChopInsertedText(const QString &text) override;
+    void viAppendInsertedText(const QString &text) override;
+    bool viRedoing() const override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -102,6 +119,14 @@ public:
     // above otherwise.
     void applyViShortcuts();
     void applyNormalShortcuts();
+
+    // --- vi
+    // The view vi commands and typed text work on: the test view during a tester run, else the current view.
+    EditView *viTargetView() const;
+    // Tests put a fake in place of the desktop's input method.
+    void setInputMethodControl(std::unique_ptr<InputMethodControl> control);
+    void openCmdLineEdit(QChar c);
+    CommandLine *cmdLineEdit() const { return m_cmdLineEdit; }
 
     // --- documents and views
     // The only maker of views: a new document with the default encoding when doc is null, the default type
@@ -141,6 +166,35 @@ public:
     // Exclusive or of the five little-endian words of the SHA-1 digest of data2.
     static quint32 checkWordOf(const QByteArray &data2);
 
+    // --- clipboard history: newest first, at most ClipboardHistoryMax entries, no duplicates, none empty
+    static constexpr int ClipboardHistoryMax = 100;
+    static constexpr int ClipboardMenuMax = 36;
+    void addClipboardHistory(const QString &text);
+    void updateClipboardHistoryMenu();
+    const QStringList &clipboardHistory() const { return m_clipboardHistory; }
+    const QList<QAction *> &clipboardHistoryActions() const { return m_clipboardHistActions; }
+    QToolButton *pasteButton() const { return m_pasteButton; }
+    // The last run of text typed into a view, which RedoInsertText inserts again.
+    const QString &insertedText() const { return m_insertedText; }
+
+    // --- the find box and the search commands (MainWindowSearch.cpp)
+    QComboBox *findCombo() const { return m_findCombo; }
+    FindLineEdit *findLineEdit() const { return m_findLineEdit; }
+    // The last text searched from the find box or set by setFindString.
+    QString findString() const { return m_findString; }
+    // Puts text into the find box. With search false the guard keeps the incremental search from running, as
+    // when the box is refilled; with search true it runs as if the user had typed the text.
+    void setFindBoxText(const QString &text, bool search = false);
+    void loadFindStringList();
+    // Selects algorithm (0 to 4) and checks its action in the Algorithm menu.
+    void setSearchAlgorithm(int algorithm);
+    // The expression algorithm while the setting RegExp is on, else the selected one.
+    int effectiveSearchAlgorithm() const;
+    // The view the search commands act on: the current tab's pane the user worked in last (also while the find
+    // box has the focus), else the current view when it is an editor view.
+    EditView *searchView() const;
+    IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
+
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
     // Copied into every new view.
@@ -168,6 +222,17 @@ public slots:
     void sortTabs();
     void copyTabFullPath();
     void copyTabFileName();
+
+    // The vi key parser's signals.
+    void insertText(const QString &text);
+    void replaceText(const QString &text);
+    void clearSelection();
+    void viCmdFixed();
+    void viModeChanged();
+    void doExCommand(const QString &cmd);
+    void onEnterCmdLineEdit();
+    void onEscCmdLineEdit();
+    void on_action_viCommand_triggered();
 
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -211,6 +276,118 @@ public slots:
     void on_action_NextTab_triggered();
     void on_action_PrevTab_triggered();
     void on_action_FormerTab_triggered();
+    // Completion and zen coding (MainWindowCompletion.cpp).
+    void on_action_ZenCoding_triggered();
+    void on_action_DynCompletion_triggered();
+    void on_action_KeywordCompletion_triggered();
+    void on_action_EditZenCoding_triggered();
+
+    // The find box and the search commands.
+    void setFindString(const QString &text);
+    void onFocusInFindLineEdit();
+    void onEscFindLineEdit();
+    void findStringChanged(const QString &text);
+    void findStringChanged(int index);
+    void doFindString();
+    void ignoreCaseChanged(bool on);
+    void wholeWordOnlyChanged(bool on);
+    void regExpChanged(bool on);
+    void on_action_Search_triggered();
+    void on_action_FindForward_triggered();
+    void on_action_FindBackward_triggered();
+    void on_action_SearchCurWord_triggered();
+    void on_action_SearchCurWholeWordOnly_triggered();
+    void on_action_ClearMatchedBG_triggered();
+    void on_action_Replace_triggered();
+    void on_action_RedoReplace_triggered();
+    void on_action_IgnoreCase_triggered();
+    void on_action_WholeWordOnly_triggered();
+    void on_action_RegExp_triggered();
+    void on_action_LoopSearch_triggered();
+    void on_action_StdSearch_triggered();
+    void on_action_QuickSearch_triggered();
+    void on_action_ShiftAnd_triggered();
+    void on_action_Tessolin_triggered();
+    void on_action_BNDM_triggered();
+
+    // Edit menu (MainWindowEdit.cpp)
+    void on_action_Undo_triggered();
+    void on_action_Redo_triggered();
+    void on_action_Cut_triggered();
+    void on_action_Copy_triggered();
+    void on_action_Paste_triggered();
+    void on_action_AppendCut_triggered();
+    void on_action_AppendCopy_triggered();
+    void on_action_SelectAll_triggered();
+    void on_action_ShortText1_triggered();
+    void on_action_ShortText2_triggered();
+    void on_action_ShortText3_triggered();
+    void on_action_ShortText4_triggered();
+    void on_action_ShortText5_triggered();
+    void on_action_ShortText6_triggered();
+    void on_action_ShortText7_triggered();
+    void on_action_ShortText8_triggered();
+    void on_action_ShortText9_triggered();
+    void on_action_ShortText0_triggered();
+    void on_action_Today_triggered();
+    void on_action_Today1_triggered();
+    void on_action_Today2_triggered();
+    void on_action_Today3_triggered();
+    void on_action_Time_triggered();
+    void on_action_Increment_triggered();
+    void on_action_Decrement_triggered();
+    void on_actionOpenPrevLine_triggered();
+    void on_actionOpenNextLine_triggered();
+    void on_action_DelCapWord_triggered();
+    void on_action_ToggleUpperLowerCase_triggered();
+    void on_action_ToggleTrueFalse_triggered();
+    void on_action_InputPrevLineChar_triggered();
+    void on_action_MoveLineCmntToPrev_triggered();
+    void on_action_SharpIfCommentOut_triggered();
+    void on_action_SharpIfElseCommentOut_triggered();
+    void on_action_ReplaceToCurrentNewLine_triggered();
+    void on_action_Encomment_triggered();
+    void on_action_Decomment_triggered();
+    void on_action_BlockComment_triggered();
+    void on_action_JoinLines_triggered();
+    void on_action_Renumber_triggered();
+    // n from 0 to 9: the focused view's short text n.
+    void insertShortText(int n);
+
+    // Cursor moves, marks, scrolling and view switches (MainWindowNavigation.cpp)
+    void on_action_NextHeadingLine_triggered();
+    void on_action_PrevHeadingLine_triggered();
+    void on_action_NextBlankLine_triggered();
+    void on_action_PrevBlankLine_triggered();
+    void on_action_TopCenterBotomOfScreen_triggered();
+    void on_action_LastModifiedPos_triggered();
+    void on_action_TopOfScreen_triggered();
+    void on_action_MiddleOfScreen_triggered();
+    void on_action_BottomOfScreen_triggered();
+    void on_action_NextEditedPos_triggered();
+    void on_action_PrevEditedPos_triggered();
+    void on_action_NextTag_triggered();
+    void on_action_PrevTag_triggered();
+    void on_action_NextMark_triggered();
+    void on_action_PrevMark_triggered();
+    void on_action_ScrollDownPage_triggered();
+    void on_action_ScrollUpPage_triggered();
+    void on_action_ScrollDownHalfPage_triggered();
+    void on_action_ScrollUpHalfPage_triggered();
+    void on_action_ExposeBottomOfScreen_triggered();
+    void on_action_ExposeTopOfScreen_triggered();
+    void on_action_LineBreakWinWidth_triggered();
+    void on_action_AdjustHorzScrollBar_triggered();
+    void on_action_Expand_triggered();
+
+    // Clipboard history and the replay of typed text (MainWindowClipboard.cpp)
+    void clipboardDataChanged();
+    void insertClipboardHistText();
+    void textCopied(const QString &text);
+    void textInserted(const QString &text);
+    void textBackSpaced();
+    void on_action_ClipboardHist_triggered();
+    void on_action_RedoInsertText_triggered();
 
     // --- preview, outline and tag jumps
     void onTimer();
@@ -281,14 +458,30 @@ private:
     EditView *focusedEditView() const;
     bool hasTriggeredSlot(const QString &actionName) const;
     QAction *action(const char *name) const;
+    void setupFindBox();
+    void readSearchSettings();
+    void writeSearchSettings();
+    void setSearchFlag(int flag, const char *actionName, bool on);
+    void searchCurWord(bool wholeWordOnly);
+    // F3 and Shift+F3 with the find box's text.
+    void repeatFind(bool forward);
+    void onIncrementalSearchFinished(bool found, const QString &message);
+
+    void connectViEngine();
+    void setInputMethodOpen(bool open);
+    void closeCmdLineEdit();
+
     void setupHtmlDock();
     void setupOutlineDock();
     // Rebuilds the outline tree; without mayParse only from items at hand.
     void refreshOutline(bool mayParse);
-    void jumpToTagPattern(EditView *view, const QString &pattern, const QString &name);
-    void jumpToDefinition(EditView *view);
 
     QSettings *m_store = nullptr;
+    // Made first and connected before anything else, so that every view finds it.
+    ViEngine *m_viEngine = nullptr;
+    std::unique_ptr<InputMethodControl> m_inputMethod;
+    CommandLine *m_cmdLineEdit = nullptr;
+    QString m_cmdLinePrefix;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
     std::unique_ptr<GlobalSettings> m_globalSettings;
     std::unique_ptr<TextSearch> m_textSearch;
@@ -319,6 +512,30 @@ private:
     QComboBox *m_newLineCodeCombo = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLabel *m_modeLabel = nullptr;
+
+    // Clipboard history and the run of typed text (MainWindowClipboard.cpp).
+    void setupClipboardHistory();
+    QStringList m_clipboardHistory;
+    QList<QAction *> m_clipboardHistActions;
+    QToolButton *m_pasteButton = nullptr;
+    QString m_insertedText;
+    QPointer<EditView> m_insertedView;
+    int m_insertedEnd = -1;
+    bool m_replayingInsertedText = false;
+
+    QComboBox *m_findCombo = nullptr;
+    FindLineEdit *m_findLineEdit = nullptr;
+    QString m_findString;
+    // Set while the find box is refilled or searched from, so that its text changes start no search.
+    bool m_findGuard = false;
+    // An incremental search ran since the find box got the focus.
+    bool m_typedSearch = false;
+    // The view and its cursor position when the find box got the focus, for Esc.
+    QPointer<EditView> m_findView;
+    int m_findViewPos = 0;
+    QPointer<EditView> m_lastWorkedView;
+    int m_searchAlgorithm = 3;
+    IncrementalSearch *m_incrementalSearch = nullptr;
 
     // Preview and outline, refreshed by the one-second timer.
     QTimer m_timer;

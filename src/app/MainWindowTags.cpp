@@ -1,13 +1,10 @@
 // Tag jumps through ctags files, the stack of places to return to, and the member-definition command.
 #include "MainWindow.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QtDebug>
 
 #include "EditView.h"
 #include "TagsFile.h"
-#include "TextCursor.h"
 
 void MainWindow::tagJumpCommand(const QString &name, const QString &directory)
 {
@@ -38,43 +35,9 @@ void MainWindow::tagsJump(const QString &name, const QString &file, const QStrin
         return;
     const TagAddress target = parseTagAddress(address);
     if (target.kind == TagAddress::Pattern)
-        jumpToTagPattern(view, target.pattern, name);
+        view->jumpToTagPattern(target.pattern, name);
     else if (target.kind == TagAddress::Line)
-        jumpToLine(view, target.line - 1);
-}
-
-void MainWindow::jumpToTagPattern(EditView *view, const QString &pattern, const QString &name)
-{
-    qDebug() << "tag pattern" << pattern;
-    if (view->lineCount() == 0)
-        return;
-    const int line = findTagPatternLine(*view->buffer(), pattern);
-    if (line < 0)
-        return;
-    jumpToLine(view, line);
-    const qsizetype column = view->lineText(line).indexOf(name);
-    if (column >= 0) {
-        view->textCursor()->setPosition(view->lineStartPosition(line) + int(column));
-        view->makeCursorVisible();
-        view->emitCursorPosChanged();
-    }
-    view->updateView();
-}
-
-void MainWindow::jumpToDefinition(EditView *view)
-{
-    // The word at the cursor, taken on a copy so that the view's own cursor stays.
-    TextCursor cursor = *view->textCursor();
-    cursor.movePosition(MoveOp::StartOfWord);
-    cursor.movePosition(MoveOp::RunEnd, true);
-    const QString word = view->text(cursor.selectionBegin(), cursor.selectionEnd() - cursor.selectionBegin());
-    if (word.isEmpty())
-        return;
-    const QChar first = word.at(0);
-    if (first.unicode() >= 0x100 || !(first.isLetter() || first == u'_'))
-        return;
-    const QString path = view->fullPath();
-    tagJumpCommand(word, path.isEmpty() ? QDir::currentPath() : QFileInfo(path).absolutePath());
+        view->jumpToLine(target.line - 1, false);
 }
 
 void MainWindow::on_action_TagJump_triggered()
@@ -92,7 +55,7 @@ void MainWindow::on_action_JumpToDefinition_triggered()
     const QString path = view->fullPath();
     m_tagJumpPaths.push_back(path);
     m_tagJumpLines.push_back(path.isEmpty() ? -1 : view->positionToLine(view->cursorPosition()));
-    jumpToDefinition(view);
+    view->jumpToDefinition();
 }
 
 void MainWindow::on_action_ReturnFromTagsJump_triggered()
@@ -106,7 +69,7 @@ void MainWindow::on_action_ReturnFromTagsJump_triggered()
     if (line < 0)
         return;
     if (EditView *view = openFile(path, false)) {
-        jumpToLine(view, line);
+        view->jumpToLine(line, false);
         view->setFocus();
     }
 }

@@ -11,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "Buffer.h"
 
 namespace {
 
@@ -319,19 +318,4 @@ TagAddress parseTagAddress(const QString &address)
         }
     }
     return a;
-}
-
-int findTagPatternLine(const Buffer &buffer, const QString &pattern)
-{
-    if (buffer.size() == 0 && !pattern.isEmpty())
-        return -1;
-    const auto *text = reinterpret_cast<const char16_t *>(pattern.utf16());
-    for (int64_t from = 0;;) {
-        const int64_t p = buffer.indexOf(text, pattern.size(), from);
-        if (p < 0)
-            return -1;
-        if (p == 0 || buffer.charAt(p - 1) == u'\n' || buffer.charAt(p - 1) == u'\r')
-            return buffer.positionToLine(p);
-        from = p + 1;
-    }
 }

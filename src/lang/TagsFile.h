@@ -5,7 +5,6 @@
 
 #include "TagEntry.h"
 
-class Buffer;
 
 // Appends the entries for name (case-sensitive) from a ctags file. Files that say they are sorted are searched
 // by halving; others are read whole. False when the file is not a regular file or cannot be opened.
@@ -27,6 +26,3 @@ struct TagAddress
 // pattern or anything else gives None.
 TagAddress parseTagAddress(const QString &address);
 QString unescapeTagPattern(QStringView pattern);
-
-// The first line (from 0) whose text begins with pattern, case-sensitive; -1 when none.
-int findTagPatternLine(const Buffer &buffer, const QString &pattern);

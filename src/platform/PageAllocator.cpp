@@ -48,6 +48,16 @@ bool PageAllocator::populate(void *p, std::size_t bytes)
 #endif
 }
 
+void PageAllocator::discard(void *p, std::size_t bytes)
+{
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    // Only pages that lie wholly inside the range: the ones at its edges may hold other data.
+    const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(p) + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(page - 1);
+    if (p && last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+}
+
 void PageAllocator::failNthAllocation(int n)
 {
     g_count.store(0, std::memory_order_relaxed);

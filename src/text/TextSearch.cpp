@@ -164,6 +164,7 @@ void TextSearch::clear()
     m_regex.reset();
     m_matches.clear();
     m_tooComplex = false;
+    m_errorText.clear();
 }
 
 bool TextSearch::setup(const QString &pattern, unsigned flags, int algorithm)
@@ -333,8 +334,15 @@ bool TextSearch::setupRegex()
         PCRE2_SIZE errorOffset = 0;
         r.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR16>(m_pattern.data()), m_pattern.size(), r.options, &error,
                                &errorOffset, nullptr);
-        if (!r.code)
+        if (!r.code) {
+            PCRE2_UCHAR16 message[256];
+            if (pcre2_get_error_message(error, message, 256) < 0)
+                message[0] = 0;
+            m_errorText = QStringLiteral("%1 at %2")
+                              .arg(QString::fromUtf16(reinterpret_cast<const char16_t *>(message)))
+                              .arg(errorOffset);
             return false;
+        }
         pcre2_jit_compile(r.code, PCRE2_JIT_COMPLETE); // without JIT the interpreter runs
         r.matchData = pcre2_match_data_create_from_pattern(r.code, nullptr);
         if (!r.matchData)

@@ -57,6 +57,9 @@ public:
     // limit; its result was "no hit".
     bool tooComplex() const { return m_tooComplex; }
     const Captures &captures() const { return m_matches; }
+    // Why the last setup of an expression failed ("missing closing parenthesis at 3"); empty
+    // when it compiled or was no expression.
+    const QString &errorText() const { return m_errorText; }
 
     // Units in the last hit: the pattern length, or the length of the last expression match.
     int m_matchLength = 0;
@@ -108,6 +111,7 @@ private:
     uint16_t m_shift[256] = {};
     uint16_t m_backShift[256] = {};
     bool m_tooComplex = false;
+    QString m_errorText;
     mutable std::vector<char16_t> m_bridge;
 };
 

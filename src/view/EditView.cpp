@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextCodec>
 
 #include "AutoIndent.h"
@@ -93,7 +94,7 @@ EditView::~EditView()
         m_document = nullptr;
         d->removeView(this);
     }
-    delete m_autoCmplDlg;
+    closeAutoCompletion();
     if (m_outputView)
         emit outputViewClosed();
 }
@@ -555,10 +556,14 @@ void EditView::updateView()
 
 QStringList mergeStringLists(const QStringList &first, const QStringList &second)
 {
+    // Word lists run to thousands of entries: membership by hash, not by walking the list.
     QStringList r = first;
+    QSet<QString> seen(first.cbegin(), first.cend());
     for (const QString &s : second) {
-        if (!first.contains(s) && !r.contains(s))
+        if (!seen.contains(s)) {
+            seen.insert(s);
             r.append(s);
+        }
     }
     return r;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
@@ -20,8 +22,11 @@
 #include "ViewLineState.h"
 #include "ViewLineWalker.h"
 
+class AutoCompletionDlg;
 class Buffer;
+class CompletionWidget;
 class Document;
+class EditViewPopupMenu;
 class GlobalSettings;
 class QPainter;
 class TextCursor;
@@ -29,6 +34,9 @@ class TextSearch;
 class TypeSettings;
 class ViewHost;
 class ViewLineMgr;
+class ViEngine;
+struct ExRange;
+enum class MoveOp : int;
 
 // The scrolling editor widget that shows and edits one Document. Several views may show the same document;
 // each has its own cursor, view-line map (wrap and folds), fonts, scroll position and caret.
@@ -133,6 +141,40 @@ public:
     static QString regExpEscape(const QString &text);
     void updateView() override;
 
+    // --- search and replace with the window's find-string engine
+    // flags: SearchFlag bits; the expression algorithm is used whenever the setting RegExp is on.
+    bool findForward(const QString &text, int flags, bool wrapAround, bool fromNext = false, bool noSelect = false);
+    bool findBackward(const QString &text, int flags, bool wrapAround, bool noSelect = false);
+    // The one-line selection, or the word at the cursor, becomes the search text and is searched forward.
+    bool searchCurWord();
+    int replaceAll(const QString &find, const QString &replace, int flags, bool inSelection);
+    // Replaces the selection when it is a hit of the engine's current pattern.
+    void replaceMatched(const QString &replacement);
+    // Expression replacement over whole lines; "g" in options replaces every hit of a line, not the first only.
+    void substitute(int firstLine, int lastLine, const QString &pattern, const QString &replacement,
+                    const QString &options);
+    // The repeat searches of F3 and Shift+F3 (and vi n and N), with the options of the settings; they report in
+    // the status bar.
+    bool findForwardCmd(const QString &text, bool noSelect);
+    bool findBackwardCmd(const QString &text, bool noSelect);
+    int searchAlgorithm() const;
+    // IgnoreCase and WholeWordOnly as the settings have them, and the setting LoopSearch.
+    int searchOptionFlags() const;
+    bool loopSearch() const;
+    // Sets the find-string engine up for text; false when it cannot be (then searchError() may tell why).
+    bool setUpFind(const QString &text, int flags);
+    // Where a forward search starts: the selection's begin, else the cursor; one unit later with fromNext.
+    int findStart(bool fromNext) const;
+    // The cursor goes to a hit, selecting it unless noSelect, shown a quarter down the screen.
+    void showFound(int pos, int length, bool noSelect);
+    // Why the last search or replacement found nothing although the text may hold hits: an expression that
+    // does not compile or was given up as too complex. Empty otherwise.
+    QString searchError() const { return m_searchError; }
+    // The status-bar text for an engine whose last setup or search failed that way; empty for other failures.
+    static QString searchErrorText(const TextSearch &search);
+    // The status-bar text for a search of text that found nothing.
+    QString notFoundMessage(const QString &text) const;
+
     // --- painting
     void paintLineNumberArea();
     void updateLineFlags();
@@ -228,11 +270,25 @@ public:
     // The last code token from the cursor's view-line start to end (-1: the cursor) equals text.
     bool lastTokenIs(int &tokenStart, const QString &text, int end = -1) const;
 
-    // --- the completion popup (the widget itself arrives with completion; until then none opens)
+    // --- completion and zen coding
     bool isAutoCmplOpen() const { return m_autoCmplDlg != nullptr; }
+    AutoCompletionDlg *autoCmplDlg() const { return m_autoCmplDlg; }
+    // Opens the typing popup over list; the caller has set where the replaced text starts (autoCmplPos).
     void showAutoCompletion(const QStringList &list, const QString &prefix, bool selectLast = false,
                             bool caseSensitive = true);
     void closeAutoCompletion();
+    int autoCmplPos() const { return m_autoCmplPos; }
+    // Keyword completion (keywordMode) or dynamic completion in a modal list under the cursor.
+    void doCompletion(bool keywordMode);
+    // How doCompletion runs its list; exec() unless a test drives it.
+    using CompletionRunner = std::function<int(CompletionWidget &)>;
+    void setCompletionRunner(CompletionRunner runner) { m_completionRunner = std::move(runner); }
+    // Expands the command before the cursor (abbreviation, definition or statement).
+    void zenCoding();
+    // Candidate sources that read this view's cursor, type and document.
+    bool keywordCandidates(QStringList &list, const QString &prefix) const;
+    bool bufferWordCandidates(QStringList &list, QString &prefix, int &start) const;
+    bool closeTagCandidates(QStringList &list, int pos) const;
 
     // --- member definitions
     // The empty out-of-class definitions of the member functions declared on the selected lines (or the cursor's
@@ -246,6 +302,101 @@ public:
     // The block a fold box at viewLine would fold: its partner's view line.
     bool foldRange(int viewLine, int &partnerViewLine);
     void tagJumpAtCursor();
+
+    // --- edit commands (EditViewEdit*.cpp); each that edits more than once is one undo step
+    // Inserts at the cursor as typed text does; a selection the text begins with is kept, not typed again.
+    void insertText(const QString &text);
+    void appendText(const QString &text);
+    // Overwrites as many units after the cursor as the text has, never past the line end.
+    void replaceText(const QString &text);
+    void replaceToCurrentNewLine();
+    void sharpIfCommentOut(bool withElse);
+    void sharpIfCommentOut() { sharpIfCommentOut(false); }
+    void sharpIfElseCommentOut() { sharpIfCommentOut(true); }
+    void moveLineCmntToPrev();
+    void renumber();
+    void joinLines(int count = 1, bool cursorAtJoint = false);
+    void delCapWord();
+    void insertShortText(int n);
+    void toggleTrueFalse();
+    void toggleUpperLowerCase();
+    void openNextLine();
+    void openPrevLine();
+    void blockComment();
+    void decomment();
+    void encomment();
+    void incDecNumber(bool increment, int n = 1);
+    void inputPrevLineChar();
+    void insertTime();
+    void insertDate(int format);
+    // The clock of the time and date stamps; null for the system clock (tests set their own).
+    using Clock = std::function<QDateTime()>;
+    static void setClock(Clock clock);
+    // The text a date stamp of the format gives for date.
+    static QString dateText(const QDate &date, int format);
+
+    // --- navigation (EditViewNavigation.cpp)
+    void setCursorPosition(int pos, bool keepAnchor = false);
+    void setSelection(int from, int to);
+    // line counts from 0.
+    void jumpToLine(int line, bool firstNonBlank = false);
+    void exposeTopOfScreen();
+    void exposeBottomOfScreen();
+    void scrollUpHalfPage();
+    void scrollDownHalfPage();
+    void jumpToTopOfScreen(bool firstNonBlank = false, int n = 1);
+    void jumpToMiddleOfScreen(bool firstNonBlank = false);
+    void jumpToBottomOfScreen(bool firstNonBlank = false, int n = 1);
+    void cycleTopCenterBottomOfScreen();
+    void jumpToLastModifiedPos();
+    void jumpToPrevEditedPos();
+    void jumpToNextEditedPos();
+    void jumpToPrevBlankLine();
+    void jumpToNextBlankLine();
+    void jumpToPrevHeadingLine();
+    void jumpToNextHeadingLine();
+    // False, with nothing changed, when there is no mark in that direction.
+    bool jumpToPrevMark(bool fromEnd = false);
+    bool jumpToNextMark(bool fromStart = false);
+    void jumpToPrevTag();
+    void jumpToNextTag();
+    void jumpToTagPattern(const QString &pattern, const QString &name);
+    void jumpToDefinition();
+    void setLineBreakWinWidth(bool on);
+    void expand();
+    void adjustHorzScrollBar();
+    // Lines the screen shows whole, and the lines of the widget's height (the page moves).
+    int visibleLines() const;
+    int pageLines() const;
+
+    // --- clipboard and box selection (EditViewClipboard.cpp)
+    // Pastes as a paste does (no prefix rule, the game's refusal applies).
+    void pasteText(const QString &text);
+    // Returns the units copied; the selection stays.
+    int boxCopy();
+    void boxPaste(const QString &text);
+    void setBoxSelectionMode(bool on);
+    // The game view refuses a paste of ten or more lines.
+    bool isPasteRefused(const QString &text) const;
+    // The clipboard format that marks a box copy.
+    static QString boxSelectFormat() { return QStringLiteral("MT_BOX_SELECT"); }
+    // The context menu, connected to this view; the caller owns it.
+    EditViewPopupMenu *popupMenu();
+
+    // --- vi commands: the ids of the vi key parser carried out on this view
+    void execViCommand();
+    void moveCursor(MoveOp op, int n, bool withinLine);
+    void findCharForward(QChar c, bool till, bool keepAnchor, int n);
+    void findCharBackward(QChar c, bool till, bool keepAnchor, int n);
+    void yankSelection();
+    void yankLines();
+    void putAfter();
+    void putBefore();
+    // A regular expression typed after '/' or '?'; true when found.
+    bool searchText(const QString &text, bool forward);
+    void searchCmdLine(const QString &line);
+    // The vi text object around the cursor on its line: inside the pair, or with it.
+    void selectTextObject(QChar open, bool inner);
 
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
@@ -299,6 +450,17 @@ Q_SIGNALS:
     void outputViewClosed();
 
 public Q_SLOTS:
+    // --- undo and redo: one block of the buffer each
+    void undo();
+    void redo();
+    // --- clipboard: bCut has no effect; append adds to the clipboard's text. The units copied are returned.
+    int copy(bool bCut = false, bool append = false);
+    void cut(bool append = false);
+    void paste();
+    void appendCopy() { copy(false, true); }
+    void appendCut() { cut(true); }
+
+public Q_SLOTS:
     void selectAll();
     // The input method was switched on or off: an open completion popup goes.
     void imeOpenStatusChanged();
@@ -308,9 +470,14 @@ public Q_SLOTS:
 private Q_SLOTS:
     void onBufferChanged();
     // Keys the completion popup hands back to the text.
+    void autoCmplKeyPressed(const QString &text);
     void autoCmplBackSpace();
     void autoCmplDelete(bool ctrl, bool shift);
     void autoCmplLeft(bool ctrl, bool shift);
+    void autoCmplRight(bool ctrl, bool shift);
+    void autoCmplZenCoding();
+    void autoCmplPasted();
+    void autoCmplDecided(const QString &text, bool exact);
     void autoCmplRejected();
     void cmplTextChanged(const QString &text);
 
@@ -328,6 +495,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
@@ -409,6 +577,37 @@ private:
     QStringList autoCmplTemplates(const QString &typeName, const QString &keyword) const;
     QStringList autoCmplStdHeaders() const;
     QStringList autoCmplCloseTags(int pos) const;
+    // Completion (EditViewCompletion.cpp).
+    void placeCompletionPopup(QWidget *popup, int gap);
+    // The templates of the statement keyword that ends before end (-1: the cursor), after a typed "(".
+    bool offerParenTemplates(int end, bool throughPopup);
+    void addKeywordTemplates(QStringList &keywords) const;
+    void insertCompletionText(const QString &text);
+    void afterCompletionEdit(bool wasModified);
+    int collectWordCandidates(QStringList &list, const QString &prefix, int start) const;
+    bool blankLineCandidates(QStringList &list) const;
+    bool checkFileNameCompletion(QStringList &list, QString &prefix, QString &closing, int &start) const;
+    bool srcFileNameCandidates(QStringList &list, QString &prefix, QString &closing, int &start) const;
+    bool fileNameCandidates(QStringList &list, const QString &typedPath) const;
+    void expandBraces();
+
+    // Steps shared by the edit commands (EditViewEdit*.cpp): the other views, the tab's mark and the scroll range
+    // after an edit; the flying characters of a range about to go.
+    void afterEdit(bool wasModified);
+    void spawnDeletedRange(int from, int to);
+    // The document lines from the selection's begin to its end, the end's line only when the end lies past its
+    // start; false when that leaves none.
+    bool commentLineRange(int &first, int &last) const;
+    // vi commands.
+    ViEngine *viEngine() const;
+    QString lineWiseText(QString text) const;
+    int unitsWithinLine(int pos, int n) const;
+    bool selectLines(TextCursor &c, int line, int n) const;
+    void prevSection(int n, bool keepAnchor);
+    void repeatSearch(bool forward, int n);
+    bool execExLineCommand(int cmd, const ExRange &range);
+    void putRegister(bool after);
+    void selectWordObject(bool bigWord, bool inner);
 
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);
@@ -461,7 +660,8 @@ private:
     int m_autoCmplPos = 0;
     QString m_autoCmplFilter;
     QString m_autoCmplTyped;
-    QWidget *m_autoCmplDlg = nullptr;
+    AutoCompletionDlg *m_autoCmplDlg = nullptr;
+    CompletionRunner m_completionRunner;
     // A double click's word, that a word drag keeps selected.
     int m_wordDragStart = 0;
     int m_wordDragEnd = 0;
@@ -492,6 +692,12 @@ private:
     // lines a rebuild costs far more than a keystroke.
     QElapsedTimer m_mapBuildClock;
     bool m_mapRefreshPending = false;
+    QString m_searchError;
+
+    // Replace-all over [from, end) with wrapping off and the view-line map empty; end follows the edits.
+    int replaceInRange(const QString &find, const QString &replace, int flags, int algorithm, int from, int &end,
+                       bool global, int &lastHit);
+    void setSearchErrorFrom(const TextSearch &search);
 };
 
 // The first list followed by the items of the second that the first does not hold, in their order.

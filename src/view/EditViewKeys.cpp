@@ -243,11 +243,16 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
     bool insert = false;
 
     // 4. The popup, Enter and Tab.
+    if (isAutoCmplOpen() && isLineBreakText(text) && autoCmplCurrentText().isEmpty()) {
+        // A popup whose last row went (its rejection still queued) has nothing to take: the key is text.
+        closeAutoCompletion();
+    }
     if (isAutoCmplOpen()) {
         if (isLineBreakText(text)) {
-            const QString candidate = autoCmplCurrentText();
-            closeAutoCompletion();
-            text = candidate.mid(std::max(0, pos - m_autoCmplPos));
+            // Enter takes the current row as the popup's own Return does, so that a template's escapes are
+            // expanded rather than typed.
+            autoCmplDecided(autoCmplCurrentText(), false);
+            return;
         } else if ((text.at(0).unicode() < 0x20 && !tab) || ctrl) {
             // Control characters and Ctrl-held keys are not text, whether or not the popup is open.
             return;
@@ -385,34 +390,10 @@ void EditView::insertTypedAtCursor(const QString &text)
 bool EditView::offerStatementCompletion(const QString &text)
 {
     const QString type = typeName();
-    const bool cLike = isCLikeType();
     const int pos = cursorPosition();
     // 9. Statement templates after a keyword.
-    if (text == QLatin1String("(")) {
-        struct Row
-        {
-            const char *keyword;
-            bool applies;
-            QString fileType;
-            const char *filter;
-        };
-        const Row rows[] = {
-            {"for", cLike, type, "for ("},
-            {"foreach", type == QLatin1String("C#"), QStringLiteral("C#"), "foreach ("},
-            {"if", cLike, QStringLiteral("CPP"), "if ("},
-            {"while", cLike, QStringLiteral("CPP"), "while ("},
-            {"main", cLike, QStringLiteral("CPP"), "main("},
-        };
-        for (const Row &row : rows) {
-            int start = 0;
-            if (row.applies && lastTokenIs(start, QLatin1String(row.keyword))) {
-                m_autoCmplPos = start;
-                showAutoCompletion(autoCmplTemplates(row.fileType, QLatin1String(row.keyword)),
-                                   QLatin1String(row.filter));
-                return true;
-            }
-        }
-    }
+    if (text == QLatin1String("(") && offerParenTemplates(-1, false))
+        return true;
     // 10. Include lines.
     if (text == QLatin1String("<") && isIncludeLineEnd()) {
         m_autoCmplPos = pos;

@@ -65,8 +65,8 @@ void TestMainWindowActions::ownCommandsAreEnabled()
           "action_CollapseAll"})
         QVERIFY2(act(w, name)->isEnabled(), name);
     // Commands whose view operations do not exist yet stay disabled.
-    QVERIFY(!act(w, "action_LineBreakWinWidth")->isEnabled());
-    QVERIFY(!act(w, "action_NextMark")->isEnabled());
+    QVERIFY(!act(w, "action_TabToSpace")->isEnabled());
+    QVERIFY(!act(w, "action_Lesson1")->isEnabled());
 }
 
 void TestMainWindowActions::insRepModeOverwrites()

@@ -376,16 +376,20 @@ void TestMainWindowTabs::viewActionsFollowTheTab()
     MainWindow &w = f.make();
     QAction *save = w.form().action(QStringLiteral("action_Save"));
     QAction *replace = w.form().action(QStringLiteral("action_Replace"));
+    QAction *typeSettings = w.form().action(QStringLiteral("action_TypeSettings"));
     QVERIFY(save->isEnabled());
+    QVERIFY(replace->isEnabled());
     // A command that is not built stays disabled whatever the tab.
-    QVERIFY(!replace->isEnabled());
+    QVERIFY(!typeSettings->isEnabled());
     w.tabCloseRequested(0);
     QCOMPARE(w.tabWidget()->count(), 0);
     QVERIFY(!save->isEnabled());
+    QVERIFY(!replace->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("TessolinEditor x64 0.6.058.Dev"));
     w.on_action_New_triggered();
     QVERIFY(save->isEnabled());
-    QVERIFY(!replace->isEnabled());
+    QVERIFY(replace->isEnabled());
+    QVERIFY(!typeSettings->isEnabled());
 }
 
 void TestMainWindowTabs::startWithRefusedFileHasNoViewActions()

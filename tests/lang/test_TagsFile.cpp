@@ -82,8 +82,6 @@ private Q_SLOTS:
     void fifoIsRefused();
     void addresses_data();
     void addresses();
-    void patternLines_data();
-    void patternLines();
 };
 
 void TestTagsFile::realCtagsTree()
@@ -119,17 +117,17 @@ void TestTagsFile::realCtagsTree()
     TagAddress address = parseTagAddress(entries[0].address);
     QCOMPARE(address.kind, TagAddress::Pattern);
     QCOMPARE(address.pattern, QStringLiteral("int divide(int a, int b) { return a / b; }"));
-    QCOMPARE(findTagPatternLine(a, address.pattern), 0);
-    // Searched with the escapes left in, the line is not found.
+    QVERIFY(a.isMatchedString(a.lineStartPosition(0), address.pattern));
+    // With the escapes left in, the line does not begin with it.
     const QString raw = entries[0].address.mid(2, entries[0].address.indexOf(QStringLiteral("$/;")) - 2);
-    QCOMPARE(findTagPatternLine(a, raw), -1);
+    QVERIFY(!a.isMatchedString(a.lineStartPosition(0), raw));
 
     // A backslash is written doubled.
     entries = lookup(tags, QStringLiteral("separator"));
     QCOMPARE(entries.size(), size_t(1));
     address = parseTagAddress(entries[0].address);
     QCOMPARE(address.pattern, QStringLiteral("const char *separator() { return \"\\\\\"; }"));
-    QCOMPARE(findTagPatternLine(a, address.pattern), 1);
+    QVERIFY(a.isMatchedString(a.lineStartPosition(1), address.pattern));
 
     entries = lookup(tags, QStringLiteral("dup"));
     QCOMPARE(entries.size(), size_t(2));
@@ -333,32 +331,6 @@ void TestTagsFile::addresses()
     QCOMPARE(int(a.kind), kind);
     QCOMPARE(a.pattern, pattern);
     QCOMPARE(a.line, line);
-}
-
-void TestTagsFile::patternLines_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("pattern");
-    QTest::addColumn<int>("line");
-
-    const QString text = QStringLiteral("int g();\r\nint f() { g(); }\rvoid h() { int f() }\nint f() {}\n");
-    QTest::newRow("first line") << text << QStringLiteral("int g") << 0;
-    QTest::newRow("after crlf") << text << QStringLiteral("int f() {") << 1;
-    QTest::newRow("after cr") << text << QStringLiteral("void h") << 2;
-    QTest::newRow("inside a line does not count") << text << QStringLiteral("int f() }") << -1;
-    QTest::newRow("case matters") << text << QStringLiteral("INT") << -1;
-    QTest::newRow("empty pattern") << text << QString() << 0;
-    QTest::newRow("empty text") << QString() << QStringLiteral("x") << -1;
-}
-
-void TestTagsFile::patternLines()
-{
-    QFETCH(QString, text);
-    QFETCH(QString, pattern);
-    QFETCH(int, line);
-    Buffer b;
-    b.basicInsertText(0, text);
-    QCOMPARE(findTagPatternLine(b, pattern), line);
 }
 
 QTEST_GUILESS_MAIN(TestTagsFile)

@@ -297,10 +297,11 @@ void TestEditViewKeys::caseLabelAligns()
 void TestEditViewKeys::directiveGoesToColumnZero()
 {
     KeyFixture f(QStringLiteral("x\n    "), 6);
-    QTest::keyClicks(f.view, QStringLiteral("#if"));
-    QCOMPARE(f.text(), QStringLiteral("x\n#if"));
-    // No popup is there to open yet.
+    QTest::keyClicks(f.view, QStringLiteral("#"));
+    // Away from the line start the directive list does not open.
     QVERIFY(!f.view->isAutoCmplOpen());
+    QTest::keyClicks(f.view, QStringLiteral("if"));
+    QCOMPARE(f.text(), QStringLiteral("x\n#if"));
 }
 
 void TestEditViewKeys::arrowKeys()
@@ -448,10 +449,11 @@ void TestEditViewKeys::includeLineTests()
     QVERIFY(!g.view->isIncludeLineEnd());
     KeyFixture h(QStringLiteral("#define \"a/b"), 12);
     QVERIFY(!h.view->isIncludeQuoteLine(start));
-    // Typing the trigger characters on such lines inserts them plainly while no popup exists.
-    QTest::keyClicks(g.view, QStringLiteral("/c"));
-    QCOMPARE(g.text(), QStringLiteral("#include \"a/b/c"));
+    // Typing the trigger characters on such lines inserts them plainly; a folder that is not there opens nothing.
+    QTest::keyClicks(g.view, QStringLiteral("/"));
     QVERIFY(!g.view->isAutoCmplOpen());
+    QTest::keyClicks(g.view, QStringLiteral("c"));
+    QCOMPARE(g.text(), QStringLiteral("#include \"a/b/c"));
 }
 
 void TestEditViewKeys::popupKeysReachTheText()
@@ -461,9 +463,13 @@ void TestEditViewKeys::popupKeysReachTheText()
     QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplBackSpace"));
     QCOMPARE(f.text(), QStringLiteral("foo ba baz"));
     QCOMPARE(back.count(), 1);
+    // The popup's Left moves one unit whatever the modifiers, and never selects.
     QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplLeft", Q_ARG(bool, false), Q_ARG(bool, true)));
-    QCOMPARE(f.view->selectedText(), QStringLiteral("a"));
-    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplLeft", Q_ARG(bool, false), Q_ARG(bool, false)));
+    QVERIFY(!f.view->hasSelection());
+    QCOMPARE(f.pos(), 5);
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplLeft", Q_ARG(bool, true), Q_ARG(bool, false)));
+    QCOMPARE(f.pos(), 4);
+    QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplRight", Q_ARG(bool, true), Q_ARG(bool, true)));
     QCOMPARE(f.pos(), 5);
     QVERIFY(!f.view->hasSelection());
     QVERIFY(QMetaObject::invokeMethod(f.view, "autoCmplDelete", Q_ARG(bool, true), Q_ARG(bool, false)));

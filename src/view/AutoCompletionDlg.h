@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <functional>
+
+class QListWidget;
+class QListWidgetItem;
+
+// The completion popup that opens while the user types (words, keywords, templates, file names, closing tags).
+// The text keeps going to its owner (an editor view or the command line) while the popup filters its rows; the
+// popup itself never inserts text and never closes itself: every key and decision goes back as a signal, and the
+// owner deletes the popup. Owners connect with connectQueued, because their slots delete the popup while its own
+// event handling may still be running.
+class AutoCompletionDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Rows keep their candidate's index under this role.
+    static constexpr int IndexRole = Qt::UserRole;
+
+    // Shows every candidate (the owner filtered them already) with the last or the first row current.
+    AutoCompletionDlg(const QStringList &candidates, const QString &prefix, bool selectLast, QWidget *parent);
+    ~AutoCompletionDlg() override;
+
+    bool caseSensitive() const { return m_caseSensitive; }
+    void setCaseSensitive(bool on) { m_caseSensitive = on; }
+    QString filter() const { return m_filter; }
+    // Rebuilds the rows from every candidate that starts with text (the owner's text shrank).
+    void setFilter(const QString &text);
+    // Narrows the rows by typed text. Emits rejected() when no row is left; emits decided(candidate, true) and
+    // returns true when the one row left is exactly what was typed.
+    bool addTyped(const QString &text);
+    // The raw candidate (template escapes kept) of the current row; empty when there is none.
+    QString currentCandidate() const;
+    void selectNext();
+    void selectPrev();
+    int count() const;
+    QListWidget *list() const { return m_list; }
+
+    // Connects every signal to the owner's slot of the same role (autoCmplKeyPressed, autoCmplBackSpace,
+    // autoCmplDelete, autoCmplLeft, autoCmplRight, autoCmplZenCoding, autoCmplPasted, autoCmplDecided,
+    // autoCmplRejected), queued. Keys reach the owner even after the popup went; a decision or rejection only
+    // while isCurrent says this popup is still the owner's, so that a late one cannot act on a newer popup.
+    void connectQueued(QObject *owner, const std::function<bool(const AutoCompletionDlg *)> &isCurrent);
+
+Q_SIGNALS:
+    void decided(const QString &text, bool exact = false);
+    void keyPressed(const QString &text);
+    void backSpace();
+    void delPressed(bool ctrl, bool shift);
+    void leftPressed(bool ctrl, bool shift);
+    void rightPressed(bool ctrl, bool shift);
+    void zenCoding();
+    void pasted();
+
+public Q_SLOTS:
+    void itemDoubleClicked(QListWidgetItem *item);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    // Printable ASCII and TAB are the popup's text; anything else is not.
+    static bool isTypedText(const QString &text);
+    void typed(const QString &text);
+    void fill(const QString &filter);
+    void fitSize();
+
+    QStringList m_candidates;
+    QStringList m_display;
+    QString m_filter;
+    bool m_caseSensitive = true;
+    QListWidget *m_list = nullptr;
+};

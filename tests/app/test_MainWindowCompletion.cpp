@@ -1,0 +1,79 @@
+#include "AppTestUtil.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QtTest>
+
+#include "Document.h"
+#include "GlobalSettings.h"
+#include "TextCursor.h"
+
+using AppTest::Fixture;
+
+// The completion and zen-coding commands of the window.
+class TestMainWindowCompletion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+
+    void commandsAreEnabled()
+    {
+        Fixture f;
+        MainWindow &w = f.make();
+        for (const char *name : {"action_ZenCoding", "action_DynCompletion", "action_KeywordCompletion",
+                                 "action_EditZenCoding"})
+            QVERIFY2(w.form().action(QString::fromLatin1(name))->isEnabled(), name);
+        QCOMPARE(w.form().action(QStringLiteral("action_ZenCoding"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    }
+
+    void zenCodingActsOnTheFocusedView()
+    {
+        Fixture f;
+        const QString page = f.write(QStringLiteral("page.html"), "<body>\nul>li*3");
+        MainWindow &w = f.makeShown({page});
+        EditView *view = f.view(0);
+        view->document()->setNewLineCode(LF);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        view->textCursor()->setPosition(view->textLength());
+        QTest::keyClick(view, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(view->allText(), QStringLiteral("<body>\n<ul>\n\t<li></li>\n\t<li></li>\n\t<li></li>\n</ul>"));
+        QCOMPARE(view->cursorPosition(), int(QStringLiteral("<body>\n<ul>\n\t<li>").size()));
+        // Without the focus the command leaves the view alone.
+        view->clearFocus();
+        w.form().action(QStringLiteral("action_ZenCoding"))->trigger();
+        QCOMPARE(view->allText().size(), QStringLiteral("<body>\n<ul>\n\t<li></li>\n\t<li></li>\n\t<li></li>\n</ul>").size());
+    }
+
+    void editZenCodingOpensTheUsersFile()
+    {
+        Fixture f;
+        MainWindow &w = f.make();
+        QVERIFY(w.globalSettings()->text(GlobalSettings::Text::ZenCodingPath).isEmpty());
+        w.form().action(QStringLiteral("action_EditZenCoding"))->trigger();
+        const QString path = w.globalSettings()->text(GlobalSettings::Text::ZenCodingPath);
+        QVERIFY(path.endsWith(QLatin1String("/zenCodingUser.txt")));
+        QVERIFY(QFileInfo(QFileInfo(path).absolutePath()).isWritable());
+        QCOMPARE(f.store().value(QStringLiteral("global/textZenCodingPath")).toString(), path);
+        EditView *view = qobject_cast<EditView *>(w.currentView());
+        QVERIFY(view);
+        QCOMPARE(view->fullPath(), path);
+        const QString nl = view->newLineText();
+        QCOMPARE(view->allText(), QStringLiteral("\tZen-Coding User file") + nl
+                                      + QStringLiteral("\tFormat: <Key> <Tab> <Expanded-Text>") + nl + nl);
+        // Open already: the same tab again, nothing added.
+        const int tabs = w.tabWidget()->count();
+        w.form().action(QStringLiteral("action_EditZenCoding"))->trigger();
+        QCOMPARE(w.tabWidget()->count(), tabs);
+        QCOMPARE(view->allText().count(QStringLiteral("Zen-Coding User file")), 1);
+        QVERIFY(!QFileInfo::exists(path) || QFileInfo(path).size() > 0);
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+QTEST_MAIN(TestMainWindowCompletion)
+#include "test_MainWindowCompletion.moc"

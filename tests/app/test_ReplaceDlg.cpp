@@ -1,0 +1,346 @@
+// The replace dialog driven offscreen on a real window: replace-all with its report, undo and redo from the
+// dialog, the selection range, escapes, expressions with back references, the histories, and the F4 command.
+#include "AppTestUtil.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include "Document.h"
+#include "GlobalSettings.h"
+#include "MakerSite.h"
+#include "ReplaceDlg.h"
+#include "TextCursor.h"
+
+using AppTest::Fixture;
+
+namespace {
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    return parent->findChild<T *>(QString::fromLatin1(name));
+}
+
+struct DlgFixture
+{
+    explicit DlgFixture(const QByteArray &text)
+    {
+        window = &f.make({f.write(QStringLiteral("a.txt"), text)});
+        view = f.view(0);
+    }
+    std::unique_ptr<ReplaceDlg> open()
+    {
+        return std::make_unique<ReplaceDlg>(view, window->globalSettings(), window, &f.store());
+    }
+    QStringList list(const char *key) { return f.store().value(QString::fromLatin1(key)).toStringList(); }
+    QString status() const { return window->statusBar()->currentMessage(); }
+
+    Fixture f;
+    MainWindow *window = nullptr;
+    EditView *view = nullptr;
+};
+} // namespace
+
+class TestReplaceDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+
+    void formHasItsWidgets();
+    void expandEscapes_data();
+    void expandEscapes();
+    void replaceTextFollowsTheOptions();
+    void replaceAllReportsAndUndoesInOneStep();
+    void replaceAllNothingStillRecordsHistories();
+    void replaceAllInSelectionThenUndoRestoresIt();
+    void expressionWithBackReferences();
+    void invalidExpressionIsReported();
+    void findAndReplaceFind();
+    void historiesKeep16();
+    void replaceCommandOpensOverTheView();
+    void optionsReachTheWindowAtOnce();
+    void helpOnlyWithAMakerSite();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestReplaceDlg::formHasItsWidgets()
+{
+    DlgFixture d("text\n");
+    auto dlg = d.open();
+    QCOMPARE(dlg->windowTitle(), QStringLiteral("ReplaceDlg"));
+    QCOMPARE(child<QCheckBox>(dlg.get(), "escapeSeq")->text(), QStringLiteral("Esc seq (e.g. &\\n \\t) in Replace"));
+    QVERIFY(child<QCheckBox>(dlg.get(), "escapeSeq")->isChecked());
+    QVERIFY(child<QRadioButton>(dlg.get(), "wholeDoc")->isChecked());
+    QVERIFY(!child<QComboBox>(dlg.get(), "findString")->completer());
+    QVERIFY(!child<QComboBox>(dlg.get(), "replaceString")->completer());
+    QVERIFY(!child<QPushButton>(dlg.get(), "close")->icon().isNull());
+    QVERIFY(!child<QPushButton>(dlg.get(), "undo")->icon().isNull());
+    for (const char *name : {"findForward", "findBackward", "replaceFind", "replaceAll", "undo", "redo", "close",
+                             "regexpHelp"})
+        QVERIFY2(child<QPushButton>(dlg.get(), name), name);
+    // Close rejects.
+    QSignalSpy rejected(dlg.get(), &QDialog::rejected);
+    child<QPushButton>(dlg.get(), "close")->click();
+    QCOMPARE(rejected.size(), 1);
+}
+
+void TestReplaceDlg::expandEscapes_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("tab") << "a\\tb" << "a\tb";
+    QTest::newRow("lf cr") << "\\n\\r" << "\n\r";
+    QTest::newRow("backslash") << "a\\\\b" << "a\\b";
+    QTest::newRow("other") << "\\q\\&" << "q&";
+    QTest::newRow("lone backslash at the end") << "ab\\" << "ab\\";
+    QTest::newRow("only a backslash") << "\\" << "\\";
+    QTest::newRow("escaped backslash at the end") << "ab\\\\" << "ab\\";
+    QTest::newRow("digits stay digits") << "\\1" << "1";
+    QTest::newRow("plain") << "plain" << "plain";
+}
+
+void TestReplaceDlg::expandEscapes()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(ReplaceDlg::expandEscapes(in), out);
+}
+
+void TestReplaceDlg::replaceTextFollowsTheOptions()
+{
+    DlgFixture d("text\n");
+    auto dlg = d.open();
+    dlg->setReplaceString(QStringLiteral("a\\tb"));
+    QCOMPARE(dlg->replaceText(), QStringLiteral("a\tb"));
+    dlg->setEscapeSeq(false);
+    QCOMPARE(dlg->replaceText(), QStringLiteral("a\\tb"));
+    dlg->setEscapeSeq(true);
+    d.window->globalSettings()->setFlag(GlobalSettings::Flag::RegExp, true);
+    QCOMPARE(dlg->replaceText(), QStringLiteral("a\\tb"));
+    QCOMPARE(dlg->replaceString(), QStringLiteral("a\\tb"));
+}
+
+void TestReplaceDlg::replaceAllReportsAndUndoesInOneStep()
+{
+    const QByteArray text = "one two one\ntwo one\n";
+    DlgFixture d(text);
+    auto dlg = d.open();
+    dlg->setFindText(QStringLiteral("one"));
+    dlg->setReplaceString(QStringLiteral("1\\t"));
+    child<QPushButton>(dlg.get(), "replaceAll")->click();
+    QCOMPARE(d.view->allText(), QStringLiteral("1\t two 1\t\ntwo 1\t\n"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^3 replaced, [0-9.e-]+ elapsed\\.$")).match(d.status()).hasMatch(),
+             qPrintable(d.status()));
+    QVERIFY(d.view->isModified());
+    child<QPushButton>(dlg.get(), "undo")->click();
+    QCOMPARE(d.view->allText(), QString::fromUtf8(text));
+    QVERIFY(!d.view->document()->canUndo());
+    QVERIFY(!d.view->isModified());
+    QVERIFY(QRegularExpression(QStringLiteral("^[0-9.e-]+ elapsed\\.$")).match(d.status()).hasMatch());
+    child<QPushButton>(dlg.get(), "redo")->click();
+    QCOMPARE(d.view->allText(), QStringLiteral("1\t two 1\t\ntwo 1\t\n"));
+    QVERIFY(!d.view->document()->canRedo());
+}
+
+void TestReplaceDlg::replaceAllNothingStillRecordsHistories()
+{
+    DlgFixture d("abc\n");
+    auto dlg = d.open();
+    QSignalSpy found(dlg.get(), &ReplaceDlg::findStringChanged);
+    dlg->setFindText(QStringLiteral("zzz"));
+    dlg->setReplaceString(QStringLiteral("y"));
+    dlg->replaceAll();
+    QVERIFY(d.status().startsWith(QLatin1String("0 replaced, ")));
+    QCOMPARE(d.list("findStringList"), QStringList{"zzz"});
+    QCOMPARE(d.list("replaceStringList"), QStringList{"y"});
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(d.view->allText(), QStringLiteral("abc\n"));
+}
+
+void TestReplaceDlg::replaceAllInSelectionThenUndoRestoresIt()
+{
+    DlgFixture d("a a\na a\na a\n");
+    d.view->textCursor()->setPosition(4);
+    d.view->textCursor()->setPosition(8, true);
+    auto dlg = d.open();
+    dlg->setSelectedDoc(true);
+    dlg->setFindText(QStringLiteral("a"));
+    dlg->setReplaceString(QStringLiteral("bb"));
+    dlg->replaceAll();
+    QCOMPARE(d.view->allText(), QStringLiteral("a a\nbb bb\na a\n"));
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 4);
+    QCOMPARE(d.view->textCursor()->selectionEnd(), 10);
+    dlg->undo();
+    QCOMPARE(d.view->allText(), QStringLiteral("a a\na a\na a\n"));
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 4);
+    QCOMPARE(d.view->textCursor()->selectionEnd(), 8);
+    // The same range again.
+    dlg->replaceAll();
+    QCOMPARE(d.view->allText(), QStringLiteral("a a\nbb bb\na a\n"));
+}
+
+void TestReplaceDlg::expressionWithBackReferences()
+{
+    DlgFixture d("key=value\nx=y\n");
+    auto dlg = d.open();
+    dlg->setRegExp(true);
+    dlg->setFindText(QStringLiteral("(\\w+)=(\\w+)"));
+    dlg->setReplaceString(QStringLiteral("\\2\\t\\1"));
+    dlg->replaceAll();
+    QCOMPARE(d.view->allText(), QStringLiteral("value\tkey\ny\tx\n"));
+    QVERIFY(d.window->globalSettings()->flag(GlobalSettings::Flag::RegExp));
+}
+
+void TestReplaceDlg::invalidExpressionIsReported()
+{
+    DlgFixture d("(a\n");
+    auto dlg = d.open();
+    dlg->setRegExp(true);
+    dlg->setFindText(QStringLiteral("(a"));
+    dlg->replaceAll();
+    QVERIFY2(d.status().contains(QLatin1String("missing closing parenthesis")), qPrintable(d.status()));
+    QVERIFY(d.status().contains(QLatin1String("0 replaced")));
+    dlg->findForward();
+    QVERIFY(d.status().contains(QLatin1String("missing closing parenthesis")));
+}
+
+void TestReplaceDlg::findAndReplaceFind()
+{
+    DlgFixture d("cat dog cat dog cat\n");
+    auto dlg = d.open();
+    QSignalSpy found(dlg.get(), &ReplaceDlg::findStringChanged);
+    dlg->setFindText(QStringLiteral("cat"));
+    dlg->setReplaceString(QStringLiteral("cow"));
+    // From the position after the cursor: the hit at the cursor is passed over.
+    dlg->findForward();
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 8);
+    QCOMPARE(found.size(), 1);
+    dlg->replaceFind();
+    QCOMPARE(d.view->allText(), QStringLiteral("cat dog cow dog cat\n"));
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 16);
+    QCOMPARE(d.list("replaceStringList"), QStringList{"cow"});
+    // The selection is no hit any more after the user moved it: nothing is replaced, the next hit is found.
+    d.view->textCursor()->setPosition(1);
+    d.view->textCursor()->setPosition(4, true);
+    dlg->replaceFind();
+    QCOMPARE(d.view->allText(), QStringLiteral("cat dog cow dog cat\n"));
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 16);
+    dlg->findBackward();
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 0);
+    QCOMPARE(d.list("findStringList"), QStringList{"cat"});
+}
+
+void TestReplaceDlg::historiesKeep16()
+{
+    DlgFixture d("x\n");
+    d.f.store().setValue(QStringLiteral("findStringList"), QStringList{"old"});
+    auto dlg = d.open();
+    QCOMPARE(dlg->findText(), QStringLiteral("old"));
+    for (int i = 0; i < 17; ++i)
+        dlg->addStringHistory(QStringLiteral("findStringList"), QStringLiteral("f%1").arg(i));
+    QStringList list = d.list("findStringList");
+    QCOMPARE(list.size(), 16);
+    QCOMPARE(list.first(), QStringLiteral("f16"));
+    QCOMPARE(list.last(), QStringLiteral("f1"));
+    dlg->addStringHistory(QStringLiteral("findStringList"), QStringLiteral("f5"));
+    list = d.list("findStringList");
+    QCOMPARE(list.first(), QStringLiteral("f5"));
+    QCOMPARE(list.count(QStringLiteral("f5")), 1);
+    QCOMPARE(list.size(), 16);
+}
+
+void TestReplaceDlg::replaceCommandOpensOverTheView()
+{
+    Fixture f;
+    f.store().setValue(QStringLiteral("findStringList"), QStringList{"newest", "older"});
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "alpha beta\ngamma\n")});
+    EditView *view = f.view(0);
+    view->setFocus();
+    struct Seen
+    {
+        QString find;
+        bool selectedDoc = false;
+        bool ignoreCase = false;
+    } seen;
+    // A one-line selection becomes the find text.
+    view->textCursor()->setPosition(6);
+    view->textCursor()->setPosition(10, true);
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<ReplaceDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        seen = {dlg->findText(), dlg->selectedDoc(), dlg->ignoreCase()};
+        dlg->reject();
+    });
+    w.form().action(QStringLiteral("action_Replace"))->trigger();
+    QCOMPARE(seen.find, QStringLiteral("beta"));
+    QVERIFY(!seen.selectedDoc);
+    QCOMPARE(seen.ignoreCase, w.globalSettings()->flag(GlobalSettings::Flag::IgnoreCase));
+    // A selection over lines picks the range and leaves the newest find text.
+    view->textCursor()->setPosition(0);
+    view->textCursor()->setPosition(13, true);
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<ReplaceDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        seen = {dlg->findText(), dlg->selectedDoc(), false};
+        dlg->setLoopSearch(false);
+        dlg->reject();
+    });
+    w.form().action(QStringLiteral("action_Replace"))->trigger();
+    QCOMPARE(seen.find, QStringLiteral("newest"));
+    QVERIFY(seen.selectedDoc);
+    // The loop option reaches the settings when the dialog closes.
+    QVERIFY(!w.globalSettings()->flag(GlobalSettings::Flag::LoopSearch));
+    QVERIFY(!w.form().action(QStringLiteral("action_LoopSearch"))->isChecked());
+}
+
+void TestReplaceDlg::optionsReachTheWindowAtOnce()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "Abc abc\n")});
+    const bool before = w.globalSettings()->flag(GlobalSettings::Flag::IgnoreCase);
+    bool duringDialog = before;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<ReplaceDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        dlg->setIgnoreCase(!before);
+        duringDialog = w.form().action(QStringLiteral("action_IgnoreCase"))->isChecked();
+        dlg->setFindText(QStringLiteral("abc"));
+        dlg->setReplaceString(QStringLiteral("x"));
+        dlg->replaceAll();
+        dlg->reject();
+    });
+    w.form().action(QStringLiteral("action_Replace"))->trigger();
+    QCOMPARE(duringDialog, !before);
+    QCOMPARE(w.globalSettings()->flag(GlobalSettings::Flag::IgnoreCase), !before);
+    QCOMPARE(f.view(0)->allText(), before ? QStringLiteral("Abc x\n") : QStringLiteral("x x\n"));
+    // The find text reached the find box's history.
+    QCOMPARE(w.findString(), QStringLiteral("abc"));
+}
+
+void TestReplaceDlg::helpOnlyWithAMakerSite()
+{
+    DlgFixture d("text\n");
+    d.f.store().remove(QStringLiteral("makerSite"));
+    auto offline = d.open();
+    QVERIFY(child<QPushButton>(offline.get(), "regexpHelp")->isHidden());
+    QVERIFY(MakerSite::page(&d.f.store(), QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).isEmpty());
+
+    d.f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:8/"));
+    auto online = d.open();
+    QVERIFY(!child<QPushButton>(online.get(), "regexpHelp")->isHidden());
+    QCOMPARE(MakerSite::page(&d.f.store(), QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).toString(),
+             QStringLiteral("http://127.0.0.1:8/tln/regexp.html?from=1"));
+    d.f.store().remove(QStringLiteral("makerSite"));
+}
+
+QTEST_MAIN(TestReplaceDlg)
+#include "test_ReplaceDlg.moc"
