@@ -37,6 +37,7 @@ class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QVBoxLayout;
 class QModelIndex;
 class QNetworkAccessManager;
 class QSettings;
@@ -471,6 +472,8 @@ private:
     void setInputMethodOpen(bool open);
     void closeCmdLineEdit();
 
+    // A dock of the right area holding a box; the box's layout.
+    QVBoxLayout *addDockBox(QDockWidget *&dock, const QString &title, const QString &objectName);
     void setupHtmlDock();
     void setupOutlineDock();
     // Rebuilds the outline tree; without mayParse only from items at hand.

@@ -120,13 +120,8 @@ void layoutOutline(std::vector<OutlineBar::Node> &nodes, const QString &title, O
 
 void MainWindow::setupOutlineDock()
 {
-    m_outlineDock = new QDockWidget(tr("Outline"), this);
-    m_outlineDock->setObjectName(QStringLiteral("Outline"));
-    m_outlineDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    auto *box = new QWidget(m_outlineDock);
-    auto *layout = new QVBoxLayout(box);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = addDockBox(m_outlineDock, tr("Outline"), QStringLiteral("Outline"));
+    QWidget *box = layout->parentWidget();
     auto *row = new QHBoxLayout;
     m_outlineFilter = new QLineEdit(box);
     m_outlineFilter->setObjectName(QStringLiteral("outlineFilter"));
@@ -139,8 +134,6 @@ void MainWindow::setupOutlineDock()
     m_outlineBar = new OutlineBar(box);
     m_outlineBar->setObjectName(QStringLiteral("outlineBar"));
     layout->addWidget(m_outlineBar);
-    m_outlineDock->setWidget(box);
-    addDockWidget(Qt::RightDockWidgetArea, m_outlineDock);
 
     m_outlineSource = new OutlineSource(this);
     connect(m_outlineSource, &OutlineSource::parsed, this, &MainWindow::onOutlineParsed);

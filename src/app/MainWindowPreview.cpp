@@ -37,15 +37,24 @@ bool refreshDue(const QElapsedTimer &last, qint64 costNs)
 
 } // namespace
 
-void MainWindow::setupHtmlDock()
+QVBoxLayout *MainWindow::addDockBox(QDockWidget *&dock, const QString &title, const QString &objectName)
 {
-    m_htmlDock = new QDockWidget(tr("HTML"), this);
-    m_htmlDock->setObjectName(QStringLiteral("HTML"));
-    m_htmlDock->setAllowedAreas(Qt::AllDockWidgetAreas);
-    auto *box = new QWidget(m_htmlDock);
+    dock = new QDockWidget(title, this);
+    dock->setObjectName(objectName);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    auto *box = new QWidget(dock);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
+    dock->setWidget(box);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    return layout;
+}
+
+void MainWindow::setupHtmlDock()
+{
+    QVBoxLayout *layout = addDockBox(m_htmlDock, tr("HTML"), QStringLiteral("HTML"));
+    QWidget *box = layout->parentWidget();
     auto *row = new QHBoxLayout;
     auto *copy = new QPushButton(tr("Copy HTML"), box);
     copy->setObjectName(QStringLiteral("copyHtmlButton"));
@@ -60,8 +69,6 @@ void MainWindow::setupHtmlDock()
     m_htmlView = new HTMLView(box);
     m_htmlView->setObjectName(QStringLiteral("htmlView"));
     layout->addWidget(m_htmlView);
-    m_htmlDock->setWidget(box);
-    addDockWidget(Qt::RightDockWidgetArea, m_htmlDock);
 
     connect(m_htmlView, &HTMLView::focusIn, this, qOverload<>(&MainWindow::updateHTMLView));
     connect(m_htmlView, &HTMLView::showMessage, this, &MainWindow::showMessage);

@@ -140,8 +140,7 @@ private:
             break;
         case u'!':
             if (i + 1 < n && s[i + 1] == u'[') {
-                const qsizetype mid = m_bracket.from(i + 2);
-                const qsizetype close = mid >= 0 ? m_paren.from(mid + 2) : -1;
+                const auto [mid, close] = linkEnds(i + 2);
                 if (close >= 0) {
                     image(s.sliced(i + 2, mid - i - 2), s.sliced(mid + 2, close - mid - 2));
                     return close + 1;
@@ -179,8 +178,7 @@ private:
             }
             break;
         case u'[': {
-            const qsizetype mid = m_bracket.from(i + 1);
-            const qsizetype close = mid >= 0 ? m_paren.from(mid + 2) : -1;
+            const auto [mid, close] = linkEnds(i + 1);
             if (close >= 0) {
                 link(s.sliced(i + 1, mid - i - 1), s.sliced(mid + 2, close - mid - 2));
                 return close + 1;
@@ -198,6 +196,13 @@ private:
         }
         m_out += QChar(c);
         return i + 1;
+    }
+
+    // For "text](target)" from `from`: where "](" and the closing ')' stand; close is -1 when it does not close.
+    std::pair<qsizetype, qsizetype> linkEnds(qsizetype from)
+    {
+        const qsizetype mid = m_bracket.from(from);
+        return {mid, mid >= 0 ? m_paren.from(mid + 2) : -1};
     }
 
     void image(QStringView alt, QStringView target)

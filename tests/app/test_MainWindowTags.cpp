@@ -5,6 +5,8 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include "AncestorTags.h"
+
 #include "ScriptedPrompter.h"
 #include "TextCursor.h"
 
@@ -74,18 +76,6 @@ Place placeOf(MainWindow &w)
     const int pos = view->cursorPosition();
     const int line = view->positionToLine(pos);
     return {QFileInfo(view->fullPath()).fileName(), line, pos - view->lineStartPosition(line)};
-}
-
-bool ancestorsHaveTags(const QString &dir)
-{
-    QDir d(dir);
-    while (d.cdUp()) {
-        if (QFileInfo::exists(d.filePath(QStringLiteral("tags"))))
-            return true;
-        if (d.isRoot())
-            break;
-    }
-    return false;
 }
 
 } // namespace

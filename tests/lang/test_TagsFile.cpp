@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "AncestorTags.h"
+
 #include <sys/stat.h>
 
 #include "Buffer.h"
@@ -42,19 +44,6 @@ QStringList namesOf(const TagEntries &entries)
     for (const TagEntry &e : entries)
         out << e.name;
     return out;
-}
-
-// The temporary folder's ancestors must hold no tags file of their own, or it would win.
-bool ancestorsHaveTags(const QString &dir)
-{
-    QDir d(dir);
-    while (d.cdUp()) {
-        if (QFileInfo::exists(d.filePath(QStringLiteral("tags"))))
-            return true;
-        if (d.isRoot())
-            break;
-    }
-    return false;
 }
 
 Buffer *loadBuffer(Buffer &b, const QString &path)
