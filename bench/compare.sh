@@ -175,6 +175,23 @@ echo "one run's phases (tln-bench's own clock):"
 rm -f "$OUT/saved.txt"
 
 # ---------------------------------------------------------------------------------------------
+# Opening in the window
+# The real main window (offscreen) opens the file as File > Open does; the process ends at the first complete
+# paint of its view. Then one full run reports the first key at the top and the peak memory.
+echo
+echo "== open in the window, to the first paint (median of $RUNS whole processes, seconds)"
+printf "%-18s %8s %8s %7s %7s\n" "file" "ours" "vim" "ratio" "target"
+read -r ours_open _ < <(median_of env QT_QPA_PLATFORM=offscreen "$BENCH" open "$LS_TEXT" --first-paint)
+if [ "$have_vim" = 1 ]; then
+    read -r vim_open _ < <(median_of vim -u NONE -i NONE -N -es -c 'q!' "$LS_TEXT")
+    open_ratio=$(ratio "$ours_open" "$vim_open")
+else
+    vim_open="-" open_ratio="-"
+fi
+printf "%-18s %8s %8s %7s %7s\n" "text100" "$ours_open" "$vim_open" "$open_ratio" "<= 0.50"
+echo "one run in the window (tln-bench's own clock):"
+QT_QPA_PLATFORM=offscreen "$BENCH" open "$LS_TEXT" 2>/dev/null | sed 's/^/  /'
+
 # Completion: candidates gathered for one typed key at the end of the text (tln-bench's own clock, the text
 # already loaded, as in the editor) next to rg listing the same words of the page-cached file.
 C10=$WORK/text10.txt

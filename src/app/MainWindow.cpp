@@ -152,6 +152,10 @@ void MainWindow::setupDocks()
     m_fileSystemModel->setRootPath(QDir::currentPath());
     m_fileSystemView = new QTreeView(m_fileSystemDock);
     m_fileSystemView->setModel(m_fileSystemModel);
+    // The tree starts at the current directory of the start, not at "/"; names in order, folders first.
+    m_fileSystemView->setRootIndex(m_fileSystemModel->index(QDir::currentPath()));
+    m_fileSystemView->setSortingEnabled(true);
+    m_fileSystemView->sortByColumn(0, Qt::AscendingOrder);
     // Names only: size, type and date are hidden.
     for (int column = 1; column <= 3; ++column)
         m_fileSystemView->hideColumn(column);
