@@ -81,6 +81,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupDocks();
 
     readSettings();
+    setOutputFont();
     action("action_viCommand")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::viCommand));
     action("action_DeletedCharAnimation")->setChecked(m_deletedCharAnimation);
     action("action_PictureAtRightBottom")
@@ -104,6 +105,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
         enableViewActions(false);
 
     updateWindowTitle();
+    setupGrep();
     connect(&m_timer, &QTimer::timeout, this, &MainWindow::onTimer);
     m_timer.start(1000);
     if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
@@ -112,6 +114,10 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
 
 MainWindow::~MainWindow()
 {
+    // A search still running is told to stop and waited for before anything it could report to goes.
+    stopGrep();
+    // Closing the window hides the docks after the form's actions have gone.
+    disconnect(m_outputDock, nullptr, this, nullptr);
     // Views read the settings and search objects until they go, so they go first.
     disconnect(m_tabWidget, nullptr, this, nullptr);
     while (m_tabWidget->count() > 0)
@@ -142,8 +148,10 @@ void MainWindow::loadTypeIcons()
 
 void MainWindow::setupDocks()
 {
+    setupOutputDock();
     setupHtmlDock();
     setupOutlineDock();
+    tabifyDockWidget(m_outputDock, m_outlineDock);
 
     m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
     m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
@@ -208,12 +216,6 @@ void MainWindow::setupStatusBar()
 TypeSettings *MainWindow::typeSettings(const QString &typeName)
 {
     return m_typeSettingsManager->typeSettings(typeName);
-}
-
-void MainWindow::doOutput(const QString &text)
-{
-    // No output pane yet; the text goes to the diagnostic output rather than nowhere.
-    qInfo().noquote() << text;
 }
 
 void MainWindow::showMessage(const QString &text, int timeout)
@@ -409,6 +411,7 @@ void MainWindow::readSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         m_data2 = s.value(QStringLiteral("data2")).toByteArray();
         m_data = s.value(QStringLiteral("data")).toByteArray();
+        m_grepDirHist = s.value(QStringLiteral("grepDirHist")).toStringList();
     });
     if (m_data.size() > 12 && quint32(dataWord(CheckWord)) != checkWordOf(m_data2)) {
         qDebug() << "the check word of \"data\" does not fit \"data2\"; the game statistics are cleared";
@@ -430,6 +433,7 @@ void MainWindow::writeSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         s.setValue(QStringLiteral("data"), m_data);
         s.setValue(QStringLiteral("data2"), m_data2);
+        s.setValue(QStringLiteral("grepDirHist"), m_grepDirHist);
     });
     writeSearchSettings();
     m_typeSettingsManager->writeAll();

@@ -157,7 +157,7 @@ void MainWindow::updateOutline()
 
 void MainWindow::onOutlineParsed()
 {
-    if (m_outlineDock->isVisible())
+    if (isDockShown(m_outlineDock))
         refreshOutline(false);
 }
 
@@ -224,6 +224,7 @@ void MainWindow::on_action_Outline_triggered()
     action("action_Outline")->setChecked(true);
     m_outlineDock->show();
     m_outlineDock->raise();
+    raiseDockTab(m_outlineDock->windowTitle());
     // Its focusIn rebuilds the tree.
     m_outlineBar->setFocus();
 }

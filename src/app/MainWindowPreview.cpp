@@ -51,6 +51,11 @@ QVBoxLayout *MainWindow::addDockBox(QDockWidget *&dock, const QString &title, co
     return layout;
 }
 
+bool MainWindow::isDockShown(const QDockWidget *dock)
+{
+    return dock->isVisible() && !dock->visibleRegion().isEmpty();
+}
+
 void MainWindow::setupHtmlDock()
 {
     QVBoxLayout *layout = addDockBox(m_htmlDock, tr("HTML"), QStringLiteral("HTML"));
@@ -88,10 +93,10 @@ void MainWindow::onTimer()
     if (!view)
         return;
     const int count = view->editCounter();
-    if (m_htmlDock->isVisible() && isPreviewType(view->typeName()) && count != m_htmlView->m_changeCount
+    if (isDockShown(m_htmlDock) && isPreviewType(view->typeName()) && count != m_htmlView->m_changeCount
         && refreshDue(m_htmlView->m_lastFill, m_htmlCostNs))
         updateHTMLView(view);
-    if (m_outlineDock->isVisible()
+    if (isDockShown(m_outlineDock)
         && (view != m_outlineBar->m_view
             || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs()))))
         updateOutline();
@@ -156,6 +161,7 @@ void MainWindow::on_action_HTMLPreview_triggered()
     action("action_HTMLPreview")->setChecked(true);
     m_htmlDock->show();
     m_htmlDock->raise();
+    raiseDockTab(m_htmlDock->windowTitle());
     // Its focusIn fills the preview.
     m_htmlView->setFocus();
 }

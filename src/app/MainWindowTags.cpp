@@ -4,6 +4,7 @@
 #include <QtDebug>
 
 #include "EditView.h"
+#include "OutputView.h"
 #include "TagsFile.h"
 
 void MainWindow::tagJumpCommand(const QString &name, const QString &directory)
@@ -25,6 +26,8 @@ void MainWindow::tagJumpCommand(const QString &name, const QString &directory)
         list += QStringLiteral("tag: ") + e.name + QLatin1Char('\t') + e.file + QLatin1Char('\t') + e.address
             + QLatin1Char('\n');
     doOutput(list);
+    // The user picks one of them there.
+    on_action_FocusOutput_triggered();
 }
 
 void MainWindow::tagsJump(const QString &name, const QString &file, const QString &address)
@@ -42,6 +45,10 @@ void MainWindow::tagsJump(const QString &name, const QString &file, const QStrin
 
 void MainWindow::on_action_TagJump_triggered()
 {
+    if (m_outputView->hasFocus()) {
+        m_outputView->jumpAtCursor();
+        return;
+    }
     if (EditView *view = currentEditView())
         view->tagJumpAtCursor();
 }

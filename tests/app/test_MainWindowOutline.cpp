@@ -224,6 +224,14 @@ void TestMainWindowOutline::outlineActionShowsAndFocuses()
     Fixture f;
     MainWindow &w = f.makeShown({f.write(QStringLiteral("a.cpp"), cppText)});
     auto *dock = w.findChild<QDockWidget *>(QStringLiteral("Outline"));
+    auto *output = w.findChild<QDockWidget *>(QStringLiteral("Output"));
+    // The outline shares its place with the output, behind which it may lie.
+    QVERIFY(w.tabifiedDockWidgets(output).contains(dock));
+    output->show();
+    w.raiseDockTab(QStringLiteral("Output"));
+    QTRY_VERIFY(dock->visibleRegion().isEmpty());
+    w.findChild<QAction *>(QStringLiteral("action_Outline"))->trigger();
+    QTRY_VERIFY(!dock->visibleRegion().isEmpty());
     dock->hide();
     QVERIFY(!dock->isVisible());
     w.findChild<QAction *>(QStringLiteral("action_Outline"))->trigger();
@@ -275,6 +283,18 @@ void TestMainWindowOutline::refreshSkipsUnchangedTextAndHiddenDock()
     dock->show();
     QTRY_VERIFY(findNode(bar, QStringLiteral("second()")));
     QCOMPARE(source->parseCount(), parses + 2);
+
+    // So is one that lies behind the output's tab.
+    w.outputDock()->show();
+    w.raiseDockTab(QStringLiteral("Output"));
+    QTRY_VERIFY(dock->visibleRegion().isEmpty());
+    view->insertTextAt(0, QStringLiteral("int third() { return 3; }\n"));
+    bar->m_lastBuild.invalidate();
+    w.onTimer();
+    QCOMPARE(source->parseCount(), parses + 2);
+    w.raiseDockTab(QStringLiteral("Outline"));
+    QTRY_VERIFY(findNode(bar, QStringLiteral("third()")));
+    QCOMPARE(source->parseCount(), parses + 3);
 }
 
 void TestMainWindowOutline::sameTextIsNotParsedAgain()

@@ -7,6 +7,7 @@
 
 #include "AncestorTags.h"
 
+#include "OutputView.h"
 #include "ScriptedPrompter.h"
 #include "TextCursor.h"
 
@@ -103,6 +104,7 @@ private slots:
     void untitledPlacesAreDropped();
     void returnReopensAClosedFile();
     void severalEntriesAreListed();
+    void listedEntryIsFollowedFromTheOutput();
     void missingNameIsReported();
     void addressForms();
     void viewSignalJumps();
@@ -218,6 +220,26 @@ void TestMainWindowTags::severalEntriesAreListed()
                            .arg(dir));
     // Nothing was opened.
     QCOMPARE_PLACE(w, "a.cpp", 0, 0);
+}
+
+void TestMainWindowTags::listedEntryIsFollowedFromTheOutput()
+{
+    Fixture f;
+    if (!writeTree(f))
+        QSKIP("a folder above the temporary folder holds a tags file");
+    MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
+    auto *output = w.findChild<OutputView *>();
+    QVERIFY(output);
+    w.tagJumpCommand(QStringLiteral("dup"), f.path(QString()));
+    // The list is where the user picks from: the pane has the focus.
+    QTRY_VERIFY(output->hasFocus());
+    QVERIFY(output->toPlainText().contains(QStringLiteral("tag: dup\t")));
+    // F9 there follows the pane's line, not the editor's.
+    QTextCursor cursor = output->document()->find(QStringLiteral("c.cpp"));
+    QVERIFY(!cursor.isNull());
+    output->setTextCursor(cursor);
+    act(w, "action_TagJump")->trigger();
+    QCOMPARE_PLACE(w, "c.cpp", 0, 0);
 }
 
 void TestMainWindowTags::missingNameIsReported()
