@@ -89,6 +89,13 @@ Place placeOf(MainWindow &w)
         QCOMPARE(p.column, c);                                                                                       \
     } while (false)
 
+// The fixture's files and tags file; a test is of no use where a folder above it holds a tags file of its own.
+#define WRITE_TREE_OR_SKIP(f)                                                                                        \
+    do {                                                                                                             \
+        if (!writeTree(f))                                                                                           \
+            QSKIP("a folder above the temporary folder holds a tags file");                                          \
+    } while (false)
+
 class TestMainWindowTags : public QObject
 {
     Q_OBJECT
@@ -132,8 +139,7 @@ bool TestMainWindowTags::writeTree(Fixture &f)
 void TestMainWindowTags::returnStackOverThreeJumps()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
     placeOn(w.currentEditView(), 3, QStringLiteral("bravo"));
     act(w, "action_JumpToDefinition")->trigger();
@@ -163,8 +169,7 @@ void TestMainWindowTags::returnStackOverThreeJumps()
 void TestMainWindowTags::untitledPlacesAreDropped()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
     placeOn(w.currentEditView(), 3, QStringLiteral("bravo"));
     act(w, "action_JumpToDefinition")->trigger();
@@ -195,8 +200,7 @@ void TestMainWindowTags::untitledPlacesAreDropped()
 void TestMainWindowTags::returnReopensAClosedFile()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
     placeOn(w.currentEditView(), 3, QStringLiteral("bravo"));
     act(w, "action_JumpToDefinition")->trigger();
@@ -210,8 +214,7 @@ void TestMainWindowTags::returnReopensAClosedFile()
 void TestMainWindowTags::severalEntriesAreListed()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     RecordingWindow &w = f.makeAs<RecordingWindow>({f.path(QStringLiteral("a.cpp"))});
     w.tagJumpCommand(QStringLiteral("dup"), f.path(QString()));
     const QString dir = QFileInfo(f.path(QStringLiteral("a.cpp"))).absolutePath();
@@ -225,8 +228,7 @@ void TestMainWindowTags::severalEntriesAreListed()
 void TestMainWindowTags::listedEntryIsFollowedFromTheOutput()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
     auto *output = w.findChild<OutputView *>();
     QVERIFY(output);
@@ -245,8 +247,7 @@ void TestMainWindowTags::listedEntryIsFollowedFromTheOutput()
 void TestMainWindowTags::missingNameIsReported()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     RecordingWindow &w = f.makeAs<RecordingWindow>({f.path(QStringLiteral("a.cpp"))});
     w.tagJumpCommand(QStringLiteral("zulu"), f.path(QString()));
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("'zulu' not found."));
@@ -261,8 +262,7 @@ void TestMainWindowTags::missingNameIsReported()
 void TestMainWindowTags::addressForms()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
     const QString dir = f.path(QString());
     w.tagJumpCommand(QStringLiteral("seven"), dir);
@@ -287,8 +287,7 @@ void TestMainWindowTags::addressForms()
 void TestMainWindowTags::viewSignalJumps()
 {
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     MainWindow &w = f.makeShown({f.path(QStringLiteral("a.cpp"))});
     emit w.currentEditView()->tagsJump(QStringLiteral("charlie"), f.path(QStringLiteral("c.cpp")),
                                        QStringLiteral("/^int charlie(int x) { return delta(x); }$/;\"\tf"));
@@ -301,8 +300,7 @@ void TestMainWindowTags::realCtagsFile()
     if (ctags.isEmpty())
         QSKIP("ctags is not installed (scripts/deps.sh installs universal-ctags)");
     Fixture f;
-    if (!writeTree(f))
-        QSKIP("a folder above the temporary folder holds a tags file");
+    WRITE_TREE_OR_SKIP(f);
     QFile::remove(f.path(QStringLiteral("tags")));
     QProcess p;
     p.setWorkingDirectory(f.path(QString()));
