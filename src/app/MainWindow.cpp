@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include "TextCodec.h"
 #include "TextCursor.h"
 #include "TextSearch.h"
+#include "TipsDlg.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
 #include "ViEngine.h"
@@ -72,12 +74,14 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
+    setupDialogMenus();
     setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
     setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
+    setupListMenus();
     setupDocks();
 
     readSettings();
@@ -408,6 +412,7 @@ quint32 MainWindow::checkWordOf(const QByteArray &data2)
 
 void MainWindow::readSettings()
 {
+    readWindowSettings();
     SettingsStore::use(m_store, [this](QSettings &s) {
         m_data2 = s.value(QStringLiteral("data2")).toByteArray();
         m_data = s.value(QStringLiteral("data")).toByteArray();
@@ -429,6 +434,7 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
+    writeWindowSettings();
     setDataWord(CheckWord, int(checkWordOf(m_data2)));
     SettingsStore::use(m_store, [this](QSettings &s) {
         s.setValue(QStringLiteral("data"), m_data);
@@ -444,7 +450,13 @@ bool MainWindow::maybeCloseAllViews()
 {
     for (int i = 0; i < m_tabWidget->count(); ++i) {
         QWidget *w = viewAt(i);
-        if (isEditView(w) && !maybeSave(static_cast<EditView *>(w)))
+        if (!isEditView(w))
+            continue;
+        auto *view = static_cast<EditView *>(w);
+        // Before the question, so that a cancelled close has still recorded them.
+        rememberLine(view);
+        rememberMarks(view);
+        if (!maybeSave(view))
             return false;
     }
     return true;
@@ -456,6 +468,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_tipsDlg)
+        m_tipsDlg->close();
     writeSettings();
     event->accept();
 }
@@ -476,13 +490,19 @@ void MainWindow::dropEvent(QDropEvent *event)
     const QMimeData *data = event->mimeData();
     if (!data->hasUrls())
         return;
+    // Only files open; a web address or a folder is named in the status bar instead of asking about it.
+    QStringList skipped;
     for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
+        const QString path = url.isLocalFile() ? QDir::fromNativeSeparators(url.toLocalFile()) : QString();
+        if (path.isEmpty() || QFileInfo(path).isDir()) {
+            skipped << (path.isEmpty() ? url.toDisplayString() : path);
             continue;
-        const QString path = QDir::fromNativeSeparators(url.toLocalFile());
-        if (!path.isEmpty())
-            openFile(path, false);
+        }
+        openFile(path, false);
     }
+    if (!skipped.isEmpty())
+        showMessage(tr("Not a file, not opened: %1").arg(skipped.join(QStringLiteral(", "))), 5000);
+    event->acceptProposedAction();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

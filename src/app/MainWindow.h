@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MainWindowForm.h"
+#include "FileMemory.h"
 #include "ViewHost.h"
 
 class CommandLine;
@@ -48,6 +49,9 @@ class QSettings;
 class QSplitter;
 class QToolButton;
 class QTreeView;
+class QDate;
+class TipsDlg;
+struct Mark;
 
 // Class tests by the exact meta-object class name (no subclasses).
 bool isWidgetOfClass(const QWidget *widget, const char *className);
@@ -152,6 +156,17 @@ public:
     // Asks about every modified document, tab by tab; false when the user cancelled one.
     bool maybeCloseAllViews();
 
+    // --- recent and favourite files, and the line and marks remembered per file (MainWindowRecent.cpp)
+    void setupListMenus();
+    void updateRecentFileMenu();
+    void updateFavoriteFileMenu();
+    void setFileTypeIcon(const QString &path, QAction *action);
+    void rememberLine(EditView *view);
+    void rememberMarks(EditView *view);
+    const QList<QAction *> &recentFileActions() const { return m_recentFileActions; }
+    const QList<QAction *> &favoriteFileActions() const { return m_favoriteFileActions; }
+    const FileMemory &fileMemory() const { return m_fileMemory; }
+
     // The name Save As proposes for an untitled view: from its first line, HTML title or Pascal program name.
     QString proposedSaveName(EditView *view) const;
     static QStringList openFilters();
@@ -213,6 +228,21 @@ public:
     // box has the focus), else the current view when it is an editor view.
     EditView *searchView() const;
     IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
+
+    // --- settings commands and small dialogs (MainWindowSettings.cpp, MainWindowDialogs.cpp)
+    // Stores the view's type settings and applies them to every open view of that type.
+    void applyTypeSettings(EditView *view);
+    // Every editor pane of every tab, in tab order.
+    QList<EditView *> editViews() const;
+    // The folder of the colour-theme files; empty when there is none.
+    static QString colorThemeDir();
+    const QList<QAction *> &colorThemeActions() const { return m_colorThemeActions; }
+    // The marks of every tab's document, each with the view it was found in.
+    std::vector<Mark> allMarks() const;
+    // The texts of the four Today entries of the Input menu for date.
+    static QStringList todayMenuTexts(const QDate &date);
+    QString aboutText() const;
+    TipsDlg *tipsDlg() const { return m_tipsDlg.get(); }
 
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
@@ -329,6 +359,25 @@ public slots:
     void on_action_Tessolin_triggered();
     void on_action_BNDM_triggered();
 
+    // Settings commands and colour themes (MainWindowSettings.cpp).
+    void on_action_TypeSettings_triggered();
+    void on_action_GlobalSettings_triggered();
+    void aboutToShowColorTheme();
+    void colorTheme();
+    // Small dialogs, help pages and the menus rewritten when they open (MainWindowDialogs.cpp).
+    void on_action_JumpToLine_triggered();
+    void on_action_MarksList_triggered();
+    void on_action_OnePointTips_triggered();
+    void on_action_Diff_triggered();
+    void on_action_About_triggered();
+    void on_action_RegExpHelp_triggered();
+    void on_action_FAQ_triggered();
+    void on_action_Tutorial_triggered();
+    void on_action_ShortCutKey_triggered();
+    void aboutToShowShortText();
+    void aboutToShowInputText();
+    void showHelpActions();
+
     // Edit menu (MainWindowEdit.cpp)
     void on_action_Undo_triggered();
     void on_action_Redo_triggered();
@@ -373,6 +422,25 @@ public slots:
     // n from 0 to 9: the focused view's short text n.
     void insertShortText(int n);
 
+    // Character conversions and view tools (MainWindowTools.cpp)
+    void on_action_to_lt_gt_triggered();
+    void on_action_lt_gt_to_triggered();
+    void on_action_TabToSpace_triggered();
+    void on_action_ToUpperCase_triggered();
+    void on_action_ToLowerCase_triggered();
+    void on_action_HiraganaToKatakana_triggered();
+    void on_action_KatakanaToHiragana_triggered();
+    void on_action_HanKanaToZenKana_triggered();
+    void on_action_ZenKanaToHanKana_triggered();
+    void on_action_HanNumberToZenNumber_triggered();
+    void on_action_ZenNumberToHanNumber_triggered();
+    void on_action_HanAlnumToZenAlnum_triggered();
+    void on_action_ZenAlnumToHanAlnum_triggered();
+    void on_action_HanCharToZenChar_triggered();
+    void on_action_ZenCharToHanChar_triggered();
+    void on_action_CountTokenNumber_triggered();
+    void on_action_Dump_triggered();
+
     // Cursor moves, marks, scrolling and view switches (MainWindowNavigation.cpp)
     void on_action_NextHeadingLine_triggered();
     void on_action_PrevHeadingLine_triggered();
@@ -407,6 +475,12 @@ public slots:
     void textBackSpaced();
     void on_action_ClipboardHist_triggered();
     void on_action_RedoInsertText_triggered();
+
+    // Recent and favourite files (MainWindowRecent.cpp)
+    void openRecentFile();
+    void openFavoriteFile();
+    void on_actionAddThisFile_triggered();
+    void on_action_RemoveFavoriteFile_triggered();
 
     // --- output pane, external processes, grep (MainWindowOutput.cpp, MainWindowGrep.cpp)
     void doOutputToBar(const QString &text);
@@ -470,6 +544,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupTabWidget();
@@ -483,6 +558,14 @@ private:
     void setupStatusBar();
     void readSettings();
     void writeSettings();
+    // geometry, tool bars and docks, view switches and the per-file memory (MainWindowSettings.cpp)
+    void readWindowSettings();
+    void writeWindowSettings();
+    void fillFileListMenu(const QString &key, const QList<QAction *> &actions);
+    // The remembered marks of path into the view's document, and its line too when restoreLine is set.
+    void restoreRemembered(EditView *view, const QString &path, bool restoreLine);
+    // Selects the type in the status-bar box, adding a type of the user's type map that the box lacks.
+    void showTypeInBox(const QString &typeName);
     void applyArgs(const QStringList &items);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
@@ -506,6 +589,9 @@ private:
     // F3 and Shift+F3 with the find box's text.
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
+    void setupDialogMenus();
+    void jumpToMark(EditView *view, int pos);
+    void openHelpPage(const QString &path);
 
     void connectViEngine();
     void setInputMethodOpen(bool open);
@@ -596,6 +682,13 @@ private:
     QPointer<EditView> m_lastWorkedView;
     int m_searchAlgorithm = 3;
     IncrementalSearch *m_incrementalSearch = nullptr;
+
+    // The one modeless window; made when first shown.
+    std::unique_ptr<TipsDlg> m_tipsDlg;
+    QList<QAction *> m_colorThemeActions;
+    FileMemory m_fileMemory;
+    QList<QAction *> m_recentFileActions;
+    QList<QAction *> m_favoriteFileActions;
 
     // Preview and outline, refreshed by the one-second timer.
     QTimer m_timer;
