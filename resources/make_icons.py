@@ -412,7 +412,30 @@ def dog(surprised=False):
 PICTURES = {"dog-004": (lambda: dog(False), 192), "dog-005": (lambda: dog(True), 192)}
 
 
+def class_icon():
+    """A blue box with a lid: a class."""
+    return [poly([(2, 5), (8, 2), (14, 5), (8, 8)], (120, 170, 235, 255)),
+            poly([(2, 5), (8, 8), (8, 14.5), (2, 11.5)], BLUE),
+            poly([(8, 8), (14, 5), (14, 11.5), (8, 14.5)], DARK_BLUE),
+            line([(2, 5), (8, 2), (14, 5), (14, 11.5), (8, 14.5), (2, 11.5), (2, 5)], 0.8, INK),
+            line([(2, 5), (8, 8), (14, 5)], 0.8, INK), line([(8, 8), (8, 14.5)], 0.8, INK)]
+
+
+def func_icon():
+    """A purple diamond: a function."""
+    return outlined([(8, 2), (14, 8), (8, 14), (2, 8)], PURPLE) + [circle(8, 8, 1.6, PAPER)]
+
+
+def clear_icon():
+    """A grey circle with a white cross: clear the field."""
+    return [circle(8, 8, 6.5, GREY), line([(5.2, 5.2), (10.8, 10.8)], 1.8, PAPER),
+            line([(10.8, 5.2), (5.2, 10.8)], 1.8, PAPER)]
+
+
 ICONS = {
+    "class": class_icon,
+    "func": func_icon,
+    "clear": clear_icon,
     "New file": new_file,
     "Open": open_folder,
     "Undo": undo,

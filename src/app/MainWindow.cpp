@@ -110,6 +110,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
 
     updateWindowTitle();
     setupGrep();
+    connect(&m_timer, &QTimer::timeout, this, &MainWindow::onTimer);
+    m_timer.start(1000);
     if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
         m_viEngine->setMode(ViEngine::Command);
 }
@@ -151,6 +153,10 @@ void MainWindow::loadTypeIcons()
 void MainWindow::setupDocks()
 {
     setupOutputDock();
+    setupHtmlDock();
+    setupOutlineDock();
+    tabifyDockWidget(m_outputDock, m_outlineDock);
+
     m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
     m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
     m_fileSystemDock->setAllowedAreas(Qt::AllDockWidgetAreas);

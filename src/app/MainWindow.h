@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <vector>
@@ -24,6 +25,9 @@ class InputMethodControl;
 class ViEngine;
 class HandOverQueue;
 class GlobalSettings;
+class HTMLView;
+class OutlineBar;
+class OutlineSource;
 class GrepEngine;
 class OutputView;
 class QThread;
@@ -37,7 +41,9 @@ class QComboBox;
 class QDockWidget;
 class QFileSystemModel;
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QVBoxLayout;
 class QModelIndex;
 class QNetworkAccessManager;
 class QSettings;
@@ -493,6 +499,26 @@ public slots:
     void on_action_Grep_triggered();
     void on_action_GrepCurWord_triggered();
 
+    // --- preview, outline and tag jumps
+    void onTimer();
+    void updateHTMLView(EditView *view);
+    void updateHTMLView();
+    void updateOutline();
+    void copyHTML();
+    // Opens the file and goes to the address of a ctags line.
+    void tagsJump(const QString &name, const QString &file, const QString &address);
+    void on_action_HTMLPreview_triggered();
+    void on_action_Outline_triggered();
+    void on_action_TagJump_triggered();
+    void on_action_JumpToDefinition_triggered();
+    void on_action_ReturnFromTagsJump_triggered();
+    void on_action_CopyImplementationText_triggered();
+
+public:
+    // Looks the name up in the tags file found from directory upwards: one entry is jumped to, several are
+    // listed in the output.
+    void tagJumpCommand(const QString &name, const QString &directory) override;
+
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
@@ -508,6 +534,11 @@ private slots:
     void splitterMoved();
     void onBoxSelectionModeChanged(bool on);
     void fileSystemViewDoubleClicked(const QModelIndex &index);
+    void htmlViewTypeChanged(int index);
+    void outlineFileterChanged(const QString &text);
+    void clearOutlineFilter();
+    void tabPressedAtOutline();
+    void onOutlineParsed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -568,6 +599,15 @@ private:
     void connectViEngine();
     void setInputMethodOpen(bool open);
     void closeCmdLineEdit();
+
+    // A dock of the right area holding a box; the box's layout.
+    QVBoxLayout *addDockBox(QDockWidget *&dock, const QString &title, const QString &objectName);
+    // On screen: neither hidden nor lying behind another dock's tab, which keeps it "visible" off the window.
+    static bool isDockShown(const QDockWidget *dock);
+    void setupHtmlDock();
+    void setupOutlineDock();
+    // Rebuilds the outline tree; without mayParse only from items at hand.
+    void refreshOutline(bool mayParse);
 
     QSettings *m_store = nullptr;
     // Made first and connected before anything else, so that every view finds it.
@@ -653,4 +693,18 @@ private:
     FileMemory m_fileMemory;
     QList<QAction *> m_recentFileActions;
     QList<QAction *> m_favoriteFileActions;
+
+    // Preview and outline, refreshed by the one-second timer.
+    QTimer m_timer;
+    QDockWidget *m_htmlDock = nullptr;
+    HTMLView *m_htmlView = nullptr;
+    QComboBox *m_htmlViewTypeCombo = nullptr;
+    qint64 m_htmlCostNs = 0;
+    QDockWidget *m_outlineDock = nullptr;
+    QLineEdit *m_outlineFilter = nullptr;
+    OutlineBar *m_outlineBar = nullptr;
+    OutlineSource *m_outlineSource = nullptr;
+    // Tag jumps come back to these places, latest last; line -1 for an untitled view.
+    std::vector<QString> m_tagJumpPaths;
+    std::vector<int> m_tagJumpLines;
 };

@@ -84,6 +84,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::textBackSpaced, this, &MainWindow::textBackSpaced);
     connect(view, &EditView::textCopied, this, &MainWindow::textCopied);
     connect(view, &EditView::textSearched, this, &MainWindow::setFindString);
+    connect(view, &EditView::tagsJump, this, &MainWindow::tagsJump);
     // A view made in vi command mode starts with the input method closed, as the others have it.
     if (m_viEngine->m_mode == ViEngine::Command && m_inputMethod)
         m_inputMethod->setOpen(view, false);

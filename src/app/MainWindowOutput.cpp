@@ -26,15 +26,6 @@ namespace {
 const QString outputTitle = QStringLiteral("Output");
 constexpr int maxExtCommands = 32;
 
-// The tag lookup that follows "tag: " lines arrives with the tag-jump commands; until its slot exists such lines
-// lead nowhere.
-void connectTagsJump(QObject *source, MainWindow *window)
-{
-    if (window->metaObject()->indexOfSlot("tagsJump(QString,QString,QString)") >= 0)
-        QObject::connect(source, SIGNAL(tagsJump(QString, QString, QString)), window,
-                         SLOT(tagsJump(QString, QString, QString)));
-}
-
 // Text appended at the end of a view, as one edit.
 void appendToView(EditView *view, const QString &text)
 {
@@ -69,7 +60,7 @@ void MainWindow::setupOutputDock()
     connect(m_outputDock, &QDockWidget::visibilityChanged, this, &MainWindow::onOutputVisibleChanged);
     connect(m_outputView, &OutputView::jump, this, qOverload<int>(&MainWindow::jumpToLine));
     connect(m_outputView, &OutputView::tagJump, this, &MainWindow::tagJump);
-    connectTagsJump(m_outputView, this);
+    connect(m_outputView, &OutputView::tagsJump, this, &MainWindow::tagsJump);
     connect(m_outputView, &OutputView::escPressed, this, &MainWindow::setFocusCurView, Qt::QueuedConnection);
 
     m_toolProcess = new ToolProcess(this);
@@ -137,7 +128,6 @@ EditView *MainWindow::outputEditView()
     EditView *view = createView();
     addView(view, outputTitle);
     view->m_outputView = true;
-    connectTagsJump(view, this);
     connect(view, &EditView::outputViewClosed, this, &MainWindow::outputViewClosed);
     connect(view, &EditView::escPressed, this, &MainWindow::setFocusLastView);
     m_outputEditView = view;

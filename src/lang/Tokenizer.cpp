@@ -46,13 +46,26 @@ Tokenizer::Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const Typ
     restart();
 }
 
+Tokenizer::Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const Skip &skip)
+    : m_skipBlockComments(skip.blockComments)
+    , m_buffer(buffer)
+    , m_typeSettings(nullptr)
+    , m_lineComment(skip.lineComment)
+    , m_reader(*buffer)
+{
+    m_position = std::max<int64_t>(begin, 0);
+    m_end = std::min<int64_t>(end, m_reader.length());
+    restart();
+}
+
 void Tokenizer::restart()
 {
     m_ungetPending = false;
     if (m_position < m_end) {
         m_line = 1;
         m_kind = TokenKind::None;
-        m_lineComment = m_typeSettings ? m_typeSettings->text(TypeSettings::Text::LineComment) : QString();
+        if (m_typeSettings)
+            m_lineComment = m_typeSettings->text(TypeSettings::Text::LineComment);
         nextToken();
     } else {
         m_kind = TokenKind::End;
@@ -75,9 +88,16 @@ TokenKind Tokenizer::nextToken()
 
     for (;;) {
         skipWhite();
-        if (m_lineComment.isEmpty() || !m_reader.matches(m_position, m_lineComment, m_end))
-            break;
-        skipLine();
+        if (!m_lineComment.isEmpty() && m_reader.matches(m_position, m_lineComment, m_end)) {
+            skipLine();
+            continue;
+        }
+        if (m_skipBlockComments && m_reader.matches(m_position, u"/*", m_end)) {
+            m_position += 2;
+            skipPast(u"*/");
+            continue;
+        }
+        break;
     }
     m_tokenLine = m_line;
     m_tokenStart = static_cast<int>(m_position);
@@ -244,6 +264,34 @@ void Tokenizer::skipLine()
     if (at(m_position++) == u'\r' && inRange(m_position) == u'\n')
         ++m_position;
     ++m_line;
+}
+
+bool Tokenizer::skipPast(QStringView marker)
+{
+    if (marker.isEmpty())
+        return true;
+    const char16_t first = marker[0].unicode();
+    while (m_position < m_end) {
+        const int64_t p = m_reader.findIf(m_position, m_end,
+                                          [first](char16_t u) { return u == first || u == u'\r' || u == u'\n'; });
+        if (p >= m_end)
+            break;
+        const char16_t c = at(p);
+        if (c == first && m_reader.matches(p, marker, m_end)) {
+            m_position = p + marker.size();
+            return true;
+        }
+        m_position = p + 1;
+        if (c == u'\r') {
+            ++m_line;
+            if (inRange(m_position) == u'\n')
+                ++m_position;
+        } else if (c == u'\n') {
+            ++m_line;
+        }
+    }
+    m_position = m_end;
+    return false;
 }
 
 bool Tokenizer::walkToClose(char16_t open, char16_t close, QString *out)

@@ -18,8 +18,16 @@ class TypeSettings;
 class Tokenizer
 {
 public:
+    // What to pass over like white space, for callers that cannot hand over a type record (a worker thread).
+    struct Skip
+    {
+        QString lineComment;
+        bool blockComments = false; // "/*" to "*/"
+    };
+
     // With a type, its line comments are skipped like white space. Scans the first token.
     Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const TypeSettings *settings = nullptr);
+    Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const Skip &skip);
 
     // From the current position: line 1, the type's comment text, the first token scanned.
     void restart();
@@ -50,6 +58,8 @@ public:
     char16_t skipWhite();
     // Past the next line break (counted), or to the end of the range.
     void skipLine();
+    // Past the next occurrence of marker, counting the line breaks passed; false (at the end) when there is none.
+    bool skipPast(QStringView marker);
 
     // After a "(" or "{" was read: on to the matching close; false at the end of the range.
     // collectToCloseParen appends every token text read, the final ")" included.
@@ -65,6 +75,7 @@ public:
     int64_t m_position;
     int64_t m_end;
     bool m_recogniseStrings = true;
+    bool m_skipBlockComments = false;
     bool m_ungetPending = false;
     const Buffer *m_buffer;
     const TypeSettings *m_typeSettings;

@@ -293,6 +293,14 @@ public:
     bool bufferWordCandidates(QStringList &list, QString &prefix, int &start) const;
     bool closeTagCandidates(QStringList &list, int pos) const;
 
+    // --- member definitions
+    // The empty out-of-class definitions of the member functions declared on the selected lines (or the cursor's
+    // line) go to the clipboard; on a line that is no such declaration a warning is shown and nothing is copied.
+    void copyImplementationText();
+    // The definition for the declaration on the line of position, which moves to the line after it; empty (after
+    // a warning) when there is none.
+    QString implementationText(int &position);
+
     // --- mouse and the line-number area
     // The block a fold box at viewLine would fold: its partner's view line.
     bool foldRange(int viewLine, int &partnerViewLine);

@@ -82,9 +82,17 @@ public:
 
     MainWindow &make(const QStringList &args = QStringList())
     {
+        return makeAs<MainWindow>(args);
+    }
+    // A window of a test's own subclass (one that records its output, say).
+    template <class Window>
+    Window &makeAs(const QStringList &args = QStringList())
+    {
         m_window.reset();
-        m_window = std::make_unique<MainWindow>(args, m_store.get());
-        return *m_window;
+        auto window = std::make_unique<Window>(args, m_store.get());
+        Window &w = *window;
+        m_window = std::move(window);
+        return w;
     }
     // The window, shown and active, so that keyboard focus means something.
     MainWindow &makeShown(const QStringList &args = QStringList())

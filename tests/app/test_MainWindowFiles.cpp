@@ -567,7 +567,10 @@ void TestMainWindowFiles::fileSystemDockStartsAtTheCurrentDirectory()
     MainWindow &w = f.make();
     QDir::setCurrent(before);
     auto *model = w.findChild<QFileSystemModel *>();
-    auto *tree = w.findChild<QTreeView *>();
+    // Other docks hold trees too; this one shows the file system.
+    QTreeView *tree = nullptr;
+    for (QTreeView *t : w.findChildren<QTreeView *>())
+        tree = t->model() == model ? t : tree;
     QVERIFY(model && tree);
     QCOMPARE(QFileInfo(model->filePath(tree->rootIndex())).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
     QTRY_COMPARE(model->rowCount(tree->rootIndex()), 4);

@@ -1,0 +1,171 @@
+// tln-bench refresh: how much of each second the GUI thread spends on the preview and outline docks while a large
+// file is typed into. The window runs with both docks shown and then with both hidden, typing the same way; the
+// difference of the event loop's busy time is what the refresh costs.
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <ctime>
+
+#include "BenchCommand.h"
+#include "EditView.h"
+#include "MainWindow.h"
+#include "OutlineBar.h"
+#include "OutlineSource.h"
+
+namespace {
+
+struct Busy
+{
+    qint64 totalNs = 0;   // processor time of the GUI thread
+    qint64 longestNs = 0; // wall time of the longest stretch
+};
+
+qint64 threadCpuNs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Runs the events for ms milliseconds while typing at pos every 100 ms; the GUI thread's processor time spent
+// handling them (wall time would count what other processes take on a shared machine), and the longest stretch.
+Busy typeAndMeasure(EditView *view, int pos, const QString &typed, int ms)
+{
+    Busy busy;
+    QTimer typing;
+    QObject::connect(&typing, &QTimer::timeout, [&] {
+        view->insertTextAt(pos, typed);
+        pos += int(typed.size());
+    });
+    typing.start(100);
+    QElapsedTimer run;
+    run.start();
+    while (run.elapsed() < ms) {
+        QElapsedTimer stretch;
+        stretch.start();
+        const qint64 cpu = threadCpuNs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        busy.totalNs += threadCpuNs() - cpu;
+        busy.longestNs = std::max(busy.longestNs, stretch.nsecsElapsed());
+        QThread::msleep(1);
+    }
+    return busy;
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+int runRefresh(const QStringList &args)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList positional;
+    int seconds = 10;
+    QString at = QStringLiteral("body");
+    bool ok = true;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
+            seconds = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--at") && i + 1 < args.size())
+            at = args[++i];
+        else
+            positional << args[i];
+    }
+    if (!ok || positional.size() != 1 || seconds < 1
+        || !QStringList{QStringLiteral("body"), QStringLiteral("name"), QStringLiteral("newline")}.contains(at)) {
+        err << "usage: tln-bench refresh FILE [--seconds N] [--at body|name|newline]\n";
+        return 2;
+    }
+    QTemporaryDir dir;
+    QSettings store(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+    MainWindow w({QFileInfo(positional[0]).absoluteFilePath()}, &store);
+    w.resize(1600, 1000);
+    w.show();
+    EditView *view = w.currentEditView();
+    auto *html = w.findChild<QDockWidget *>(QStringLiteral("HTML"));
+    auto *outline = w.findChild<QDockWidget *>(QStringLiteral("Outline"));
+    if (!view || !html || !outline) {
+        err << "cannot open " << positional[0] << "\n";
+        return 1;
+    }
+    // Where typing goes, from the middle of the text on: into a comment or paragraph, into a function's name, or
+    // new lines that move every entry below.
+    const QString text = view->allText();
+    const int middle = int(text.size() / 2);
+    int pos = middle;
+    QString typed = QStringLiteral("x");
+    if (at == QLatin1String("body")) {
+        const qsizetype line = text.indexOf(QLatin1Char('\n'), middle);
+        pos = line < 0 ? middle : int(line);
+    } else if (at == QLatin1String("name")) {
+        const qsizetype name = text.indexOf(QLatin1String("::"), middle);
+        pos = name < 0 ? middle : int(name) + 3;
+    } else {
+        const qsizetype line = text.indexOf(QLatin1Char('\n'), middle);
+        pos = line < 0 ? middle : int(line) + 1;
+        typed = QStringLiteral("\n");
+    }
+    auto *source = w.findChild<OutlineSource *>();
+    auto *bar = w.findChild<OutlineBar *>();
+    if (!bar) {
+        err << "no outline pane\n";
+        return 1;
+    }
+
+    // The first edit of a freshly loaded text costs the editor more than the later ones; it is not measured.
+    view->insertTextAt(pos, typed);
+    view->deleteTextAt(pos, int(typed.size()));
+
+    const auto run = [&](bool shown) {
+        html->setVisible(shown);
+        outline->setVisible(shown);
+        if (shown) {
+            html->raise();
+            outline->raise();
+        }
+        // Until the outline shows the text and has been painted: the first build of a large outline is not
+        // part of what typing costs.
+        for (int waited = 0; waited < 60000 && shown && source
+             && (source->isParsing() || bar->m_changeCount != view->editCounter());
+             waited += 200)
+            settle(200);
+        settle(qEnvironmentVariableIntValue("TLN_SETTLE_MS") > 0 ? qEnvironmentVariableIntValue("TLN_SETTLE_MS") : 1500);
+        const int parses = source ? source->parseCount() : 0;
+        const Busy busy = typeAndMeasure(view, pos, typed, seconds * 1000);
+        const int refreshed = source ? source->parseCount() - parses : 0;
+        return std::make_pair(busy, refreshed);
+    };
+    const auto [withDocks, parses] = run(true);
+    const auto [withoutDocks, none] = run(false);
+    Q_UNUSED(none);
+    const double perSecondWith = withDocks.totalNs / 1e6 / seconds;
+    const double perSecondWithout = withoutDocks.totalNs / 1e6 / seconds;
+    out << QStringLiteral("%1 (%2, typing at %3): GUI thread busy %4 ms/s with both docks, %5 ms/s without; refresh %6 ms/s; "
+                          "longest stall %7 ms with the docks, %8 ms without; %9 outline parses in %10 s\n")
+               .arg(QFileInfo(positional[0]).fileName(), view->typeName(), at)
+               .arg(perSecondWith, 0, 'f', 1)
+               .arg(perSecondWithout, 0, 'f', 1)
+               .arg(perSecondWith - perSecondWithout, 0, 'f', 1)
+               .arg(withDocks.longestNs / 1e6, 0, 'f', 1)
+               .arg(withoutDocks.longestNs / 1e6, 0, 'f', 1)
+               .arg(parses)
+               .arg(seconds);
+    return 0;
+}
+
+BenchCommand refreshCommand("refresh", "refresh FILE [--seconds N] [--at body|name|newline]", runRefresh);
+
+} // namespace

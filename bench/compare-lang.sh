@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Outline, Markdown and tags figures on generated inputs, and the outline against ctags on the same file.
+# usage: bench/compare-lang.sh [BUILD_DIR]   (default: build; inputs go to $TLN_BENCH_DIR or bench/out)
+# Never run by the tests. Needs ctags (universal-ctags, installed by scripts/deps.sh).
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build}
+BENCH=$BUILD/bin/tln-bench
+WORK=${TLN_BENCH_DIR:-$ROOT/bench/out}
+RUNS=${TLN_BENCH_RUNS:-3}
+GEN="python3 $ROOT/bench/gen-lang.py"
+
+[ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
+mkdir -p "$WORK"
+for mib in 1 10 100; do
+    [ -f "$WORK/outline$mib.cpp" ] || $GEN cpp "$WORK/outline$mib.cpp" --mib "$mib"
+    [ -f "$WORK/markdown$mib.md" ] || $GEN md "$WORK/markdown$mib.md" --mib "$mib"
+done
+[ -f "$WORK/tags1m" ] || $GEN tags "$WORK/tags1m" --lines 1000000
+
+# Best wall time in seconds of RUNS runs of a whole process.
+best_time() {
+    local best=""
+    for ((r = 0; r < RUNS; ++r)); do
+        local s e
+        s=$(date +%s%N)
+        "$@" >"$WORK/out.txt" 2>&1
+        e=$(date +%s%N)
+        best=$(awk -v a="$best" -v b="$(( (e - s) / 1000 ))" 'BEGIN { b /= 1e6; print (a == "" || b < a) ? b : a }')
+    done
+    echo "$best"
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The best parse-phase line of RUNS runs (tln-bench's own clock), for the linearity check.
+phase_ms() {
+    local best=""
+    for ((r = 0; r < RUNS; ++r)); do
+        local ms
+        ms=$("$@" 2>&1 >/dev/null | sed -n "s/.*$PHASE \([0-9.]*\) ms.*/\1/p" | tail -1)
+        best=$(awk -v a="$best" -v b="$ms" 'BEGIN { print (a == "" || b < a) ? b : a }')
+    done
+    echo "$best"
+}
+
+echo "== outline and Markdown throughput (best of $RUNS, parse phase only)"
+printf "%-16s %10s %10s %10s\n" "input" "1 MiB" "10 MiB" "100 MiB"
+PHASE=parse
+o1=$(phase_ms "$BENCH" outline "$WORK/outline1.cpp")
+o10=$(phase_ms "$BENCH" outline "$WORK/outline10.cpp")
+o100=$(phase_ms "$BENCH" outline "$WORK/outline100.cpp")
+printf "%-16s %8s ms %7s ms %7s ms   10x input: %sx and %sx time (target <= 12)\n" "outline" "$o1" "$o10" "$o100" \
+    "$(ratio "$o10" "$o1")" "$(ratio "$o100" "$o10")"
+PHASE=markdown:
+m1=$(phase_ms "$BENCH" markdown "$WORK/markdown1.md")
+m10=$(phase_ms "$BENCH" markdown "$WORK/markdown10.md")
+m100=$(phase_ms "$BENCH" markdown "$WORK/markdown100.md")
+printf "%-16s %8s ms %7s ms %7s ms   10x input: %sx and %sx time (target <= 12)\n" "markdown" "$m1" "$m10" "$m100" \
+    "$(ratio "$m10" "$m1")" "$(ratio "$m100" "$m10")"
+for f in outline1.cpp outline10.cpp outline100.cpp; do
+    printf "  %-16s %s\n" "$f" "$("$BENCH" outline "$WORK/$f" 2>&1 | tr '\n' ' ')"
+done
+for f in markdown1.md markdown10.md markdown100.md; do
+    printf "  %-16s %s\n" "$f" "$("$BENCH" markdown "$WORK/$f" 2>&1 | tr '\n' ' ')"
+done
+
+echo
+echo "== outline of the 100 MiB file against ctags -x --c++-kinds=+p (whole processes, best of $RUNS, seconds)"
+if command -v ctags >/dev/null; then
+    ours=$(best_time "$BENCH" outline "$WORK/outline100.cpp")
+    theirs=$(best_time ctags -x --c++-kinds=+p "$WORK/outline100.cpp")
+    printf "%-44s %9s %9s %7s   %s\n" "what" "ours" "ctags" "ratio" "target"
+    printf "%-44s %9s %9s %7s   %s\n" "outline100.cpp" "$ours" "$theirs" "$(ratio "$ours" "$theirs")" "<= 1.00"
+else
+    echo "(ctags not found: scripts/deps.sh installs universal-ctags)"
+fi
+
+echo
+echo "== tag lookups in a tags file of 1,000,000 lines (target <= 100 ms each)"
+"$BENCH" tags "$WORK/tags1m" name000000 name000001 name500000 name999998 name999999 nosuchname 2>&1 | sed 's/^/  /'
+grep -v '^!_TAG_FILE_SORTED' "$WORK/tags1m" >"$WORK/tags1m-unsorted"
+echo "  the same file without its sorted header (read whole):"
+"$BENCH" tags "$WORK/tags1m-unsorted" name000000 name999999 2>&1 | sed 's/^/  /'
+rm -f "$WORK/tags1m-unsorted" "$WORK/out.txt"
+
+echo
+echo "== refresh cost while typing into 10 MiB files, both docks shown (target <= 50 ms/s)"
+for at in body name newline; do
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/outline10.cpp" --seconds 10 --at "$at" 2>/dev/null | sed 's/^/  /'
+done
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/markdown10.md" --seconds 10 --at body 2>/dev/null | sed 's/^/  /'

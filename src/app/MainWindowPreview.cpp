@@ -1,0 +1,167 @@
+// The HTML dock with its preview of HTML and Markdown documents, and the one-second refresh of both docks.
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "Buffer.h"
+#include "EditView.h"
+#include "HTMLView.h"
+#include "Markdown.h"
+#include "OutlineBar.h"
+#include "OutlineSource.h"
+
+namespace {
+
+bool isPreviewType(const QString &typeName)
+{
+    return typeName == QLatin1String("HTML") || typeName == QLatin1String("MARKDN");
+}
+
+// A refresh waits a second after the last one; one that held the window up for more than 100 ms waits ten times
+// its cost, so that typing into a large text stays fluent.
+bool refreshDue(const QElapsedTimer &last, qint64 costNs)
+{
+    if (!last.isValid())
+        return true;
+    const qint64 costMs = costNs / 1000000;
+    return last.elapsed() > (costMs > 100 ? 10 * costMs : 999);
+}
+
+} // namespace
+
+QVBoxLayout *MainWindow::addDockBox(QDockWidget *&dock, const QString &title, const QString &objectName)
+{
+    dock = new QDockWidget(title, this);
+    dock->setObjectName(objectName);
+    dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    auto *box = new QWidget(dock);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    dock->setWidget(box);
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    return layout;
+}
+
+bool MainWindow::isDockShown(const QDockWidget *dock)
+{
+    return dock->isVisible() && !dock->visibleRegion().isEmpty();
+}
+
+void MainWindow::setupHtmlDock()
+{
+    QVBoxLayout *layout = addDockBox(m_htmlDock, tr("HTML"), QStringLiteral("HTML"));
+    QWidget *box = layout->parentWidget();
+    auto *row = new QHBoxLayout;
+    auto *copy = new QPushButton(tr("Copy HTML"), box);
+    copy->setObjectName(QStringLiteral("copyHtmlButton"));
+    copy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_htmlViewTypeCombo = new QComboBox(box);
+    m_htmlViewTypeCombo->setObjectName(QStringLiteral("htmlViewTypeCombo"));
+    m_htmlViewTypeCombo->addItems({tr("Preview"), tr("HTML Output")});
+    row->addWidget(copy);
+    row->addWidget(m_htmlViewTypeCombo);
+    row->addStretch();
+    layout->addLayout(row);
+    m_htmlView = new HTMLView(box);
+    m_htmlView->setObjectName(QStringLiteral("htmlView"));
+    layout->addWidget(m_htmlView);
+
+    connect(m_htmlView, &HTMLView::focusIn, this, qOverload<>(&MainWindow::updateHTMLView));
+    connect(m_htmlView, &HTMLView::showMessage, this, &MainWindow::showMessage);
+    connect(copy, &QPushButton::clicked, this, &MainWindow::copyHTML);
+    connect(m_htmlViewTypeCombo, &QComboBox::currentIndexChanged, this, &MainWindow::htmlViewTypeChanged);
+    // A hidden dock is not filled; it catches up when it shows again.
+    connect(m_htmlDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            if (EditView *view = currentEditView())
+                updateHTMLView(view);
+    });
+}
+
+void MainWindow::onTimer()
+{
+    EditView *view = currentEditView();
+    if (!view)
+        return;
+    const int count = view->editCounter();
+    if (isDockShown(m_htmlDock) && isPreviewType(view->typeName()) && count != m_htmlView->m_changeCount
+        && refreshDue(m_htmlView->m_lastFill, m_htmlCostNs))
+        updateHTMLView(view);
+    if (isDockShown(m_outlineDock)
+        && (view != m_outlineBar->m_view
+            || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs()))))
+        updateOutline();
+}
+
+void MainWindow::updateHTMLView(EditView *view)
+{
+    if (!view || (view == m_htmlView->m_view && view->editCounter() == m_htmlView->m_changeCount))
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    const QString type = view->typeName();
+    if (type == QLatin1String("HTML")) {
+        m_htmlView->setHtmlOf(view->allText(), view);
+    } else if (type == QLatin1String("MARKDN")) {
+        const QString html = markdownToHtml(*view->buffer());
+        if (m_htmlViewTypeCombo->currentIndex() == 1)
+            m_htmlView->setPlainTextOf(html, view);
+        else
+            m_htmlView->setHtmlOf(html, view);
+    } else {
+        return; // the preview keeps what it showed
+    }
+    m_htmlView->m_changeCount = view->editCounter();
+    m_htmlCostNs = clock.nsecsElapsed();
+}
+
+void MainWindow::updateHTMLView()
+{
+    if (EditView *view = currentEditView()) {
+        updateHTMLView(view);
+        return;
+    }
+    m_htmlView->setHtmlOf(QString(), nullptr);
+    m_htmlView->m_changeCount = -1;
+}
+
+void MainWindow::htmlViewTypeChanged(int)
+{
+    EditView *view = currentEditView();
+    if (!view)
+        return;
+    // Filled again at once, though the text did not change.
+    m_htmlView->m_changeCount = -1;
+    updateHTMLView(view);
+}
+
+void MainWindow::copyHTML()
+{
+    EditView *view = m_htmlView->m_view;
+    if (!view || !view->buffer())
+        return;
+    const QString type = view->typeName();
+    if (type == QLatin1String("HTML"))
+        QApplication::clipboard()->setText(view->allText());
+    else if (type == QLatin1String("MARKDN"))
+        QApplication::clipboard()->setText(markdownToHtml(*view->buffer()));
+}
+
+void MainWindow::on_action_HTMLPreview_triggered()
+{
+    action("action_HTMLPreview")->setChecked(true);
+    m_htmlDock->show();
+    m_htmlDock->raise();
+    raiseDockTab(m_htmlDock->windowTitle());
+    // Its focusIn fills the preview.
+    m_htmlView->setFocus();
+}

@@ -1,0 +1,197 @@
+#include "AppTestUtil.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QtTest>
+
+#include "HTMLView.h"
+#include "Markdown.h"
+
+using AppTest::Fixture;
+
+namespace {
+
+HTMLView *previewOf(MainWindow &w)
+{
+    return w.findChild<HTMLView *>(QStringLiteral("htmlView"));
+}
+
+// What the preview shows, without the blank a last line break leaves.
+QString shown(MainWindow &w)
+{
+    return previewOf(w)->toPlainText().trimmed();
+}
+
+QDockWidget *dockOf(MainWindow &w)
+{
+    return w.findChild<QDockWidget *>(QStringLiteral("HTML"));
+}
+
+} // namespace
+
+class TestMainWindowPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+
+    void markdownPreviewFollowsEdits();
+    void htmlOutputShowsTheSource();
+    void htmlDocumentShownAsItIs();
+    void tabSwitchWaitsForTheFocus();
+    void hiddenDockIsNotFilled();
+    void otherTypesKeepThePreview();
+    void copyHtmlFromTheSourceView();
+    void copyHtmlAfterTheSourceClosed();
+    void previewActionShowsTheDock();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void TestMainWindowPreview::markdownPreviewFollowsEdits()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "# Title\n\nsome *text*\n")});
+    HTMLView *preview = previewOf(w);
+    EditView *view = f.view(0);
+    w.onTimer();
+    QCOMPARE(preview->m_view.data(), view);
+    QCOMPARE(preview->m_changeCount, view->editCounter());
+    QCOMPARE(shown(w), QStringLiteral("Title\nsome text"));
+
+    view->insertTextAt(view->textLength(), QStringLiteral("\n- item\n"));
+    // Not within a second of the last fill.
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("Title\nsome text"));
+    preview->m_lastFill.invalidate();
+    w.onTimer();
+    // The paragraph's line break shows as a blank.
+    QCOMPARE(shown(w), QStringLiteral("Title\nsome text \nitem"));
+    QCOMPARE(preview->m_changeCount, view->editCounter());
+}
+
+void TestMainWindowPreview::htmlOutputShowsTheSource()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "# Title\n*em*\n")});
+    w.onTimer();
+    auto *combo = w.findChild<QComboBox *>(QStringLiteral("htmlViewTypeCombo"));
+    QCOMPARE(combo->count(), 2);
+    combo->setCurrentIndex(1);
+    // At once, though the text did not change.
+    QCOMPARE(previewOf(w)->toPlainText(), markdownToHtml(*f.view(0)->buffer()));
+    QCOMPARE(previewOf(w)->toPlainText(), QStringLiteral("<h1> Title</h1>\n<p><em>em</em>\n"));
+    combo->setCurrentIndex(0);
+    QCOMPARE(shown(w), QStringLiteral("Title\nem"));
+}
+
+void TestMainWindowPreview::htmlDocumentShownAsItIs()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown(
+        {f.write(QStringLiteral("p.html"), "<html><body><h1>Head</h1><p>para <b>bold</b></p>"
+                                           "<img src=\"http://example.invalid/x.png\"><script>x()</script>"
+                                           "</body></html>")});
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("Head\npara bold\uFFFC"));
+}
+
+void TestMainWindowPreview::tabSwitchWaitsForTheFocus()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "first\n"), f.write(QStringLiteral("b.md"), "second\n")});
+    HTMLView *preview = previewOf(w);
+    // The last file opened is current and was previewed when the dock showed.
+    QCOMPARE(shown(w), QStringLiteral("second"));
+    EditView *first = f.view(0);
+    QCOMPARE(first->editCounter(), f.view(1)->editCounter());
+
+    // The counts match, so the timer does not fill it again...
+    w.tabWidget()->setCurrentIndex(0);
+    preview->m_lastFill.invalidate();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("second"));
+    // ...until the preview gets the focus.
+    preview->setFocus();
+    QTRY_COMPARE(shown(w), QStringLiteral("first"));
+    QCOMPARE(preview->m_view.data(), first);
+}
+
+void TestMainWindowPreview::hiddenDockIsNotFilled()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "one\n")});
+    HTMLView *preview = previewOf(w);
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("one"));
+    dockOf(w)->hide();
+    f.view(0)->insertTextAt(0, QStringLiteral("zero "));
+    preview->m_lastFill.invalidate();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("one"));
+    dockOf(w)->show();
+    QTRY_COMPARE(shown(w), QStringLiteral("zero one"));
+}
+
+void TestMainWindowPreview::otherTypesKeepThePreview()
+{
+    Fixture f;
+    MainWindow &w =
+        f.makeShown({f.write(QStringLiteral("a.md"), "kept\n"), f.write(QStringLiteral("b.txt"), "plain\n")});
+    w.tabWidget()->setCurrentIndex(0);
+    w.updateHTMLView();
+    QCOMPARE(shown(w), QStringLiteral("kept"));
+    w.tabWidget()->setCurrentIndex(1);
+    w.updateHTMLView();
+    QCOMPARE(shown(w), QStringLiteral("kept"));
+}
+
+void TestMainWindowPreview::copyHtmlFromTheSourceView()
+{
+    Fixture f;
+    MainWindow &w =
+        f.makeShown({f.write(QStringLiteral("a.md"), "# T\n"), f.write(QStringLiteral("p.html"), "<b>x</b>\n")});
+    auto *copy = w.findChild<QPushButton *>(QStringLiteral("copyHtmlButton"));
+    w.tabWidget()->setCurrentIndex(0);
+    w.updateHTMLView();
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("<h1> T</h1>\n"));
+    w.tabWidget()->setCurrentIndex(1);
+    w.updateHTMLView();
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("<b>x</b>\n"));
+}
+
+void TestMainWindowPreview::copyHtmlAfterTheSourceClosed()
+{
+    Fixture f;
+    MainWindow &w =
+        f.makeShown({f.write(QStringLiteral("a.md"), "# T\n"), f.write(QStringLiteral("b.txt"), "plain\n")});
+    w.tabWidget()->setCurrentIndex(0);
+    w.updateHTMLView();
+    QCOMPARE(previewOf(w)->m_view.data(), f.view(0));
+    w.tabCloseRequested(0);
+    QTRY_VERIFY(previewOf(w)->m_view.isNull());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    w.findChild<QPushButton *>(QStringLiteral("copyHtmlButton"))->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void TestMainWindowPreview::previewActionShowsTheDock()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "shown\n")});
+    dockOf(w)->hide();
+    w.findChild<QAction *>(QStringLiteral("action_HTMLPreview"))->trigger();
+    QVERIFY(dockOf(w)->isVisible());
+    QTRY_VERIFY(previewOf(w)->hasFocus());
+    QTRY_COMPARE(shown(w), QStringLiteral("shown"));
+}
+
+QTEST_MAIN(TestMainWindowPreview)
+#include "test_MainWindowPreview.moc"
