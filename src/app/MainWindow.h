@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "MainWindowForm.h"
@@ -16,9 +17,12 @@
 class Document;
 class EditView;
 class FindLineEdit;
+class GameFinishedDlg;
+class GameMgr;
 class IncrementalSearch;
 class GlobalSettings;
 class TabWidget;
+class TLNStartPage;
 class TextSearch;
 class TypeSettings;
 class TypeSettingsManager;
@@ -73,6 +77,7 @@ public:
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
     bool overwriteMode() const override { return m_overwriteMode; }
     int searchAlgorithm() const override { return m_searchAlgorithm; }
+    GameSession *gameSession() override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -155,6 +160,25 @@ public:
     // box has the focus), else the current view when it is an editor view.
     EditView *searchView() const;
     IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
+
+    // --- the practice game (MainWindowGame.cpp)
+    // Starts a lesson in a new game tab; nothing while a game runs.
+    void TessolinGame(int lesson);
+    // Asks, then closes the game view and ends the game.
+    void abortGame(EditView *view);
+    // The new rank level when the best lesson time earns a higher one than stored, else 0.
+    int computeGameRank();
+    quint32 bestLessonTime() const;
+    int gameRecordDigest() const;
+    GameMgr *gameMgr() const { return m_gameMgr; }
+    // Tests give every game started from now on their own clock and a way through the finish dialog.
+    void setGameHooks(std::function<qint64()> clock, std::function<int(GameFinishedDlg &)> finishRunner);
+
+    // --- the start page and the maker's server (MainWindowStartPage.cpp)
+    TLNStartPage *startPage() const;
+    QNetworkAccessManager *networkManager() const { return m_networkManager; }
+    // ":" typed on the start page opens the ex command line.
+    void openExCommandLine();
 
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
@@ -260,6 +284,20 @@ public slots:
     void on_action_Tessolin_triggered();
     void on_action_BNDM_triggered();
 
+    // The practice game and the start page.
+    void on_action_Lesson1_triggered();
+    void on_action_Lesson2_triggered();
+    void on_action_Lesson3_triggered();
+    void on_action_Lesson4_triggered();
+    void on_action_GameStatistics_triggered();
+    void on_action_ClearGameRecord_triggered();
+    void on_action_GameRanking_triggered();
+    void on_action_StartPage_triggered();
+    // The game view's finish (queued), or the player declining a lesson: the game ends.
+    void gameFinished(bool send, const QString &userName);
+    // The start page's feedback form is sent.
+    void onSendClicked();
+
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
@@ -312,6 +350,11 @@ private:
     // F3 and Shift+F3 with the find box's text.
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
+    void postGameResult(const QString &userName, int lesson, int duration);
+    // The game view in the tab, whichever of its panes has the focus; null when the tab holds none.
+    EditView *gameViewAt(int index) const;
+    bool holdsGameView(int index) const { return gameViewAt(index) != nullptr; }
+    void closeStartPage(int index);
 
     QSettings *m_store = nullptr;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
@@ -358,4 +401,9 @@ private:
     QPointer<EditView> m_lastWorkedView;
     int m_searchAlgorithm = 3;
     IncrementalSearch *m_incrementalSearch = nullptr;
+
+    GameMgr *m_gameMgr = nullptr;
+    std::function<qint64()> m_gameClock;
+    std::function<int(GameFinishedDlg &)> m_gameFinishRunner;
+    QPointer<TLNStartPage> m_startPage;
 };

@@ -1,15 +1,11 @@
 // Calls that key and mouse handling already make into work that arrives later: linked editing of a for-loop
-// variable, the game's stage check and the tag jump of output lines. Until then they do nothing visible.
+// variable and the tag jump of output lines. Until then they do nothing visible.
 #include "EditView.h"
 
 bool EditView::forVarLinkedEdit(const QString &text)
 {
     Q_UNUSED(text);
     return false;
-}
-
-void EditView::checkLesson()
-{
 }
 
 void EditView::tagJumpAtCursor()

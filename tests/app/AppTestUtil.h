@@ -33,7 +33,18 @@ public:
                                                       QSettings::IniFormat); }
     ~Fixture() { m_window.reset(); }
 
+    // A start without files also opens the start page; most tests want the window of such a start without it, so
+    // it is closed as the user would close it. makeWithStartPage keeps it.
     MainWindow &make(const QStringList &args = QStringList())
+    {
+        MainWindow &w = makeWithStartPage(args);
+        for (int i = w.tabWidget()->count() - 1; i >= 0; --i) {
+            if (isStartPage(w.tabWidget()->widget(i)))
+                w.tabCloseRequested(i);
+        }
+        return w;
+    }
+    MainWindow &makeWithStartPage(const QStringList &args = QStringList())
     {
         m_window.reset();
         m_window = std::make_unique<MainWindow>(args, m_store.get());
