@@ -45,6 +45,7 @@ public:
         return false;
     }
     bool overwriteMode() const override { return overwrite; }
+    GameSession *gameSession() override { return game; }
 
     void setViMode(int mode) { m_viMode = mode; }
     // A type record in the temporary store, with the fixed test font.
@@ -62,6 +63,8 @@ public:
     QStringList viKeys;
     bool overwrite = false;
     int algorithm = SearchAlgorithm::Tessolin;
+    // The running game the view's Esc check reaches; none by default.
+    GameSession *game = nullptr;
 
     // The font every view test uses, so that pixel widths are the same on every machine.
     static QString testFontFamily() { return QStringLiteral("DejaVu Sans Mono"); }
