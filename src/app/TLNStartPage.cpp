@@ -41,6 +41,9 @@ TLNStartPage::TLNStartPage(MainWindow *mainWindow, QWidget *parent)
     connect(m_ui->updateRank, &QPushButton::clicked, this, &TLNStartPage::updateRank);
 
     m_networkManager = MakerSite::newManager(this);
+    // The window's manager sets the timeout, so the page waits no longer than the window's own requests.
+    if (QNetworkAccessManager *windowManager = m_mainWindow->networkManager())
+        m_networkManager->setTransferTimeout(windowManager->transferTimeout());
     connect(m_networkManager, &QNetworkAccessManager::finished, this, &TLNStartPage::replyFinished);
 
     if (!online) {
