@@ -4,14 +4,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QScrollBar>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "BenchCommand.h"
+#include "BenchHost.h"
 #include "Buffer.h"
 #include "Document.h"
 #include "EditView.h"
@@ -31,37 +30,6 @@ constexpr int Warmup = 3;
 constexpr int Runs = 60;
 // Units in the long single line.
 constexpr int LongLine = 10 * 1000 * 1000;
-
-// Settings in a scratch store, so that the user's settings are neither read nor written.
-class BenchHost : public ViewHost
-{
-public:
-    BenchHost()
-        : m_store(m_dir.filePath(QStringLiteral("bench.ini")), QSettings::IniFormat)
-        , m_global(&m_store)
-        , m_types(&m_store)
-    {
-    }
-    GlobalSettings *globalSettings() override { return &m_global; }
-    TypeSettings *typeSettings(const QString &name) override { return m_types.typeSettings(name); }
-    int viMode() const override { return ViInsert; }
-    void resetViVisualMode() override {}
-    void setCurrentRegister(const QString &, bool) override {}
-    TextSearch *textSearch() override { return &m_find; }
-    TextSearch *curWordSearch() override { return &m_curWord; }
-    QPixmap cornerPicture1() const override { return QPixmap(); }
-    QPixmap cornerPicture2() const override { return QPixmap(); }
-    void showMessage(const QString &, int) override {}
-    void doOutput(const QString &) override {}
-
-private:
-    QTemporaryDir m_dir;
-    QSettings m_store;
-    GlobalSettings m_global;
-    TypeSettingsManager m_types;
-    TextSearch m_find;
-    TextSearch m_curWord;
-};
 
 struct Figures
 {
@@ -93,14 +61,7 @@ Figures measure(EditView *view)
 
 EditView *makeView(BenchHost &host, Document *doc)
 {
-    TypeSettings *ts = host.typeSettings(QStringLiteral("CPP"));
-    ts->setText(TypeSettings::Text::FontName, QStringLiteral("DejaVu Sans Mono"));
-    ts->setNumber(TypeSettings::Number::FontSize, 12);
-    auto *view = new EditView(&host, doc, ts);
-    view->resize(Width, Height);
-    view->show();
-    QApplication::processEvents();
-    return view;
+    return host.makeView(doc, QStringLiteral("CPP"), Width, Height);
 }
 
 void report(QTextStream &out, const QString &name, const Figures &f)
@@ -137,16 +98,9 @@ int runPaint(const QStringList &args)
     QElapsedTimer t;
 
     // The large file, at its top, middle and end.
-    t.start();
-    auto *doc = new Document;
-    if (!doc->load(args[0])) {
-        err << "cannot load " << args[0] << "\n";
+    Document *doc = loadViewDocument(args[0], out, err);
+    if (!doc)
         return 1;
-    }
-    out << QStringLiteral("file: %1 lines, %2 units, loaded in %3 ms\n")
-               .arg(doc->lineCount())
-               .arg(doc->size())
-               .arg(t.nsecsElapsed() / 1e6, 0, 'f', 0);
     EditView *view = makeView(host, doc);
     out << QStringLiteral("viewport %1 x %2, %3 lines on screen\n")
                .arg(view->viewport()->width())

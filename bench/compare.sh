@@ -175,6 +175,23 @@ echo "one run's phases (tln-bench's own clock):"
 rm -f "$OUT/saved.txt"
 
 # ---------------------------------------------------------------------------------------------
+# Opening in the window
+# The real main window (offscreen) opens the file as File > Open does; the process ends at the first complete
+# paint of its view. Then one full run reports the first key at the top and the peak memory.
+echo
+echo "== open in the window, to the first paint (median of $RUNS whole processes, seconds)"
+printf "%-18s %8s %8s %7s %7s\n" "file" "ours" "vim" "ratio" "target"
+read -r ours_open _ < <(median_of env QT_QPA_PLATFORM=offscreen "$BENCH" open "$LS_TEXT" --first-paint)
+if [ "$have_vim" = 1 ]; then
+    read -r vim_open _ < <(median_of vim -u NONE -i NONE -N -es -c 'q!' "$LS_TEXT")
+    open_ratio=$(ratio "$ours_open" "$vim_open")
+else
+    vim_open="-" open_ratio="-"
+fi
+printf "%-18s %8s %8s %7s %7s\n" "text100" "$ours_open" "$vim_open" "$open_ratio" "<= 0.50"
+echo "one run in the window (tln-bench's own clock):"
+QT_QPA_PLATFORM=offscreen "$BENCH" open "$LS_TEXT" 2>/dev/null | sed 's/^/  /'
+
 # Completion: candidates gathered for one typed key at the end of the text (tln-bench's own clock, the text
 # already loaded, as in the editor) next to rg listing the same words of the page-cached file.
 C10=$WORK/text10.txt
@@ -199,3 +216,75 @@ p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
 p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
 rg_ms=$(awk -v s="$(best_time rg -c '<[A-Za-z_]' "$HTML")" 'BEGIN { printf "%.1f", s * 1000 }')
 printf "%-30s %18s %9s %7s   %s\n" "close tags $(basename "$HTML")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "<= 300"
+
+# ---------------------------------------------------------------------------------------------
+# Edit commands on everything selected
+# Each command's phase and its undo's phase timed inside tln-bench (best of RUNS), against the
+# whole sed process that rewrites the file the same way; peak = largest resident size during
+# the two phases, against the file's size.
+echo
+echo "== edit commands on everything selected ($(du -m "$TEXT" | cut -f1) MiB, best of $RUNS, seconds)"
+printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "command" "ours" "+undo" "sed" "ratio" "undo r" "target" "x size" "sed -E script"
+size_kib=$(( $(stat -c %s "$TEXT") / 1024 ))
+# "COMMAND_S UNDO_S PEAK_KIB" best of RUNS (the smallest of each).
+bench_command() {
+    local best_c="" best_u="" peak=0 c u k ok r
+    for ((r = 0; r < RUNS; ++r)); do
+        read -r c u k ok < <("$BENCH" command "$TEXT" "$1" 2>/dev/null)
+        [ "$ok" = 1 ] || { echo "tln-bench command $1 failed" >&2; exit 1; }
+        best_c=$(awk -v a="$best_c" -v b="$c" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        best_u=$(awk -v a="$best_u" -v b="$u" 'BEGIN { print (a == "" || b < a) ? b : a }')
+        ((k > peak)) && peak=$k
+    done
+    echo "$best_c $best_u $peak"
+}
+for row in "indent|s/^/\t/" "unindent|s/^(\t| {1,4})//" "join|-z s/\n[ \t]*/ /g" "encomment|s|^|//|" \
+           "decomment|s|^([ \t]*)//|\1|" "newlines|s/$/\r/"; do
+    name=${row%%|*}
+    script=${row#*|}
+    if [[ $script == -z* ]]; then
+        sed_time=$(best_time sed -z -E "${script#-z }" "$TEXT")
+    else
+        sed_time=$(best_time sed -E "$script" "$TEXT")
+    fi
+    read -r ours undo peak < <(bench_command "$name")
+    printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "$name" "$ours" "$undo" "$sed_time" "$(ratio "$ours" "$sed_time")" \
+        "$(ratio "$undo" "$sed_time")" "<= 1.00" "$(ratio "$peak" "$size_kib")" "$script"
+done
+echo "targets: each command and its undo at most sed's whole-file rewrite; peak at most 4 x size"
+for name in boxpaste paste; do
+    read -r ours undo peak < <(bench_command "$name")
+    printf "%-12s %8s %8s   peak %s x size   (%s)\n" "$name" "$ours" "$undo" "$(ratio "$peak" "$size_kib")" \
+        "$([ "$name" = boxpaste ] && echo "10,000 rows in the middle" || echo "50 MB of text in the middle")"
+done
+
+# ---------------------------------------------------------------------------------------------
+# vi commands
+# dG and u on the whole text against vim's :normal, both as whole processes (load included); the
+# counted commands must grow linearly: ten times the count at most twelve times the time.
+echo
+echo "== vi commands (best of $RUNS, seconds, load included)"
+row "what" "ours" "vim" "ratio" "target"
+if [ "$have_vim" = 1 ]; then
+    vim_dgu=$(best_time vim -u NONE -i NONE -n -es -c 'normal ggdGu' -c 'q!' "$TEXT")
+    ours_dgu=$(best_time "$BENCH" vi "$TEXT" dG u)
+    row "dG u on the text vs vim :normal ggdGu" "$ours_dgu" "$vim_dgu" "$(ratio "$ours_dgu" "$vim_dgu")" "<= 1.00"
+fi
+SHORT=$WORK/short-lines.txt
+LONG=$WORK/long-line.txt
+[ -f "$SHORT" ] || python3 -c "import sys; open(sys.argv[1], 'w').write(''.join('%05d\n' % i for i in range(1000)))" "$SHORT"
+[ -f "$LONG" ] || python3 -c "
+import random, sys
+r = random.Random(1)
+open(sys.argv[1], 'w').write(''.join(r.choice('abcdefgh ') for _ in range(12000000)) + '\n')" "$LONG"
+# Milliseconds of the last KEYS argument of one tln-bench vi run.
+vi_ms() { "$BENCH" vi "$@" 2>/dev/null | tail -1 | awk '{ print $2 }'; }
+linear() {
+    local what=$1 small=$2 big=$3
+    printf "  %-40s %9s ms %9s ms  x%s (target <= 12)\n" "$what" "$small" "$big" "$(ratio "$big" "$small")"
+}
+echo "linearity (tln-bench's own clock, one run):"
+linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_ms "$LONG" 10000000x)"
+linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
+linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
+"$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'

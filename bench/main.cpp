@@ -22,11 +22,12 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 
 int main(int argc, char *argv[])
 {
-    // Only the paint and find-box benches need widgets (drawn offscreen without a display); the others time
-    // whole processes, so they start no more than the engine needs.
-    const bool widgets = argc > 1
-                         && (std::strcmp(argv[1], "paint") == 0 || std::strcmp(argv[1], "isearch") == 0
-                             || std::strcmp(argv[1], "replacedlg") == 0);
+    // Only the view benches (paint, keys, open, command, vi and the find-box ones) need widgets, drawn offscreen
+    // without a display; the others time whole processes, so they start no more than the engine needs.
+    const char *const widgetBenches[] = {"paint", "keys", "open", "command", "isearch", "replacedlg", "vi"};
+    bool widgets = false;
+    for (const char *name : widgetBenches)
+        widgets = widgets || (argc > 1 && std::strcmp(argv[1], name) == 0);
     std::unique_ptr<QCoreApplication> app;
     if (widgets) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")

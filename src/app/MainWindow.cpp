@@ -29,6 +29,7 @@
 #include "GameRecords.h"
 #include "GlobalSettings.h"
 #include "MakerSite.h"
+#include "InputMethodControl.h"
 #include "SettingsStore.h"
 #include "StartArgs.h"
 #include "TabWidget.h"
@@ -37,6 +38,7 @@
 #include "TextSearch.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "ViEngine.h"
 
 namespace {
 const QString resourcePrefix = QStringLiteral(":/MainWindow/Resources/");
@@ -60,6 +62,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     : QMainWindow(nullptr)
     , m_store(store)
 {
+    m_viEngine = new ViEngine(this);
+    connectViEngine();
     m_typeSettingsManager = std::make_unique<TypeSettingsManager>(store);
     m_globalSettings = std::make_unique<GlobalSettings>(store);
     m_textSearch = std::make_unique<TextSearch>();
@@ -73,6 +77,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
+    setupClipboardHistory();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();
@@ -102,6 +107,8 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
         enableViewActions(false);
 
     updateWindowTitle();
+    if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
+        m_viEngine->setMode(ViEngine::Command);
 }
 
 MainWindow::~MainWindow()
@@ -144,6 +151,10 @@ void MainWindow::setupDocks()
     m_fileSystemModel->setRootPath(QDir::currentPath());
     m_fileSystemView = new QTreeView(m_fileSystemDock);
     m_fileSystemView->setModel(m_fileSystemModel);
+    // The tree starts at the current directory of the start, not at "/"; names in order, folders first.
+    m_fileSystemView->setRootIndex(m_fileSystemModel->index(QDir::currentPath()));
+    m_fileSystemView->setSortingEnabled(true);
+    m_fileSystemView->sortByColumn(0, Qt::AscendingOrder);
     // Names only: size, type and date are hidden.
     for (int column = 1; column <= 3; ++column)
         m_fileSystemView->hideColumn(column);
@@ -198,21 +209,6 @@ TypeSettings *MainWindow::typeSettings(const QString &typeName)
     return m_typeSettingsManager->typeSettings(typeName);
 }
 
-int MainWindow::viMode() const
-{
-    // No vi key parser yet: always insert mode.
-    return ViInsert;
-}
-
-void MainWindow::resetViVisualMode()
-{
-}
-
-void MainWindow::setCurrentRegister(const QString &, bool)
-{
-    // The registers belong to the vi key parser, which does not exist yet.
-}
-
 void MainWindow::doOutput(const QString &text)
 {
     // No output pane yet; the text goes to the diagnostic output rather than nowhere.
@@ -261,8 +257,9 @@ void MainWindow::onRecieved(const QString &message)
 
 void MainWindow::imeOpenStatusChanged()
 {
-    // A completion popup would take the keys the input method is about to compose. (The vi key parser, which
-    // also leaves command mode here, does not exist yet.)
+    // Switching the input method on is taken as a wish to type: vi leaves command mode.
+    m_viEngine->insertModeOnImeOpen();
+    // A completion popup would take the keys the input method is about to compose.
     if (EditView *view = currentEditView())
         view->closeAutoCompletion();
 }

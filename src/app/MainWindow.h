@@ -14,12 +14,15 @@
 #include "MainWindowForm.h"
 #include "ViewHost.h"
 
+class CommandLine;
 class Document;
 class EditView;
 class FindLineEdit;
 class GameFinishedDlg;
 class GameMgr;
 class IncrementalSearch;
+class InputMethodControl;
+class ViEngine;
 class GlobalSettings;
 class TabWidget;
 class TLNStartPage;
@@ -36,6 +39,7 @@ class QModelIndex;
 class QNetworkAccessManager;
 class QSettings;
 class QSplitter;
+class QToolButton;
 class QTreeView;
 
 // Class tests by the exact meta-object class name (no subclasses).
@@ -78,6 +82,16 @@ public:
     bool overwriteMode() const override { return m_overwriteMode; }
     int searchAlgorithm() const override { return m_searchAlgorithm; }
     GameSession *gameSession() override;
+    ViEngine *viEngine() override { return m_viEngine; }
+    bool viProcessKeys(const QString &text, bool hasSelection) override;
+    void viProcessKey(int key) override;
+    void viBackSpaceInsertedText() override;
+    void viStopInsertedTextRecording() override;
+    bool viUndoBlockOpened() const override;
+    QString viInsertedText() const override;
+    void viChopInsertedText(const QString &text) override;
+    void viAppendInsertedText(const QString &text) override;
+    bool viRedoing() const override;
 
     TypeSettingsManager *typeSettingsManager() const { return m_typeSettingsManager.get(); }
     MainWindowForm &form() { return m_form; }
@@ -104,6 +118,14 @@ public:
     // above otherwise.
     void applyViShortcuts();
     void applyNormalShortcuts();
+
+    // --- vi
+    // The view vi commands and typed text work on: the test view during a tester run, else the current view.
+    EditView *viTargetView() const;
+    // Tests put a fake in place of the desktop's input method.
+    void setInputMethodControl(std::unique_ptr<InputMethodControl> control);
+    void openCmdLineEdit(QChar c);
+    CommandLine *cmdLineEdit() const { return m_cmdLineEdit; }
 
     // --- documents and views
     // The only maker of views: a new document with the default encoding when doc is null, the default type
@@ -142,6 +164,17 @@ public:
     QByteArray data2Record() const { return m_data2; }
     // Exclusive or of the five little-endian words of the SHA-1 digest of data2.
     static quint32 checkWordOf(const QByteArray &data2);
+
+    // --- clipboard history: newest first, at most ClipboardHistoryMax entries, no duplicates, none empty
+    static constexpr int ClipboardHistoryMax = 100;
+    static constexpr int ClipboardMenuMax = 36;
+    void addClipboardHistory(const QString &text);
+    void updateClipboardHistoryMenu();
+    const QStringList &clipboardHistory() const { return m_clipboardHistory; }
+    const QList<QAction *> &clipboardHistoryActions() const { return m_clipboardHistActions; }
+    QToolButton *pasteButton() const { return m_pasteButton; }
+    // The last run of text typed into a view, which RedoInsertText inserts again.
+    const QString &insertedText() const { return m_insertedText; }
 
     // --- the find box and the search commands (MainWindowSearch.cpp)
     QComboBox *findCombo() const { return m_findCombo; }
@@ -207,6 +240,17 @@ public slots:
     void sortTabs();
     void copyTabFullPath();
     void copyTabFileName();
+
+    // The vi key parser's signals.
+    void insertText(const QString &text);
+    void replaceText(const QString &text);
+    void clearSelection();
+    void viCmdFixed();
+    void viModeChanged();
+    void doExCommand(const QString &cmd);
+    void onEnterCmdLineEdit();
+    void onEscCmdLineEdit();
+    void on_action_viCommand_triggered();
 
     void on_action_New_triggered();
     void on_action_Open_triggered();
@@ -297,6 +341,84 @@ public slots:
     void gameFinished(bool send, const QString &userName);
     // The start page's feedback form is sent.
     void onSendClicked();
+    // Edit menu (MainWindowEdit.cpp)
+    void on_action_Undo_triggered();
+    void on_action_Redo_triggered();
+    void on_action_Cut_triggered();
+    void on_action_Copy_triggered();
+    void on_action_Paste_triggered();
+    void on_action_AppendCut_triggered();
+    void on_action_AppendCopy_triggered();
+    void on_action_SelectAll_triggered();
+    void on_action_ShortText1_triggered();
+    void on_action_ShortText2_triggered();
+    void on_action_ShortText3_triggered();
+    void on_action_ShortText4_triggered();
+    void on_action_ShortText5_triggered();
+    void on_action_ShortText6_triggered();
+    void on_action_ShortText7_triggered();
+    void on_action_ShortText8_triggered();
+    void on_action_ShortText9_triggered();
+    void on_action_ShortText0_triggered();
+    void on_action_Today_triggered();
+    void on_action_Today1_triggered();
+    void on_action_Today2_triggered();
+    void on_action_Today3_triggered();
+    void on_action_Time_triggered();
+    void on_action_Increment_triggered();
+    void on_action_Decrement_triggered();
+    void on_actionOpenPrevLine_triggered();
+    void on_actionOpenNextLine_triggered();
+    void on_action_DelCapWord_triggered();
+    void on_action_ToggleUpperLowerCase_triggered();
+    void on_action_ToggleTrueFalse_triggered();
+    void on_action_InputPrevLineChar_triggered();
+    void on_action_MoveLineCmntToPrev_triggered();
+    void on_action_SharpIfCommentOut_triggered();
+    void on_action_SharpIfElseCommentOut_triggered();
+    void on_action_ReplaceToCurrentNewLine_triggered();
+    void on_action_Encomment_triggered();
+    void on_action_Decomment_triggered();
+    void on_action_BlockComment_triggered();
+    void on_action_JoinLines_triggered();
+    void on_action_Renumber_triggered();
+    // n from 0 to 9: the focused view's short text n.
+    void insertShortText(int n);
+
+    // Cursor moves, marks, scrolling and view switches (MainWindowNavigation.cpp)
+    void on_action_NextHeadingLine_triggered();
+    void on_action_PrevHeadingLine_triggered();
+    void on_action_NextBlankLine_triggered();
+    void on_action_PrevBlankLine_triggered();
+    void on_action_TopCenterBotomOfScreen_triggered();
+    void on_action_LastModifiedPos_triggered();
+    void on_action_TopOfScreen_triggered();
+    void on_action_MiddleOfScreen_triggered();
+    void on_action_BottomOfScreen_triggered();
+    void on_action_NextEditedPos_triggered();
+    void on_action_PrevEditedPos_triggered();
+    void on_action_NextTag_triggered();
+    void on_action_PrevTag_triggered();
+    void on_action_NextMark_triggered();
+    void on_action_PrevMark_triggered();
+    void on_action_ScrollDownPage_triggered();
+    void on_action_ScrollUpPage_triggered();
+    void on_action_ScrollDownHalfPage_triggered();
+    void on_action_ScrollUpHalfPage_triggered();
+    void on_action_ExposeBottomOfScreen_triggered();
+    void on_action_ExposeTopOfScreen_triggered();
+    void on_action_LineBreakWinWidth_triggered();
+    void on_action_AdjustHorzScrollBar_triggered();
+    void on_action_Expand_triggered();
+
+    // Clipboard history and the replay of typed text (MainWindowClipboard.cpp)
+    void clipboardDataChanged();
+    void insertClipboardHistText();
+    void textCopied(const QString &text);
+    void textInserted(const QString &text);
+    void textBackSpaced();
+    void on_action_ClipboardHist_triggered();
+    void on_action_RedoInsertText_triggered();
 
 private slots:
     void tabCurrentChanged(int index);
@@ -356,7 +478,16 @@ private:
     bool holdsGameView(int index) const { return gameViewAt(index) != nullptr; }
     void closeStartPage(int index);
 
+    void connectViEngine();
+    void setInputMethodOpen(bool open);
+    void closeCmdLineEdit();
+
     QSettings *m_store = nullptr;
+    // Made first and connected before anything else, so that every view finds it.
+    ViEngine *m_viEngine = nullptr;
+    std::unique_ptr<InputMethodControl> m_inputMethod;
+    CommandLine *m_cmdLineEdit = nullptr;
+    QString m_cmdLinePrefix;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
     std::unique_ptr<GlobalSettings> m_globalSettings;
     std::unique_ptr<TextSearch> m_textSearch;
@@ -387,6 +518,16 @@ private:
     QComboBox *m_newLineCodeCombo = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLabel *m_modeLabel = nullptr;
+
+    // Clipboard history and the run of typed text (MainWindowClipboard.cpp).
+    void setupClipboardHistory();
+    QStringList m_clipboardHistory;
+    QList<QAction *> m_clipboardHistActions;
+    QToolButton *m_pasteButton = nullptr;
+    QString m_insertedText;
+    QPointer<EditView> m_insertedView;
+    int m_insertedEnd = -1;
+    bool m_replayingInsertedText = false;
 
     QComboBox *m_findCombo = nullptr;
     FindLineEdit *m_findLineEdit = nullptr;

@@ -14,11 +14,13 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "InputMethodControl.h"
 #include "Prompter.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "ViEngine.h"
 #include "WidgetPrompter.h"
 
 namespace {
@@ -76,7 +78,13 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
     connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
+    connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
+    connect(view, &EditView::textBackSpaced, this, &MainWindow::textBackSpaced);
+    connect(view, &EditView::textCopied, this, &MainWindow::textCopied);
     connect(view, &EditView::textSearched, this, &MainWindow::setFindString);
+    // A view made in vi command mode starts with the input method closed, as the others have it.
+    if (m_viEngine->m_mode == ViEngine::Command && m_inputMethod)
+        m_inputMethod->setOpen(view, false);
 
     view->setVerticalScrollBarPolicy(m_globalSettings->flag(GlobalSettings::Flag::wholeMap) ? Qt::ScrollBarAlwaysOff
                                                                                             : Qt::ScrollBarAlwaysOn);
@@ -124,6 +132,7 @@ void MainWindow::setViewTypeSettings(EditView *view, TypeSettings *ts)
     view->setPhpTypeSettings(html ? typeSettings(QStringLiteral("PHP")) : nullptr);
     view->updateFont();
     view->setLineNumberVisible(ts->flag(TypeSettings::Flag::LineNum));
+    view->setLineBreakWinWidth(ts->flag(TypeSettings::Flag::LineBreakWinWidth));
     view->updateScrollBar();
     view->updateView();
 }
@@ -146,12 +155,8 @@ void MainWindow::closeUntitledEmptyViews()
 void MainWindow::jumpToLine(EditView *view, int line)
 {
     // Document line from 0, to the line's start, shown a quarter down the screen.
-    const int last = std::max(0, view->lineCount() - 1);
-    line = std::clamp(line, 0, last);
-    view->textCursor()->setPosition(view->lineStartPosition(line));
-    view->scrollCurQuarterOfScreen();
+    view->jumpToLine(line, false);
     view->restartCaret();
-    view->updateView();
     view->emitCursorPosChanged();
 }
 

@@ -348,7 +348,9 @@ QStringList includedFileNames(const Buffer &buffer)
     const int lines = std::min(100, count);
     for (int line = 0; line < lines; ++line) {
         const int64_t from = buffer.lineStartPosition(line);
-        const int64_t to = line + 1 < count ? buffer.lineStartPosition(line + 1) : buffer.size();
+        // An include line is short: a long line (minified code) is not read whole for it.
+        const int64_t to = std::min<int64_t>(from + 4096, line + 1 < count ? buffer.lineStartPosition(line + 1)
+                                                                          : buffer.size());
         if (from >= to)
             continue;
         Tokenizer tk(&buffer, from, to);

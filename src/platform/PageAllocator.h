@@ -13,6 +13,9 @@ public:
     // Faults in the pages of [p, p + bytes), inside one block, as if written, without
     // changing them. False when the system cannot.
     static bool populate(void *p, std::size_t bytes);
+    // Gives back the pages wholly inside [p, p + bytes) of a block that is being copied out and will be released:
+    // the copy then never holds both blocks in memory at once. Their contents read as zero afterwards.
+    static void discard(void *p, std::size_t bytes);
 
     // Test hook: the n-th allocation from now fails (n >= 1); 0 turns the hook off.
     // Counts allocations of every thread.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "BreakScan.h"
+#include "PageAllocator.h"
 #include "UndoMgr.h"
 
 namespace {
@@ -394,6 +395,11 @@ int64_t Buffer::lastIndexOf(const char16_t *text, int64_t from, int64_t lowest, 
     return -1;
 }
 
+namespace {
+// Units from which a copy of the text first takes its pages in one go.
+constexpr int64_t LargeCopy = 1 << 20;
+}
+
 QString getText(const Buffer &buffer, int64_t pos, int64_t n)
 {
     if (n <= 0)
@@ -401,16 +407,22 @@ QString getText(const Buffer &buffer, int64_t pos, int64_t n)
     // The toolkit may hand back an empty string instead of throwing: check the size.
     QString s;
     try {
-        s = QString(static_cast<qsizetype>(n), QChar(0));
+        // Not filled first: the copy writes every unit, and filling a copy of a whole large text costs as
+        // much as the copy itself.
+        s = QString(static_cast<qsizetype>(n), Qt::Uninitialized);
     } catch (const std::bad_alloc &) {
     }
     if (s.size() != n)
         return QString();
     char16_t *dst = reinterpret_cast<char16_t *>(s.data());
+    // A large copy goes into fresh pages: taking them in one go costs far less than a fault per page.
+    if (n >= LargeCopy)
+        PageAllocator::populate(dst, static_cast<size_t>(n) * sizeof(char16_t));
     int64_t from = std::max<int64_t>(pos, 0);
-    int64_t skip = from - pos; // units before the text stay 0
-    if (skip < n)
-        buffer.store().read(from, dst + skip, n - skip);
+    int64_t skip = std::min(from - pos, n); // units outside the text read as 0
+    int64_t copied = skip < n ? buffer.store().read(from, dst + skip, n - skip) : 0;
+    std::fill(dst, dst + skip, char16_t(0));
+    std::fill(dst + skip + copied, dst + n, char16_t(0));
     return s;
 }
 

@@ -79,6 +79,10 @@ public:
     void moveGap(int64_t pos) { m_text.moveGap(pos); }
     // Room for the text to grow to units without another block (a loader knows the size).
     bool reserve(int64_t units) { return units <= GapBuffer::MaxLength && m_text.reserveEnd(units); }
+    // Room for a command that edits many places from pos on and adds at most units in all.
+    bool reserveGrowth(int64_t pos, int64_t units) { return m_text.reserveGapAt(pos, units); }
+    // Room for the undo records of that many edits, which remove at most removed units in all.
+    bool reserveEdits(int edits, int64_t removed = 0);
     const GapBuffer &store() const { return m_text; }
     const LineTable &lineTable() const { return m_lines; }
 

@@ -135,7 +135,8 @@ bool GapBuffer::reserveEnd(int64_t need)
         return true;
     }
     int64_t cap = total == 0 ? 8 : 2 * total;
-    while (cap - m_gapLen < need)
+    // Some room beyond the need, so that the first edits inside a text loaded whole need no new block.
+    while (cap - m_gapLen < need + need / 64)
         cap *= 2;
     char16_t *data = allocUnits(cap);
     if (!data)
@@ -144,10 +145,7 @@ bool GapBuffer::reserveEnd(int64_t need)
         m_gapPos = m_gapLen = m_length = 0;
         m_endReserve = cap;
     } else {
-        std::memcpy(data, m_data, m_gapPos * sizeof(char16_t));
-        std::memcpy(data + m_gapPos + m_gapLen, m_data + m_gapPos + m_gapLen,
-                    (m_length - m_gapPos) * sizeof(char16_t));
-        PageAllocator::release(m_data);
+        moveToBlock(data, m_gapPos, m_gapLen);
         m_endReserve = cap - m_length - m_gapLen;
     }
     m_data = data;
@@ -158,6 +156,18 @@ bool GapBuffer::reserveGap(int64_t need)
 {
     if (m_length + m_gapLen >= need)
         return true;
+    const int64_t freeUnits = m_gapLen + m_endReserve;
+    if (m_data && m_length + freeUnits >= need) {
+        // Free units of the end become gap in the same block: the text after the gap moves up. A second block
+        // would hold a copy of the whole text, twice the memory of a large file for one key at its top.
+        // A modest gap: every unit of it that lies beyond the old text is a page faulted in.
+        const int64_t newGap = std::max(need - m_length, std::min(freeUnits / 2, std::max<int64_t>(65536, m_length / 256)));
+        const int64_t after = m_length - m_gapPos;
+        std::memmove(m_data + m_gapPos + newGap, m_data + m_gapPos + m_gapLen, after * sizeof(char16_t));
+        m_gapLen = newGap;
+        m_endReserve = freeUnits - newGap;
+        return true;
+    }
     int64_t c = m_length + m_gapLen;
     if (c == 0)
         c = 8;
@@ -173,9 +183,7 @@ bool GapBuffer::reserveGap(int64_t need)
         m_endReserve = units - m_gapLen;
     } else {
         int64_t newGap = c - m_length;
-        std::memcpy(data, m_data, m_gapPos * sizeof(char16_t));
-        std::memcpy(data + m_gapPos + newGap, m_data + m_gapPos + m_gapLen, (m_length - m_gapPos) * sizeof(char16_t));
-        PageAllocator::release(m_data);
+        moveToBlock(data, m_gapPos, newGap);
         m_gapLen = newGap;
         m_endReserve = units - m_length - newGap;
     }
@@ -205,4 +213,68 @@ void GapBuffer::clear()
     m_gapPos = 0;
     m_gapLen = freeUnits / 2;
     m_endReserve = freeUnits - m_gapLen;
+}
+
+bool GapBuffer::reserveGapAt(int64_t pos, int64_t units)
+{
+    pos = std::clamp<int64_t>(pos, 0, m_length);
+    units = std::max<int64_t>(units, 0);
+    if (units > MaxLength - m_length)
+        return false;
+    if (m_data && m_gapLen + m_endReserve >= units) {
+        if (pos < m_length) {
+            moveGap(pos);
+        } else if (m_gapPos != m_length) {
+            // All text before the gap: the part after it moves down (nothing to move when there is no gap).
+            if (m_gapLen > 0)
+                std::memmove(m_data + m_gapPos, m_data + m_gapPos + m_gapLen,
+                             (m_length - m_gapPos) * sizeof(char16_t));
+            m_gapPos = m_length;
+        }
+        if (m_gapLen < units) {
+            const int64_t extra = units - m_gapLen;
+            char16_t *after = m_data + m_gapPos + m_gapLen;
+            std::memmove(after + extra, after, (m_length - m_gapPos) * sizeof(char16_t));
+            m_gapLen += extra;
+            m_endReserve -= extra;
+        }
+        return true;
+    }
+    const int64_t cap = m_length + units + std::max<int64_t>(1024, (m_length + units) / 8);
+    char16_t *data = allocUnits(cap);
+    if (!data)
+        return false;
+    // Every page up to the gap's end is written soon: fault them in at once.
+    PageAllocator::populate(data, (m_length + units) * sizeof(char16_t));
+    if (m_data)
+        moveToBlock(data, pos, units);
+    m_data = data;
+    m_gapPos = pos;
+    m_gapLen = units;
+    m_endReserve = cap - m_length - units;
+    return true;
+}
+
+void GapBuffer::moveToBlock(char16_t *data, int64_t gapPos, int64_t gapLen)
+{
+    // Copied a piece at a time, each old piece given back once copied: a large text is never held twice.
+    static constexpr int64_t Chunk = int64_t(1) << 20;
+    auto copyOut = [this](int64_t from, int64_t to, char16_t *dst) {
+        while (from < to) {
+            const int64_t n = std::min(Chunk, to - from);
+            read(from, dst, n);
+            if (from < m_gapPos && from + n > m_gapPos) {
+                PageAllocator::discard(m_data + from, (m_gapPos - from) * sizeof(char16_t));
+                PageAllocator::discard(m_data + m_gapPos + m_gapLen, (from + n - m_gapPos) * sizeof(char16_t));
+            } else {
+                PageAllocator::discard(m_data + (from < m_gapPos ? from : from + m_gapLen), n * sizeof(char16_t));
+            }
+            from += n;
+            dst += n;
+        }
+    };
+    copyOut(0, gapPos, data);
+    copyOut(gapPos, m_length, data + gapPos + gapLen);
+    PageAllocator::release(m_data);
+    m_data = nullptr;
 }

@@ -54,11 +54,18 @@ public:
     char16_t *endReserveData() { return m_data ? m_data + m_gapLen + m_length : nullptr; }
     bool appendReserved(int64_t n);
     bool reserveGap(int64_t need);
+    // Puts the gap at pos with room for at least units: a command that edits many places from pos on and knows
+    // how much it adds reserves once, so that no edit takes a new block and no more memory is touched than the
+    // text needs. A new block, when one is needed, is filled while the old one is given back piece by piece.
+    bool reserveGapAt(int64_t pos, int64_t units);
     void moveGap(int64_t pos);
     // Empties the text and keeps the block: half of the free units become the gap.
     void clear();
 
 private:
+    // Moves the text into data (a new block) with the gap at gapPos, gapLen long, and releases the old block.
+    void moveToBlock(char16_t *data, int64_t gapPos, int64_t gapLen);
+
     char16_t *m_data = nullptr;
     int64_t m_gapPos = 0;
     int64_t m_gapLen = 0;

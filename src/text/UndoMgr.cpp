@@ -5,9 +5,15 @@
 #include <new>
 
 #include "Buffer.h"
+#include "PageAllocator.h"
 
 // Block tracing is off unless QT_LOGGING_RULES="tln.undo.debug=true" asks for it.
 Q_LOGGING_CATEGORY(lcUndo, "tln.undo", QtInfoMsg)
+
+namespace {
+// Units from which saving deleted text first takes its pages in one go.
+constexpr int LargeCopy = 1 << 20;
+}
 
 UndoMgr::UndoMgr(Buffer *buffer)
     : m_buffer(buffer)
@@ -71,12 +77,30 @@ void UndoMgr::markLinesModified(int first, int last)
 bool UndoMgr::saveText(std::vector<char16_t> &store, int pos, int len, int first, int count)
 {
     const size_t offset = store.size();
+    // The units are appended straight from the two parts of the text store: resizing first would fill
+    // what the copy overwrites at once, a cost as large as the copy for a deletion of the whole text.
+    const GapBuffer &text = m_buffer->store();
+    const int64_t firstEnd = std::min<int64_t>(pos + int64_t(len), text.gapPos());
     try {
-        store.resize(offset + static_cast<size_t>(len) + stateWords(count));
+        const size_t need = offset + static_cast<size_t>(len) + stateWords(count);
+        // Grown by doubling: many small deletions must not copy the store each time.
+        if (need > store.capacity())
+            store.reserve(std::max(need, store.capacity() * 2));
+        // A large deletion goes into fresh pages: taking them in one go costs far less than a fault per page.
+        if (len >= LargeCopy)
+            PageAllocator::populate(store.data() + offset, static_cast<size_t>(len) * sizeof(char16_t));
+        if (pos < firstEnd)
+            store.insert(store.end(), text.firstPart() + pos, text.firstPart() + firstEnd);
+        const int64_t secondFrom = std::max<int64_t>(pos, text.gapPos());
+        if (secondFrom < pos + len) {
+            const char16_t *second = text.secondPart() - text.gapPos();
+            store.insert(store.end(), second + secondFrom, second + pos + len);
+        }
+        store.resize(need);
     } catch (...) {
+        store.resize(offset);
         return false;
     }
-    m_buffer->store().read(pos, store.data() + offset, len);
     char16_t *states = store.data() + offset + len;
     for (int i = 0; i < count; ++i) {
         uint32_t f = m_buffer->lineFlags(first + i);
@@ -155,8 +179,21 @@ bool UndoMgr::recordDelete(int pos, int len, bool cursorAfter, int firstLine)
     return true;
 }
 
+// The records pushed since the outermost block opened end as one block. Only an applied record can close it:
+// after an undo the last record of the list may be one that was taken back.
+void UndoMgr::endStartedBlock()
+{
+    if (m_blockStarted && m_current > 0)
+        m_records[m_current - 1].flags ^= UndoRecord::Boundary;
+    m_blockStarted = false;
+}
+
 int UndoMgr::undo()
 {
+    // Undo inside an open block: what the block recorded so far becomes a block of its own, and edits made after
+    // the undo start another one.
+    if (m_blockLevel != 0)
+        endStartedBlock();
     unsigned parity = 0;
     while (m_current != 0) {
         UndoRecord &r = m_records[--m_current];
@@ -204,6 +241,8 @@ int UndoMgr::undo()
 
 int UndoMgr::redo()
 {
+    if (m_blockLevel != 0)
+        endStartedBlock();
     unsigned parity = 0;
     while (m_current < static_cast<int>(m_records.size())) {
         UndoRecord &r = m_records[m_current++];
@@ -251,8 +290,8 @@ void UndoMgr::closeUndoBlock()
     qCDebug(lcUndo) << "closeUndoBlock()";
     if (m_blockLevel == 0)
         return;
-    if (--m_blockLevel == 0 && m_blockStarted && !m_records.empty())
-        m_records.back().flags ^= UndoRecord::Boundary;
+    if (--m_blockLevel == 0)
+        endStartedBlock();
 }
 
 void UndoMgr::closeAllUndoBlock()
@@ -261,8 +300,7 @@ void UndoMgr::closeAllUndoBlock()
     if (m_blockLevel == 0)
         return;
     m_blockLevel = 0;
-    if (m_blockStarted && !m_records.empty())
-        m_records.back().flags ^= UndoRecord::Boundary;
+    endStartedBlock();
 }
 
 void UndoMgr::onSaved()
@@ -285,4 +323,19 @@ void UndoMgr::closeLastInsertRecord()
 {
     if (m_current != 0 && m_records[m_current - 1].type == UndoRecord::Insert)
         m_records[m_current - 1].closed = 1;
+}
+
+bool UndoMgr::reserve(int n, int64_t deletedUnits)
+{
+    try {
+        m_records.reserve(m_records.size() + static_cast<size_t>(std::max(n, 0)));
+        m_deletedText.reserve(m_deletedText.size() + static_cast<size_t>(std::max<int64_t>(deletedUnits, 0)));
+    } catch (...) {
+        return false;
+    }
+    // Pages faulted in all at once cost far less than one fault per page as the records are written.
+    PageAllocator::populate(m_records.data() + m_records.size(), (m_records.capacity() - m_records.size()) * sizeof(UndoRecord));
+    PageAllocator::populate(m_deletedText.data() + m_deletedText.size(),
+                            (m_deletedText.capacity() - m_deletedText.size()) * sizeof(char16_t));
+    return true;
 }

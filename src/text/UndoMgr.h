@@ -43,6 +43,9 @@ public:
     void closeAllUndoBlock();
     void onSaved();
     void closeLastInsertRecord();
+    // Room for n more records and for deletedUnits more units of deleted text and line states, taken before a
+    // command that records many edits.
+    bool reserve(int n, int64_t deletedUnits = 0);
 
     int current() const { return m_current; }
     int savedPosition() const { return m_saved; }
@@ -58,6 +61,7 @@ private:
     void restoreLineStates(const std::vector<char16_t> &store, int offset, int len, int first, int count);
     static int stateWords(int lineCount) { return (lineCount + 7) / 8; }
     void markLinesModified(int first, int last);
+    void endStartedBlock();
 
     Buffer *m_buffer;
     int m_current = 0;

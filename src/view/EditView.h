@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QHash>
@@ -24,6 +26,7 @@ class AutoCompletionDlg;
 class Buffer;
 class CompletionWidget;
 class Document;
+class EditViewPopupMenu;
 class GlobalSettings;
 class QPainter;
 class TextCursor;
@@ -31,6 +34,9 @@ class TextSearch;
 class TypeSettings;
 class ViewHost;
 class ViewLineMgr;
+class ViEngine;
+struct ExRange;
+enum class MoveOp : int;
 
 // The scrolling editor widget that shows and edits one Document. Several views may show the same document;
 // each has its own cursor, view-line map (wrap and folds), fonts, scroll position and caret.
@@ -223,6 +229,8 @@ public:
     void scrollDownLine();
 
     // --- matching pairs and blocks
+    // The pair highlight reads at most this far each way of the cursor: a partner farther off is not shown.
+    static constexpr int PairHighlightReach = 1 << 18;
     // The highlighted pair at the cursor again (after cursor motions, undo, painting, loading).
     void checkAssocParen();
     void computeParenPair(int viewLine, int pos);
@@ -289,6 +297,101 @@ public:
     bool foldRange(int viewLine, int &partnerViewLine);
     void tagJumpAtCursor();
 
+    // --- edit commands (EditViewEdit*.cpp); each that edits more than once is one undo step
+    // Inserts at the cursor as typed text does; a selection the text begins with is kept, not typed again.
+    void insertText(const QString &text);
+    void appendText(const QString &text);
+    // Overwrites as many units after the cursor as the text has, never past the line end.
+    void replaceText(const QString &text);
+    void replaceToCurrentNewLine();
+    void sharpIfCommentOut(bool withElse);
+    void sharpIfCommentOut() { sharpIfCommentOut(false); }
+    void sharpIfElseCommentOut() { sharpIfCommentOut(true); }
+    void moveLineCmntToPrev();
+    void renumber();
+    void joinLines(int count = 1, bool cursorAtJoint = false);
+    void delCapWord();
+    void insertShortText(int n);
+    void toggleTrueFalse();
+    void toggleUpperLowerCase();
+    void openNextLine();
+    void openPrevLine();
+    void blockComment();
+    void decomment();
+    void encomment();
+    void incDecNumber(bool increment, int n = 1);
+    void inputPrevLineChar();
+    void insertTime();
+    void insertDate(int format);
+    // The clock of the time and date stamps; null for the system clock (tests set their own).
+    using Clock = std::function<QDateTime()>;
+    static void setClock(Clock clock);
+    // The text a date stamp of the format gives for date.
+    static QString dateText(const QDate &date, int format);
+
+    // --- navigation (EditViewNavigation.cpp)
+    void setCursorPosition(int pos, bool keepAnchor = false);
+    void setSelection(int from, int to);
+    // line counts from 0.
+    void jumpToLine(int line, bool firstNonBlank = false);
+    void exposeTopOfScreen();
+    void exposeBottomOfScreen();
+    void scrollUpHalfPage();
+    void scrollDownHalfPage();
+    void jumpToTopOfScreen(bool firstNonBlank = false, int n = 1);
+    void jumpToMiddleOfScreen(bool firstNonBlank = false);
+    void jumpToBottomOfScreen(bool firstNonBlank = false, int n = 1);
+    void cycleTopCenterBottomOfScreen();
+    void jumpToLastModifiedPos();
+    void jumpToPrevEditedPos();
+    void jumpToNextEditedPos();
+    void jumpToPrevBlankLine();
+    void jumpToNextBlankLine();
+    void jumpToPrevHeadingLine();
+    void jumpToNextHeadingLine();
+    // False, with nothing changed, when there is no mark in that direction.
+    bool jumpToPrevMark(bool fromEnd = false);
+    bool jumpToNextMark(bool fromStart = false);
+    void jumpToPrevTag();
+    void jumpToNextTag();
+    void jumpToTagPattern(const QString &pattern, const QString &name);
+    void jumpToDefinition();
+    void setLineBreakWinWidth(bool on);
+    void expand();
+    void adjustHorzScrollBar();
+    // Lines the screen shows whole, and the lines of the widget's height (the page moves).
+    int visibleLines() const;
+    int pageLines() const;
+
+    // --- clipboard and box selection (EditViewClipboard.cpp)
+    // Pastes as a paste does (no prefix rule, the game's refusal applies).
+    void pasteText(const QString &text);
+    // Returns the units copied; the selection stays.
+    int boxCopy();
+    void boxPaste(const QString &text);
+    void setBoxSelectionMode(bool on);
+    // The game view refuses a paste of ten or more lines.
+    bool isPasteRefused(const QString &text) const;
+    // The clipboard format that marks a box copy.
+    static QString boxSelectFormat() { return QStringLiteral("MT_BOX_SELECT"); }
+    // The context menu, connected to this view; the caller owns it.
+    EditViewPopupMenu *popupMenu();
+
+    // --- vi commands: the ids of the vi key parser carried out on this view
+    void execViCommand();
+    void moveCursor(MoveOp op, int n, bool withinLine);
+    void findCharForward(QChar c, bool till, bool keepAnchor, int n);
+    void findCharBackward(QChar c, bool till, bool keepAnchor, int n);
+    void yankSelection();
+    void yankLines();
+    void putAfter();
+    void putBefore();
+    // A regular expression typed after '/' or '?'; true when found.
+    bool searchText(const QString &text, bool forward);
+    void searchCmdLine(const QString &line);
+    // The vi text object around the cursor on its line: inside the pair, or with it.
+    void selectTextObject(QChar open, bool inner);
+
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
     int xToOffset(int start, int limit, int64_t x) override;
@@ -344,6 +447,17 @@ Q_SIGNALS:
     void outputViewClosed();
 
 public Q_SLOTS:
+    // --- undo and redo: one block of the buffer each
+    void undo();
+    void redo();
+    // --- clipboard: bCut has no effect; append adds to the clipboard's text. The units copied are returned.
+    int copy(bool bCut = false, bool append = false);
+    void cut(bool append = false);
+    void paste();
+    void appendCopy() { copy(false, true); }
+    void appendCut() { cut(true); }
+
+public Q_SLOTS:
     void selectAll();
     // The input method was switched on or off: an open completion popup goes.
     void imeOpenStatusChanged();
@@ -378,6 +492,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 private:
@@ -386,6 +501,8 @@ private:
     {
         int from = 0;
         bool keep = false;
+        // False after an edit earlier in the line, until a walk meets the old states again.
+        bool verified = true;
         ViewLineState start;
         ViewLineState end;
     };
@@ -473,6 +590,24 @@ private:
     bool fileNameCandidates(QStringList &list, const QString &typedPath) const;
     void expandBraces();
 
+    // Steps shared by the edit commands (EditViewEdit*.cpp): the other views, the tab's mark and the scroll range
+    // after an edit; the flying characters of a range about to go.
+    void afterEdit(bool wasModified);
+    void spawnDeletedRange(int from, int to);
+    // The document lines from the selection's begin to its end, the end's line only when the end lies past its
+    // start; false when that leaves none.
+    bool commentLineRange(int &first, int &last) const;
+    // vi commands.
+    ViEngine *viEngine() const;
+    QString lineWiseText(QString text) const;
+    int unitsWithinLine(int pos, int n) const;
+    bool selectLines(TextCursor &c, int line, int n) const;
+    void prevSection(int n, bool keepAnchor);
+    void repeatSearch(bool forward, int n);
+    bool execExLineCommand(int cmd, const ExRange &range);
+    void putRegister(bool after);
+    void selectWordObject(bool bigWord, bool inner);
+
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);
     void lineNumberAreaMove(QMouseEvent *e);
@@ -547,8 +682,52 @@ private:
         ViewLineWalker::Checkpoint cp;
         uint32_t docFlags = 0;
         bool keep = false;
+        // False after an edit earlier in the line: kept, moved with the text, to tell a later walk where the
+        // states after the edit are the same as before.
+        bool verified = true;
     };
     std::map<std::pair<int, int>, StoredCheckpoint> m_checkpoints;
+
+    // --- long lines (EditViewScan.cpp)
+    // Uniform fonts: x and hit testing by counting units, without tokens. x after [from, to) of the view line
+    // that starts at lineStart, from x at from; with hit, stops at the unit whose cell holds targetX (or at a
+    // line break) and returns it, x then its left edge.
+    int uniformScan(int lineStart, int from, int to, int64_t &x, bool hit, int64_t targetX);
+    int simpleRunEnd(int from, int to) const;
+    int64_t uniformX(int lineStart, int pos);
+    int uniformOffset(int lineStart, int lineEnd, int64_t x);
+    // The nearest verified checkpoint at or before pos of the walks of the view line at lineStart.
+    const StoredCheckpoint *checkpointBefore(int lineStart, int pos, bool verifiedOnly = true) const;
+    void storeCheckpoint(int lineStart, const ViewLineWalker::Checkpoint &cp, int docLine, bool keep);
+    // Edits: checkpoints and end states after the edit in its own line are kept, unverified, moved by delta.
+    void moveLexicalStates(int editStart, int removed, int added);
+    // Lexical states far into a long line, worked out in slices while the event loop is idle.
+    struct LexTask
+    {
+        int lineStart = 0;
+        int target = 0;
+        bool endState = false;
+    };
+    void requestLexing(int lineStart, int target, bool endState);
+    void lexSlice();
+    bool lexStep(LexTask &task, qint64 budgetNs);
+    // Where the scan for a line's last code token begins: on a long line only its tail is read.
+    int lastTokenScanStart(int line) const;
+    // The fold range under the mouse, kept while the text, the folds and the line under the mouse stay.
+    struct FoldHoverCache
+    {
+        int viewLine = -1;
+        int editCounter = -1;
+        int64_t length = -1;
+        int viewLines = -1;
+        bool found = false;
+        int partner = -1;
+    };
+    FoldHoverCache m_foldHoverCache;
+    std::map<std::pair<int, int>, int64_t> m_scanMarks;
+    std::vector<LexTask> m_lexTasks;
+    QTimer m_lexTimer;
+    int64_t m_knownLength = 0;
     // End states of whole document lines, by the position of the next line; dropped like m_lineStates.
     std::map<int, LineEndState> m_lineEndStates;
     bool m_inPaint = false;

@@ -6,6 +6,7 @@
 #include "AutoIndent.h"
 #include "Buffer.h"
 #include "Document.h"
+#include "EditBatch.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "ViewHost.h"
@@ -23,9 +24,12 @@ bool EditView::isAutoIndentOnly() const
 }
 
 namespace {
-// Runs edit on each line of [first, last] in one undo block, unless the vi parser has one open already.
+// Runs edit on each line of [first, last] in one undo step (inside the vi parser's own block when it has one
+// open). perLine: the units an edit may add; counted: how many lines edit changes, -1 for all; removed: the units
+// the edits remove in all.
 template <class Edit>
-void shiftLines(EditView &v, ViewHost *host, int first, int last, bool keepSelection, Edit edit)
+void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLine, int counted, int64_t removed,
+                Edit edit)
 {
     Buffer *b = v.buffer();
     if (!b)
@@ -35,13 +39,12 @@ void shiftLines(EditView &v, ViewHost *host, int first, int last, bool keepSelec
     if (first > last)
         return;
     const bool wasModified = b->isModified();
-    const bool ownBlock = !(host && host->viUndoBlockOpened());
-    if (ownBlock)
-        b->openUndoBlock();
-    for (int line = first; line <= last; ++line)
-        edit(line, int(b->lineStartPosition(line)));
-    if (ownBlock)
-        b->closeUndoBlock();
+    {
+        const int64_t lines = counted < 0 ? last - first + 1 : counted;
+        EditBatch batch(*b, lines, lines * perLine, b->lineStartPosition(first), removed);
+        for (int line = first; line <= last; ++line)
+            edit(batch, line, int(b->lineStartPosition(line)));
+    }
     TextCursor *c = v.textCursor();
     if (!keepSelection) {
         c->setSelectionMode(SelectionMode::Plain);
@@ -62,9 +65,9 @@ void EditView::indentLines(int first, int last, bool keepSelection)
 {
     if (!m_document)
         return;
-    Document *d = m_document;
-    shiftLines(*this, m_mainWindow, first, last, keepSelection,
-               [d](int, int start) { d->insertText(start, QStringLiteral("\t")); });
+    const QString tab = QStringLiteral("\t");
+    shiftLines(*this, first, last, keepSelection, 1, -1, 0,
+               [&tab](EditBatch &batch, int, int start) { batch.insert(start, tab); });
 }
 
 void EditView::unindentLines(int first, int last, bool keepSelection)
@@ -73,9 +76,16 @@ void EditView::unindentLines(int first, int last, bool keepSelection)
         return;
     Buffer *b = buffer();
     const int tabWidth = m_typeSettings->tabWidth();
-    shiftLines(*this, m_mainWindow, first, last, keepSelection, [b, tabWidth](int line, int start) {
+    int counted = 0;
+    int64_t removed = 0;
+    for (int line = std::max(first, 0); line <= std::min(last, b->lastLine()); ++line) {
+        const int n = unindentWidth(*b, line, tabWidth);
+        counted += n > 0;
+        removed += n;
+    }
+    shiftLines(*this, first, last, keepSelection, 0, counted, removed, [b, tabWidth](EditBatch &batch, int line, int start) {
         const int n = unindentWidth(*b, line, tabWidth);
         if (n > 0)
-            b->deleteText(start, n);
+            batch.remove(start, n);
     });
 }

@@ -9,6 +9,7 @@ class GameSession;
 class GlobalSettings;
 class TextSearch;
 class TypeSettings;
+class ViEngine;
 
 // What an editor view reads from the window that holds it. The main window implements it; view tests use a
 // small fake, so that a view never needs a main window.
@@ -54,10 +55,17 @@ public:
     virtual void viBackSpaceInsertedText() {}
     // Cursor keys, Delete and mouse presses end the recording of inserted text.
     virtual void viStopInsertedTextRecording() {}
+    // Inserted text for the parser's record of the current insertion (kept only while it records).
+    virtual void viAppendInsertedText(const QString &text) {}
+    // The parser replays its last change: inserted text then belongs to no new run.
+    virtual bool viRedoing() const { return false; }
     // The parser holds an undo block of its own; line shifts then add to it instead of opening one.
     virtual bool viUndoBlockOpened() const { return false; }
     // Typed text replaces the units after the cursor.
     virtual bool overwriteMode() const { return false; }
+    // Looks the word up in the tags files found from directory on and jumps to its definition. A window without
+    // tags does nothing.
+    virtual void tagJumpCommand(const QString &word, const QString &directory) {}
     // The vi key parser's record of inserted text, which a completion shortens by the prefix it replaces so
     // that a repeat inserts the candidate alone.
     virtual QString viInsertedText() const { return QString(); }
@@ -65,4 +73,9 @@ public:
 
     // The running practice game; null when none runs.
     virtual GameSession *gameSession() { return nullptr; }
+
+    // The vi key parser whose commands the view carries out (counts, operator, registers); null without one.
+    virtual ViEngine *viEngine() { return nullptr; }
+    // The window's current find string, which n and N search for.
+    virtual QString findString() const { return QString(); }
 };

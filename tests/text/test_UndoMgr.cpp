@@ -1,3 +1,4 @@
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -225,6 +226,137 @@ private Q_SLOTS:
         QCOMPARE(bufferText(b), QStringLiteral("ab"));
         b.undo();
         QCOMPARE(bufferText(b), QString());
+    }
+
+    // Undo while a block is open (vi insert mode holds one) must not make the block's closing mark a record that
+    // was undone: edits made outside the block would then be taken back with the next one.
+    void undoInsideAnOpenBlockKeepsEditsOutsideIt()
+    {
+        Buffer b;
+        type(b, 0, QStringLiteral("abc"));
+        b.openUndoBlock();
+        QVERIFY(b.insertText(3, QStringLiteral("\nd")));
+        QVERIFY(b.insertText(5, QStringLiteral("Q")));
+        const int at = b.undo();
+        QCOMPARE(bufferText(b), QStringLiteral("abc"));
+        QCOMPARE(at, 3);
+        b.closeUndoBlock();
+        QVERIFY(!b.isUndoBlockOpen());
+        type(b, at, QStringLiteral("R"));
+        QCOMPARE(bufferText(b), QStringLiteral("abcR"));
+        // "R" continues the typing of "abc" (the merge rule), and redo brings both back.
+        b.undo();
+        QCOMPARE(bufferText(b), QString());
+        QVERIFY(!b.canUndo());
+        b.redo();
+        QCOMPARE(bufferText(b), QStringLiteral("abcR"));
+        QVERIFY(!b.canRedo());
+    }
+
+    // The same with redo inside the block, and with closeAllUndoBlock: every record stays reachable, one step at
+    // a time, whatever was undone and redone while the block was open.
+    void undoAndRedoInsideAnOpenBlock_data()
+    {
+        QTest::addColumn<bool>("closeAll");
+        QTest::newRow("closeUndoBlock") << false;
+        QTest::newRow("closeAllUndoBlock") << true;
+    }
+
+    void undoAndRedoInsideAnOpenBlock()
+    {
+        QFETCH(bool, closeAll);
+        Buffer b;
+        type(b, 0, QStringLiteral("ab"));
+        b.openUndoBlock();
+        b.openUndoBlock();
+        QVERIFY(b.insertText(2, QStringLiteral("\nx")));
+        QVERIFY(b.deleteText(0, 1));
+        QCOMPARE(bufferText(b), QStringLiteral("b\nx"));
+        b.undo();
+        QCOMPARE(bufferText(b), QStringLiteral("ab"));
+        b.redo();
+        QCOMPARE(bufferText(b), QStringLiteral("b\nx"));
+        b.undo();
+        if (closeAll) {
+            b.closeAllUndoBlock();
+        } else {
+            b.closeUndoBlock();
+            b.closeUndoBlock();
+        }
+        QVERIFY(b.insertText(2, QStringLiteral("\nZ")));
+        QCOMPARE(bufferText(b), QStringLiteral("ab\nZ"));
+        b.undo();
+        QCOMPARE(bufferText(b), QStringLiteral("ab"));
+        b.undo();
+        QCOMPARE(bufferText(b), QString());
+        b.redo();
+        QCOMPARE(bufferText(b), QStringLiteral("ab"));
+        b.redo();
+        QCOMPARE(bufferText(b), QStringLiteral("ab\nZ"));
+    }
+
+    // Random edits, blocks opened and closed, undo and redo in any order: undoing everything always returns to
+    // the start, redoing everything to the last text, and an undo followed by a redo changes nothing.
+    void randomBlocksLoseNothing()
+    {
+        for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+            QRandomGenerator rng(seed);
+            Buffer b;
+            QVERIFY(b.basicInsertText(0, QStringLiteral("start\n")));
+            int open = 0;
+            for (int step = 0; step < 300; ++step) {
+                const int len = int(b.size());
+                switch (rng.bounded(8)) {
+                case 0:
+                case 1: {
+                    const QString piece = rng.bounded(3) == 0 ? QStringLiteral("\nq") : QString(QChar(u'a' + rng.bounded(26)));
+                    QVERIFY(b.insertText(rng.bounded(len + 1), piece));
+                    break;
+                }
+                case 2:
+                    if (len > 0) {
+                        const int at = rng.bounded(len);
+                        QVERIFY(b.deleteText(at, 1 + rng.bounded(std::min(3, len - at))));
+                    }
+                    break;
+                case 3: b.openUndoBlock(); ++open; break;
+                case 4:
+                    if (open > 0) {
+                        b.closeUndoBlock();
+                        --open;
+                    }
+                    break;
+                case 5: {
+                    const QString before = bufferText(b);
+                    if (b.undo() != 0 || bufferText(b) != before) {
+                        const QString after = bufferText(b);
+                        b.redo();
+                        QCOMPARE(bufferText(b), before);
+                        b.undo();
+                        QCOMPARE(bufferText(b), after);
+                    }
+                    break;
+                }
+                case 6: b.redo(); break;
+                default:
+                    if (open > 0 && rng.bounded(4) == 0) {
+                        b.closeAllUndoBlock();
+                        open = 0;
+                    }
+                    break;
+                }
+            }
+            b.closeAllUndoBlock();
+            while (b.canRedo())
+                b.redo();
+            const QString last = bufferText(b);
+            while (b.canUndo())
+                b.undo();
+            QCOMPARE(bufferText(b), QStringLiteral("start\n"));
+            while (b.canRedo())
+                b.redo();
+            QCOMPARE(bufferText(b), last);
+        }
     }
 
     void cursorAfterUndo_data()

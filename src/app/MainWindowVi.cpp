@@ -1,0 +1,290 @@
+// vi emulation in the window: the vi key parser's signals, its modes (input method, shortcut sets, mode label),
+// and the command line that '/', '?' and ':' open.
+#include "MainWindow.h"
+
+#include <QAction>
+#include <QSplitter>
+#include <QStatusBar>
+
+#include "CommandLine.h"
+#include "EditView.h"
+#include "GlobalSettings.h"
+#include "InputMethodControl.h"
+#include "TabWidget.h"
+#include "TextCursor.h"
+#include "ViEngine.h"
+
+void MainWindow::connectViEngine()
+{
+    connect(m_viEngine, &ViEngine::modeChanged, this, &MainWindow::viModeChanged);
+    connect(m_viEngine, &ViEngine::insertText, this, &MainWindow::insertText);
+    connect(m_viEngine, &ViEngine::replaceText, this, &MainWindow::replaceText);
+    connect(m_viEngine, &ViEngine::cmdFixed, this, &MainWindow::viCmdFixed);
+    connect(m_viEngine, &ViEngine::clearSelection, this, &MainWindow::clearSelection);
+    connect(m_viEngine, &ViEngine::doExCommand, this, qOverload<const QString &>(&MainWindow::doExCommand));
+    m_inputMethod = InputMethodControl::create();
+}
+
+void MainWindow::setInputMethodControl(std::unique_ptr<InputMethodControl> control)
+{
+    m_inputMethod = std::move(control);
+}
+
+EditView *MainWindow::viTargetView() const
+{
+    // The command tester's view takes the commands while a test runs; until it exists, the current view.
+    QWidget *w = currentView();
+    return isEditView(w) ? static_cast<EditView *>(w) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// ViewHost
+
+int MainWindow::viMode() const
+{
+    return m_viEngine->m_mode;
+}
+
+void MainWindow::resetViVisualMode()
+{
+    m_viEngine->m_visualMode = 0;
+}
+
+void MainWindow::setCurrentRegister(const QString &text, bool lineWise)
+{
+    m_viEngine->setRegister(text, lineWise);
+}
+
+bool MainWindow::viProcessKeys(const QString &text, bool hasSelection)
+{
+    // Keys typed into a view while the command line is open belong to the line: as keys of the parser they
+    // would run at once as an ex command.
+    if (m_viEngine->m_mode == ViEngine::CommandLine && m_cmdLineEdit && m_cmdLineEdit->isVisible()) {
+        m_cmdLineEdit->insert(text);
+        m_cmdLineEdit->setFocus();
+        return true;
+    }
+    m_viEngine->processKeys(text, hasSelection);
+    return true;
+}
+
+void MainWindow::viProcessKey(int key)
+{
+    m_viEngine->processKey(ushort(key), false);
+}
+
+void MainWindow::viBackSpaceInsertedText()
+{
+    m_viEngine->backSpaceInsertedText();
+}
+
+void MainWindow::viStopInsertedTextRecording()
+{
+    m_viEngine->m_recording = false;
+}
+
+bool MainWindow::viUndoBlockOpened() const
+{
+    return m_viEngine->m_undoBlockOpened;
+}
+
+QString MainWindow::viInsertedText() const
+{
+    return m_viEngine->insertedText();
+}
+
+void MainWindow::viChopInsertedText(const QString &text)
+{
+    m_viEngine->chopInsertedText(text);
+}
+
+void MainWindow::viAppendInsertedText(const QString &text)
+{
+    if (!m_viEngine->m_recording)
+        return;
+    m_viEngine->appendInsertedText(text);
+    qCDebug(lcVi) << "ViEngine::m_insertedText = " << m_viEngine->m_insertedText;
+}
+
+bool MainWindow::viRedoing() const
+{
+    return m_viEngine->m_redoing;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The parser's signals
+
+void MainWindow::insertText(const QString &text)
+{
+    if (EditView *view = viTargetView())
+        view->insertText(text);
+}
+
+void MainWindow::replaceText(const QString &text)
+{
+    if (EditView *view = viTargetView())
+        view->replaceText(text);
+}
+
+void MainWindow::clearSelection()
+{
+    if (EditView *view = viTargetView())
+        view->clearSelection();
+}
+
+void MainWindow::viCmdFixed()
+{
+    switch (m_viEngine->m_cmd) {
+    case ViCmd::SaveAllAndClose:
+        on_action_SaveAll_triggered();
+        close();
+        return;
+    case ViCmd::ReplayRegister:
+        if (!m_viEngine->replayRegister())
+            showMessage(tr("The register replays itself too deeply; the replay stopped."), 5000);
+        return;
+    default:
+        if (EditView *view = viTargetView())
+            view->execViCommand();
+        return;
+    }
+}
+
+void MainWindow::setInputMethodOpen(bool open)
+{
+    if (!m_inputMethod)
+        return;
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        auto *splitter = qobject_cast<QSplitter *>(m_tabWidget->widget(i));
+        if (!splitter || !isSplitter(splitter))
+            continue;
+        for (int k = 0; k < splitter->count(); ++k) {
+            if (isEditView(splitter->widget(k)))
+                m_inputMethod->setOpen(splitter->widget(k), open);
+        }
+    }
+}
+
+void MainWindow::viModeChanged()
+{
+    const int mode = m_viEngine->m_mode;
+    // A command line left behind by keys replayed through it closes with its mode.
+    if (mode != ViEngine::CommandLine)
+        closeCmdLineEdit();
+    switch (mode) {
+    case ViEngine::Command: {
+        setInputMethodOpen(false);
+        applyViShortcuts();
+        const int prev = m_viEngine->m_prevMode;
+        if (prev == ViEngine::Insert || prev == ViEngine::Replace) {
+            if (EditView *view = viTargetView())
+                view->moveCursor(MoveOp::Left, 1, true);
+        }
+        break;
+    }
+    case ViEngine::Insert:
+    case ViEngine::Replace:
+        applyNormalShortcuts();
+        setInputMethodOpen(true);
+        break;
+    case ViEngine::CommandLine:
+        openCmdLineEdit(QChar(m_viEngine->m_cmdLineChar));
+        break;
+    default:
+        break;
+    }
+    updateModeLabel();
+}
+
+void MainWindow::doExCommand(const QString &cmd)
+{
+    // The ex interpreter runs here once it exists; until then a line is only traced.
+    qCDebug(lcVi) << "ex command:" << cmd;
+}
+
+void MainWindow::on_action_viCommand_triggered()
+{
+    // Only the routing of typed keys changes; the parser keeps its mode.
+    m_globalSettings->setFlag(GlobalSettings::Flag::viCommand, action("action_viCommand")->isChecked());
+    m_globalSettings->write();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The command line
+
+void MainWindow::openCmdLineEdit(QChar c)
+{
+    if (m_cmdLineEdit) {
+        m_cmdLineEdit->clear();
+    } else {
+        m_cmdLineEdit = new CommandLine;
+        m_cmdLineEdit->setObjectName(QStringLiteral("cmdLineEdit"));
+        connect(m_cmdLineEdit, &QLineEdit::returnPressed, this, &MainWindow::onEnterCmdLineEdit);
+        connect(m_cmdLineEdit, &CommandLine::escPressed, this, &MainWindow::onEscCmdLineEdit);
+        connect(m_cmdLineEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
+            if (!text.isEmpty())
+                m_cmdLinePrefix = text;
+        });
+    }
+    if (!m_cmdLineEdit->isVisible()) {
+        statusBar()->insertPermanentWidget(0, m_cmdLineEdit, 0);
+        m_cmdLineEdit->show();
+    }
+    m_cmdLinePrefix = QString(c);
+    m_cmdLineEdit->setText(QString(c));
+    if (c == u'/' || c == u'?') {
+        action("action_RegExp")->setChecked(true);
+        m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, true);
+        EditView *view = viTargetView();
+        m_viEngine->setSearchOrigin(view, view ? view->cursorPosition() : 0);
+    }
+    m_cmdLineEdit->setFocus();
+    m_viEngine->setMode(ViEngine::CommandLine);
+}
+
+void MainWindow::closeCmdLineEdit()
+{
+    if (!m_cmdLineEdit || !m_cmdLineEdit->isVisible())
+        return;
+    statusBar()->removeWidget(m_cmdLineEdit);
+    m_cmdLineEdit->hide();
+}
+
+void MainWindow::onEnterCmdLineEdit()
+{
+    const QString text = m_cmdLineEdit->text();
+    closeCmdLineEdit();
+    EditView *view = viTargetView();
+    if (view)
+        view->setFocus();
+    if (text.startsWith(QLatin1Char(':'))) {
+        doExCommand(text.mid(1));
+    } else if (view && (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('?')))) {
+        if (m_viEngine->m_searchOriginView == view)
+            view->setCursorPosition(m_viEngine->m_searchOriginPos, false);
+        const int from = view->cursorPosition();
+        const bool found = view->searchText(text.mid(1), text.at(0) == u'/');
+        const char16_t op = m_viEngine->m_operator;
+        // An operator waiting for the search works on what lies between; a search that found nothing drops it.
+        if (found && (op == u'c' || op == u'd' || op == u'y')) {
+            view->setCursorPosition(from, true);
+            m_viEngine->m_cmd = op == u'y' ? ViCmd::Yank : ViCmd::Delete;
+            m_viEngine->m_isMotion = false;
+            m_viEngine->m_toInsert = op == u'c';
+            m_viEngine->fixCommand();
+            m_viEngine->setPrevMode(op == u'c' ? ViEngine::NoMode : uint8_t(ViEngine::Command));
+        }
+        m_viEngine->resetCommand(true);
+    }
+    m_viEngine->restoreMode();
+}
+
+void MainWindow::onEscCmdLineEdit()
+{
+    closeCmdLineEdit();
+    if (EditView *view = viTargetView())
+        view->setFocus();
+    // An operator that waited for a search goes with the line.
+    m_viEngine->resetCommand(true);
+    m_viEngine->restoreMode();
+}
