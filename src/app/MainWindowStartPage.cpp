@@ -8,6 +8,7 @@
 #include "Prompter.h"
 #include "TLNStartPage.h"
 #include "TabWidget.h"
+#include "ViEngine.h"
 
 TLNStartPage *MainWindow::startPage() const
 {
@@ -38,7 +39,9 @@ void MainWindow::closeStartPage(int index)
 
 void MainWindow::openExCommandLine()
 {
-    // The ex command line arrives with the command-line work; until then ":" opens nothing.
+    // The parser opens the line when it enters command-line mode; a line already open stays as it is.
+    m_viEngine->m_cmdLineChar = u':';
+    m_viEngine->setMode(ViEngine::CommandLine);
 }
 
 void MainWindow::onSendClicked()

@@ -79,6 +79,11 @@ QNetworkReply *MakerSite::get(QNetworkAccessManager *manager, const QUrl &url)
         else
             reply->abort();
     });
+    // A declared length says it at once; without one the count of bytes received does.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (reply->header(QNetworkRequest::ContentLengthHeader).toLongLong() > MaxReplyBytes)
+            reply->abort();
+    });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > MaxReplyBytes)
             reply->abort();
@@ -90,6 +95,12 @@ void MakerSite::send(QNetworkAccessManager *manager, const QUrl &url)
 {
     QNetworkReply *reply = get(manager, url);
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+}
+
+bool MakerSite::isTooLarge(QNetworkReply *reply)
+{
+    // The last chunk may arrive with the end of the transfer, too late for the abort.
+    return reply && reply->bytesAvailable() > MaxReplyBytes;
 }
 
 QByteArray MakerSite::body(QNetworkReply *reply)

@@ -43,6 +43,8 @@ public:
     static QNetworkReply *get(QNetworkAccessManager *manager, const QUrl &url);
     // A GET whose reply nobody reads: it deletes itself when it has finished.
     static void send(QNetworkAccessManager *manager, const QUrl &url);
+    // A finished reply that holds more than MaxReplyBytes; its body is dropped.
+    static bool isTooLarge(QNetworkReply *reply);
     // The body of a finished reply, at most MaxReplyBytes of it.
     static QByteArray body(QNetworkReply *reply);
     static bool isSameOrigin(const QUrl &a, const QUrl &b);

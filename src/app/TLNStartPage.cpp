@@ -78,6 +78,10 @@ void TLNStartPage::replyFinished(QNetworkReply *reply)
         qDebug() << reply->errorString();
         return;
     }
+    if (MakerSite::isTooLarge(reply)) {
+        qDebug() << "reply too large:" << reply->url().toString();
+        return;
+    }
     const QString body = QString::fromUtf8(MakerSite::body(reply));
     // The address asked for, so that a redirect within the site still reaches its pane.
     const QString address = reply->request().url().toString(QUrl::FullyEncoded);
@@ -114,6 +118,11 @@ void TLNStartPage::selectAll()
 QString TLNStartPage::selectedNewsText() const
 {
     return m_ui->plainTextEdit->textCursor().selectedText();
+}
+
+void TLNStartPage::copy()
+{
+    m_ui->plainTextEdit->copy();
 }
 
 QPushButton *TLNStartPage::sendButton() const

@@ -29,6 +29,8 @@ public:
     // Selects the whole news text.
     void selectAll();
     QString selectedNewsText() const;
+    // The selected news text to the clipboard.
+    void copy();
     QNetworkAccessManager *networkManager() const { return m_networkManager; }
     QPushButton *sendButton() const;
 

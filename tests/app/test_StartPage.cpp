@@ -2,7 +2,9 @@
 // safe form of every request, and the feedback form.
 #include "AppTestUtil.h"
 
+#include <QClipboard>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -17,8 +19,10 @@
 #include "GlobalSettings.h"
 #include "LoopbackHttpServer.h"
 #include "MakerSite.h"
+#include "CommandLine.h"
 #include "ScriptedPrompter.h"
 #include "TLNStartPage.h"
+#include "ViEngine.h"
 
 using AppTest::Fixture;
 
@@ -111,6 +115,8 @@ private slots:
     void feedbackNeedsText();
     void linkHoverShowsInTheStatusBar();
     void rankingPageOpensInTheBrowser();
+    void colonOpensTheCommandLine();
+    void selectAllAndCopyFallBackToTheNews();
 
 private:
     QTemporaryDir m_settings;
@@ -450,6 +456,38 @@ void TestStartPage::rankingPageOpensInTheBrowser()
     MainWindow &w = f.make();
     w.form().action(QStringLiteral("action_GameRanking"))->trigger();
     QCOMPARE(m_browser.urls, QList<QUrl>{QUrl(QStringLiteral("http://127.0.0.1:9/tln/form/gameRank.php?from=0.6.058.Dev"))});
+}
+
+void TestStartPage::colonOpensTheCommandLine()
+{
+    Fixture f;
+    MainWindow &w = f.makeWithStartPage();
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    TLNStartPage *page = w.startPage();
+    QTest::keyClick(page, 'q');
+    QCOMPARE(w.viMode(), int(ViEngine::Insert));
+    QVERIFY(!w.cmdLineEdit() || !w.cmdLineEdit()->isVisible());
+    QTest::keyClick(page, ':');
+    QCOMPARE(w.viMode(), int(ViEngine::CommandLine));
+    QVERIFY(w.cmdLineEdit());
+    QVERIFY(w.cmdLineEdit()->isVisible());
+    QCOMPARE(w.cmdLineEdit()->text(), QStringLiteral(":"));
+}
+
+void TestStartPage::selectAllAndCopyFallBackToTheNews()
+{
+    Fixture f;
+    MainWindow &w = f.makeWithStartPage();
+    TLNStartPage *page = w.startPage();
+    QVERIFY(isStartPage(w.currentView()));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QVERIFY(page->selectedNewsText().isEmpty());
+    w.form().action(QStringLiteral("action_SelectAll"))->trigger();
+    QVERIFY(!page->newsText().isEmpty());
+    QCOMPARE(page->selectedNewsText(), page->newsText());
+    w.form().action(QStringLiteral("action_Copy"))->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), page->newsText());
 }
 
 QTEST_MAIN(TestStartPage)
