@@ -12,6 +12,7 @@
 #include "MakerSite.h"
 #include "NewLineCode.h"
 #include "Prompter.h"
+#include "TLNStartPage.h"
 #include "TabWidget.h"
 
 namespace {
@@ -142,10 +143,13 @@ void MainWindow::gameFinished(bool send, const QString &userName)
     delete m_gameMgr;
     m_gameMgr = nullptr;
 
-    if (const int level = computeGameRank())
+    if (const int level = computeGameRank()) {
+        if (m_startPage)
+            m_startPage->showCounts();
         Prompter::instance()->message(Prompter::Information, programTitle,
                                       tr("Congratulations!\n") + tr("Your new Rank is %1.").arg(rankText(level)),
                                       Prompter::Ok, Prompter::Ok);
+    }
 }
 
 void MainWindow::postGameResult(const QString &userName, int lesson, int duration)

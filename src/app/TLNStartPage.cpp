@@ -32,11 +32,7 @@ TLNStartPage::TLNStartPage(MainWindow *mainWindow, QWidget *parent)
         m_ui->label->setText(QStringLiteral("TessolinEditor version ") + version);
     }
     connect(m_ui->label, &QLabel::linkHovered, this, &TLNStartPage::linkHovered);
-    m_ui->StartOpenCount->setText(tr("Started Count: %1, Opened Count: %2")
-                                      .arg(quint32(m_mainWindow->dataWord(MainWindow::Launches)))
-                                      .arg(quint32(m_mainWindow->dataWord(MainWindow::FilesOpened))));
-    m_ui->userRank->setText(QStringLiteral("<p>") + tr("Your TessolinEditor Rank: ")
-                            + rankText(int(quint32(m_mainWindow->dataWord(MainWindow::RankLevel)))));
+    showCounts();
     connect(m_ui->userRank, &QLabel::linkHovered, this, &TLNStartPage::linkHovered);
     connect(m_ui->updateRank, &QPushButton::clicked, this, &TLNStartPage::updateRank);
 
@@ -64,6 +60,15 @@ TLNStartPage::TLNStartPage(MainWindow *mainWindow, QWidget *parent)
 }
 
 TLNStartPage::~TLNStartPage() = default;
+
+void TLNStartPage::showCounts()
+{
+    m_ui->StartOpenCount->setText(tr("Started Count: %1, Opened Count: %2")
+                                      .arg(quint32(m_mainWindow->dataWord(MainWindow::Launches)))
+                                      .arg(quint32(m_mainWindow->dataWord(MainWindow::FilesOpened))));
+    m_ui->userRank->setText(QStringLiteral("<p>") + tr("Your TessolinEditor Rank: ")
+                            + rankText(int(quint32(m_mainWindow->dataWord(MainWindow::RankLevel)))));
+}
 
 void TLNStartPage::updateRank()
 {

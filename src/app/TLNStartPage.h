@@ -26,6 +26,8 @@ public:
     explicit TLNStartPage(MainWindow *mainWindow, QWidget *parent = nullptr);
     ~TLNStartPage() override;
 
+    // The usage counts and the rank as the window's records hold them now.
+    void showCounts();
     // Selects the whole news text.
     void selectAll();
     QString selectedNewsText() const;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -17,6 +18,7 @@
 #include "GameRecords.h"
 #include "LoopbackHttpServer.h"
 #include "ScriptedPrompter.h"
+#include "TLNStartPage.h"
 
 using AppTest::Fixture;
 
@@ -195,6 +197,7 @@ private slots:
     void resultPostByteForByte();
     void offlineFinishSendsNothing();
     void statisticsClearAndRank();
+    void startPageShowsTheNewRank();
 
 private:
     QTemporaryDir m_settings;
@@ -495,6 +498,18 @@ void TestMainWindowGame::statisticsClearAndRank()
     playThrough(g, prompter, 3, 20000);
     QVERIFY(!prompter.texts().join(QString()).contains(QStringLiteral("Congratulations")));
     QCOMPARE(g.w.dataWord(MainWindow::RankLevel), 5);
+}
+
+void TestMainWindowGame::startPageShowsTheNewRank()
+{
+    Fixture f;
+    GameWindow g(f);
+    ScriptedPrompter prompter;
+    g.w.form().action(QStringLiteral("action_StartPage"))->trigger();
+    QLabel *rank = g.w.startPage()->findChild<QLabel *>(QStringLiteral("userRank"));
+    QCOMPARE(rank->text(), QStringLiteral("<p>Your TessolinEditor Rank: 10-kyu"));
+    playThrough(g, prompter, 1, 1000);
+    QCOMPARE(rank->text(), QStringLiteral("<p>Your TessolinEditor Rank: 8-dan"));
 }
 
 QTEST_MAIN(TestMainWindowGame)
