@@ -473,6 +473,8 @@ private:
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
     void postGameResult(const QString &userName, int lesson, int duration);
+    // Closes the game view's tab and forgets the game.
+    void endGame(EditView *view);
     // The game view in the tab, whichever of its panes has the focus; null when the tab holds none.
     EditView *gameViewAt(int index) const;
     bool holdsGameView(int index) const { return gameViewAt(index) != nullptr; }

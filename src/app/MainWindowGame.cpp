@@ -116,11 +116,18 @@ void MainWindow::abortGame(EditView *view)
                                       Prompter::Yes | Prompter::Cancel, Prompter::Cancel)
         != Prompter::Yes)
         return;
-    const int index = m_tabWidget->indexOf(view->parentWidget());
-    if (index >= 0)
-        deletePage(index);
-    else
-        delete view;
+    endGame(view);
+}
+
+void MainWindow::endGame(EditView *view)
+{
+    if (view) {
+        const int index = m_tabWidget->indexOf(view->parentWidget());
+        if (index >= 0)
+            deletePage(index);
+        else
+            delete view;
+    }
     delete m_gameMgr;
     m_gameMgr = nullptr;
 }
@@ -133,15 +140,7 @@ void MainWindow::gameFinished(bool send, const QString &userName)
     EditView *view = m_gameMgr->gameView();
     if (send)
         postGameResult(userName, m_gameMgr->lesson(), m_gameMgr->total());
-    if (view) {
-        const int index = m_tabWidget->indexOf(view->parentWidget());
-        if (index >= 0)
-            deletePage(index);
-        else
-            delete view;
-    }
-    delete m_gameMgr;
-    m_gameMgr = nullptr;
+    endGame(view);
 
     if (const int level = computeGameRank()) {
         if (m_startPage)

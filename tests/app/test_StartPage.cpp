@@ -54,6 +54,13 @@ T *child(QWidget *w, const char *name)
     return c;
 }
 
+// A start without files with the server as the maker's site: the start page asks it at once.
+MainWindow &makeOnline(Fixture &f, const LoopbackHttpServer &server)
+{
+    f.store().setValue(siteKey, server.base());
+    return f.makeWithStartPage();
+}
+
 // Records what would have gone to the desktop's browser.
 class UrlRecorder : public QObject
 {
@@ -250,8 +257,7 @@ void TestStartPage::threeRequestsRepliesInAnyOrder()
     server.setReply("/tln/response.txt", {200, "answers\n", {}, true});
     server.setReply("/tln/form/gameRank.php", {200, "<p>1. <b>ann</b></p>", {}, true});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     TLNStartPage *page = w.startPage();
     ReplyWatch watch(page);
     QTRY_COMPARE(server.heldCount(), 3);
@@ -284,8 +290,7 @@ void TestStartPage::errorReplyLeavesThePane()
     server.setReply("/tln/response.txt", {200, "fine"});
     server.setReply("/tln/form/gameRank.php", {404, "<b>missing</b>"});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     TLNStartPage *page = w.startPage();
     ReplyWatch watch(page);
     QTRY_COMPARE(watch.finished, 3);
@@ -324,8 +329,7 @@ void TestStartPage::redirectsStayOnTheSite()
     server.setReply("/tln/moved.txt", {200, "moved answers"});
     server.setReply("/tln/form/gameRank.php", {200, "rank"});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     TLNStartPage *page = w.startPage();
     ReplyWatch watch(page);
     QTRY_COMPARE(watch.finished, 3);
@@ -345,8 +349,7 @@ void TestStartPage::replyBodiesAreCapped()
     server.setReply("/tln/response.txt", {200, full});
     server.setReply("/tln/form/gameRank.php", {200, "rank"});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     TLNStartPage *page = w.startPage();
     ReplyWatch watch(page);
     QTRY_COMPARE(watch.finished, 3);
@@ -362,8 +365,7 @@ void TestStartPage::updateFetchesTheRankingAgain()
     server.setReply("/tln/response.txt", {200, "r"});
     server.setReply("/tln/form/gameRank.php", {200, "<p>first</p>"});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     TLNStartPage *page = w.startPage();
     QTRY_COMPARE(page->rankingText(), QStringLiteral("first"));
     server.setReply("/tln/form/gameRank.php", {200, "<p>second</p>"});
@@ -377,9 +379,8 @@ void TestStartPage::feedbackPostByteForByte()
     LoopbackHttpServer server;
     server.setReply("/tln/form/postFeedback.php", {200, "stored", {}, true});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
     ScriptedPrompter prompter;
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     TLNStartPage *page = w.startPage();
     QTRY_COMPARE(server.requests().size(), 3);
     const QString name = QStringLiteral("A&B=C+D");
@@ -411,9 +412,8 @@ void TestStartPage::feedbackErrorGivesAWarning()
     LoopbackHttpServer server;
     server.setReply("/tln/form/postFeedback.php", {503, "busy"});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
     ScriptedPrompter prompter;
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     child<QPlainTextEdit>(w.startPage(), "text")->setPlainText(QStringLiteral("idea"));
     w.onSendClicked();
     QTRY_COMPARE(prompter.messages().size(), 1);
@@ -426,9 +426,8 @@ void TestStartPage::feedbackNeedsText()
     LoopbackHttpServer server;
     server.setReply("/tln/form/postFeedback.php", {200, "ok"});
     Fixture f;
-    f.store().setValue(siteKey, server.base());
     ScriptedPrompter prompter;
-    MainWindow &w = f.makeWithStartPage();
+    MainWindow &w = makeOnline(f, server);
     QTRY_COMPARE(server.requests().size(), 3);
     w.onSendClicked();
     QCOMPARE(prompter.texts(), QStringList{"text is Empty.\nCould you input a Question/Problem/Idea/Message to Text Area."});
