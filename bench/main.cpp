@@ -22,9 +22,10 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 
 int main(int argc, char *argv[])
 {
-    // Only the view benches (paint, keys, open, command, vi and the find-box ones) need widgets, drawn offscreen
-    // without a display; the others time whole processes, so they start no more than the engine needs.
-    const char *const widgetBenches[] = {"paint", "keys", "open", "command", "isearch", "replacedlg", "vi"};
+    // Only the view benches (paint, keys, open, command, vi, the find-box ones and the grep window) need widgets,
+    // drawn offscreen without a display; the others time whole processes, so they start no more than the engine
+    // needs.
+    const char *const widgetBenches[] = {"paint", "keys", "open", "command", "isearch", "replacedlg", "vi", "grepgui"};
     bool widgets = false;
     for (const char *name : widgetBenches)
         widgets = widgets || (argc > 1 && std::strcmp(argv[1], name) == 0);

@@ -11,6 +11,7 @@ pkgs=(
   libqt6network6 libqt6core5compat6
   qt6-qpa-plugins
   python3
+  universal-ctags
 )
 
 missing=()

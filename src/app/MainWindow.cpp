@@ -83,6 +83,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupDocks();
 
     readSettings();
+    setOutputFont();
     action("action_viCommand")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::viCommand));
     action("action_DeletedCharAnimation")->setChecked(m_deletedCharAnimation);
     action("action_PictureAtRightBottom")
@@ -107,12 +108,17 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
         enableViewActions(false);
 
     updateWindowTitle();
+    setupGrep();
     if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
         m_viEngine->setMode(ViEngine::Command);
 }
 
 MainWindow::~MainWindow()
 {
+    // A search still running is told to stop and waited for before anything it could report to goes.
+    stopGrep();
+    // Closing the window hides the docks after the form's actions have gone.
+    disconnect(m_outputDock, nullptr, this, nullptr);
     // Views read the settings and search objects until they go, so they go first.
     disconnect(m_tabWidget, nullptr, this, nullptr);
     while (m_tabWidget->count() > 0)
@@ -144,6 +150,7 @@ void MainWindow::loadTypeIcons()
 
 void MainWindow::setupDocks()
 {
+    setupOutputDock();
     m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
     m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
     m_fileSystemDock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -207,12 +214,6 @@ void MainWindow::setupStatusBar()
 TypeSettings *MainWindow::typeSettings(const QString &typeName)
 {
     return m_typeSettingsManager->typeSettings(typeName);
-}
-
-void MainWindow::doOutput(const QString &text)
-{
-    // No output pane yet; the text goes to the diagnostic output rather than nowhere.
-    qInfo().noquote() << text;
 }
 
 void MainWindow::showMessage(const QString &text, int timeout)
@@ -404,6 +405,7 @@ void MainWindow::readSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         m_data2 = s.value(QStringLiteral("data2")).toByteArray();
         m_data = s.value(QStringLiteral("data")).toByteArray();
+        m_grepDirHist = s.value(QStringLiteral("grepDirHist")).toStringList();
     });
     GameRecords::fitRecords(m_data, m_data2);
 
@@ -418,6 +420,7 @@ void MainWindow::writeSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         s.setValue(QStringLiteral("data"), m_data);
         s.setValue(QStringLiteral("data2"), m_data2);
+        s.setValue(QStringLiteral("grepDirHist"), m_grepDirHist);
     });
     writeSearchSettings();
     m_typeSettingsManager->writeAll();

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "TextCodec.h"
 
 namespace {
@@ -149,6 +153,26 @@ CharEncoding classifyCharEncoding(const char *first, const char *last, int &bomL
     // The last two bytes are only looked at: a sample cut inside a character is not held against it.
     const qsizetype end = size - 2;
     for (qsizetype i = 0; i < end; ++i) {
+#if defined(__SSE2__)
+        // Runs of ASCII without NUL change nothing but ending a pair: passed sixteen bytes at a time.
+        if (i + 16 <= end) {
+            const qsizetype from = i;
+            while (i + 16 <= end) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                const auto stop = static_cast<unsigned>(
+                    _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+                if (stop) {
+                    i += __builtin_ctz(stop);
+                    break;
+                }
+                i += 16;
+            }
+            if (i > from)
+                sjisInPair = eucInPair = false;
+            if (i >= end)
+                break;
+        }
+#endif
         const uint8_t c = p[i];
         if (c < 0x80) {
             sjisInPair = eucInPair = false;

@@ -583,7 +583,7 @@ private:
     void addKeywordTemplates(QStringList &keywords) const;
     void insertCompletionText(const QString &text);
     void afterCompletionEdit(bool wasModified);
-    int collectWordCandidates(QStringList &list, const QString &prefix, int start) const;
+    int collectWordCandidates(QStringList &list, const QString &prefix, int start, int64_t reach = -1) const;
     bool blankLineCandidates(QStringList &list) const;
     bool checkFileNameCompletion(QStringList &list, QString &prefix, QString &closing, int &start) const;
     bool srcFileNameCandidates(QStringList &list, QString &prefix, QString &closing, int &start) const;

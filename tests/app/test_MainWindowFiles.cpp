@@ -571,10 +571,14 @@ void TestMainWindowFiles::fileSystemDockStartsAtTheCurrentDirectory()
     QVERIFY(model && tree);
     QCOMPARE(QFileInfo(model->filePath(tree->rootIndex())).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
     QTRY_COMPARE(model->rowCount(tree->rootIndex()), 4);
-    QStringList names;
-    for (int row = 0; row < 4; ++row)
-        names << tree->model()->index(row, 0, tree->rootIndex()).data().toString();
-    QCOMPARE(names, (QStringList{"cdir", "zdir", "a.txt", "b.txt"}));
+    // The model sorts the rows it has fetched a moment after they arrive.
+    auto names = [&] {
+        QStringList list;
+        for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+            list << tree->model()->index(row, 0, tree->rootIndex()).data().toString();
+        return list;
+    };
+    QTRY_COMPARE(names(), (QStringList{"cdir", "zdir", "a.txt", "b.txt"}));
 }
 
 void TestMainWindowFiles::testViewMadeOnFirstUse()
