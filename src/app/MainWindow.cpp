@@ -36,6 +36,7 @@
 #include "TextCodec.h"
 #include "TextCursor.h"
 #include "TextSearch.h"
+#include "TipsDlg.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
 #include "ViEngine.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
+    setupDialogMenus();
     setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
@@ -443,6 +445,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_tipsDlg)
+        m_tipsDlg->close();
     writeSettings();
     event->accept();
 }

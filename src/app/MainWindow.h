@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "MainWindowForm.h"
 #include "ViewHost.h"
@@ -45,6 +46,9 @@ class QSettings;
 class QSplitter;
 class QToolButton;
 class QTreeView;
+class QDate;
+class TipsDlg;
+struct Mark;
 
 // Class tests by the exact meta-object class name (no subclasses).
 bool isWidgetOfClass(const QWidget *widget, const char *className);
@@ -231,6 +235,21 @@ public:
     // ":" typed on the start page opens the ex command line.
     void openExCommandLine();
 
+    // --- settings commands and small dialogs (MainWindowSettings.cpp, MainWindowDialogs.cpp)
+    // Stores the view's type settings and applies them to every open view of that type.
+    void applyTypeSettings(EditView *view);
+    // Every editor pane of every tab, in tab order.
+    QList<EditView *> editViews() const;
+    // The folder of the colour-theme files; empty when there is none.
+    static QString colorThemeDir();
+    const QList<QAction *> &colorThemeActions() const { return m_colorThemeActions; }
+    // The marks of every tab's document, each with the view it was found in.
+    std::vector<Mark> allMarks() const;
+    // The texts of the four Today entries of the Input menu for date.
+    static QStringList todayMenuTexts(const QDate &date);
+    QString aboutText() const;
+    TipsDlg *tipsDlg() const { return m_tipsDlg.get(); }
+
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
     // Copied into every new view.
@@ -359,6 +378,26 @@ public slots:
     void gameFinished(bool send, const QString &userName);
     // The start page's feedback form is sent.
     void onSendClicked();
+
+    // Settings commands and colour themes (MainWindowSettings.cpp).
+    void on_action_TypeSettings_triggered();
+    void on_action_GlobalSettings_triggered();
+    void aboutToShowColorTheme();
+    void colorTheme();
+    // Small dialogs, help pages and the menus rewritten when they open (MainWindowDialogs.cpp).
+    void on_action_JumpToLine_triggered();
+    void on_action_MarksList_triggered();
+    void on_action_OnePointTips_triggered();
+    void on_action_Diff_triggered();
+    void on_action_About_triggered();
+    void on_action_RegExpHelp_triggered();
+    void on_action_FAQ_triggered();
+    void on_action_Tutorial_triggered();
+    void on_action_ShortCutKey_triggered();
+    void aboutToShowShortText();
+    void aboutToShowInputText();
+    void showHelpActions();
+
     // Edit menu (MainWindowEdit.cpp)
     void on_action_Undo_triggered();
     void on_action_Redo_triggered();
@@ -519,6 +558,10 @@ private:
     bool holdsGameView(int index) const { return gameViewAt(index) != nullptr; }
     void closeStartPage(int index);
 
+    void setupDialogMenus();
+    void jumpToMark(EditView *view, int pos);
+    void openHelpPage(const QString &path);
+
     void connectViEngine();
     void setInputMethodOpen(bool open);
     void closeCmdLineEdit();
@@ -604,4 +647,8 @@ private:
     std::function<qint64()> m_gameClock;
     std::function<int(GameFinishedDlg &)> m_gameFinishRunner;
     QPointer<TLNStartPage> m_startPage;
+
+    // The one modeless window; made when first shown.
+    std::unique_ptr<TipsDlg> m_tipsDlg;
+    QList<QAction *> m_colorThemeActions;
 };
