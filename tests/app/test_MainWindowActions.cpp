@@ -65,7 +65,7 @@ void TestMainWindowActions::ownCommandsAreEnabled()
           "action_CollapseAll", "action_Lesson1", "action_StartPage"})
         QVERIFY2(act(w, name)->isEnabled(), name);
     // Commands whose view operations do not exist yet stay disabled.
-    QVERIFY(!act(w, "action_TabToSpace")->isEnabled());
+    QVERIFY(!act(w, "action_Diff")->isEnabled());
 }
 
 void TestMainWindowActions::insRepModeOverwrites()
