@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDockWidget>
 #include <QDragEnterEvent>
@@ -27,7 +26,10 @@
 
 #include "Document.h"
 #include "EditView.h"
+#include "GameMgr.h"
+#include "GameRecords.h"
 #include "GlobalSettings.h"
+#include "MakerSite.h"
 #include "InputMethodControl.h"
 #include "SettingsStore.h"
 #include "StartArgs.h"
@@ -98,11 +100,12 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
 
     setDataWord(Launches, dataWord(Launches) + 1);
 
-    m_networkManager = new QNetworkAccessManager(this);
+    m_networkManager = MakerSite::newManager(this);
 
-    if (args.isEmpty())
+    if (args.isEmpty()) {
         on_action_New_triggered();
-    else
+        on_action_StartPage_triggered();
+    } else
         applyArgs(args);
     // Every named file may have been refused; then no view is there for the view commands.
     if (m_tabWidget->count() == 0)
@@ -126,6 +129,7 @@ MainWindow::~MainWindow()
     disconnect(m_tabWidget, nullptr, this, nullptr);
     while (m_tabWidget->count() > 0)
         deletePage(m_tabWidget->count() - 1);
+    delete m_gameMgr;
 }
 
 void MainWindow::setupTabWidget()
@@ -391,11 +395,7 @@ void MainWindow::setDataWord(int index, int value)
 
 quint32 MainWindow::checkWordOf(const QByteArray &data2)
 {
-    const QByteArray digest = QCryptographicHash::hash(data2, QCryptographicHash::Sha1);
-    quint32 word = 0;
-    for (int i = 0; i + 4 <= digest.size(); i += 4)
-        word ^= qFromLittleEndian<quint32>(digest.constData() + i);
-    return word;
+    return GameRecords::checkWord(data2);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -409,14 +409,7 @@ void MainWindow::readSettings()
         m_data = s.value(QStringLiteral("data")).toByteArray();
         m_grepDirHist = s.value(QStringLiteral("grepDirHist")).toStringList();
     });
-    if (m_data.size() > 12 && quint32(dataWord(CheckWord)) != checkWordOf(m_data2)) {
-        qDebug() << "the check word of \"data\" does not fit \"data2\"; the game statistics are cleared";
-        m_data2.fill('\0');
-    }
-    if (m_data.size() < 16)
-        m_data.append(QByteArray(16 - m_data.size(), '\0'));
-    if (m_data2.size() < 64)
-        m_data2.append(QByteArray(64 - m_data2.size(), '\0'));
+    GameRecords::fitRecords(m_data, m_data2);
 
     action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
     action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));

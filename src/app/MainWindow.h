@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ class CommandLine;
 class Document;
 class EditView;
 class FindLineEdit;
+class GameFinishedDlg;
+class GameMgr;
 class IncrementalSearch;
 class InputMethodControl;
 class ViEngine;
@@ -33,6 +36,7 @@ class OutputView;
 class QThread;
 class ToolProcess;
 class TabWidget;
+class TLNStartPage;
 class TextSearch;
 class TypeSettings;
 class TypeSettingsManager;
@@ -93,6 +97,7 @@ public:
     QPixmap cornerPicture2() const override { return m_cornerPicture2; }
     bool overwriteMode() const override { return m_overwriteMode; }
     int searchAlgorithm() const override { return m_searchAlgorithm; }
+    GameSession *gameSession() override;
     ViEngine *viEngine() override { return m_viEngine; }
     bool viProcessKeys(const QString &text, bool hasSelection) override;
     void viProcessKey(int key) override;
@@ -230,6 +235,25 @@ public:
     EditView *searchView() const;
     IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
 
+    // --- the practice game (MainWindowGame.cpp)
+    // Starts a lesson in a new game tab; nothing while a game runs.
+    void TessolinGame(int lesson);
+    // Asks, then closes the game view and ends the game.
+    void abortGame(EditView *view);
+    // The new rank level when the best lesson time earns a higher one than stored, else 0.
+    int computeGameRank();
+    quint32 bestLessonTime() const;
+    int gameRecordDigest() const;
+    GameMgr *gameMgr() const { return m_gameMgr; }
+    // Tests give every game started from now on their own clock and a way through the finish dialog.
+    void setGameHooks(std::function<qint64()> clock, std::function<int(GameFinishedDlg &)> finishRunner);
+
+    // --- the start page and the maker's server (MainWindowStartPage.cpp)
+    TLNStartPage *startPage() const;
+    QNetworkAccessManager *networkManager() const { return m_networkManager; }
+    // ":" typed on the start page opens the ex command line.
+    void openExCommandLine();
+
     // --- settings commands and small dialogs (MainWindowSettings.cpp, MainWindowDialogs.cpp)
     // Stores the view's type settings and applies them to every open view of that type.
     void applyTypeSettings(EditView *view);
@@ -359,6 +383,20 @@ public slots:
     void on_action_ShiftAnd_triggered();
     void on_action_Tessolin_triggered();
     void on_action_BNDM_triggered();
+
+    // The practice game and the start page.
+    void on_action_Lesson1_triggered();
+    void on_action_Lesson2_triggered();
+    void on_action_Lesson3_triggered();
+    void on_action_Lesson4_triggered();
+    void on_action_GameStatistics_triggered();
+    void on_action_ClearGameRecord_triggered();
+    void on_action_GameRanking_triggered();
+    void on_action_StartPage_triggered();
+    // The game view's finish (queued), or the player declining a lesson: the game ends.
+    void gameFinished(bool send, const QString &userName);
+    // The start page's feedback form is sent.
+    void onSendClicked();
 
     // Settings commands and colour themes (MainWindowSettings.cpp).
     void on_action_TypeSettings_triggered();
@@ -592,6 +630,14 @@ private:
     // F3 and Shift+F3 with the find box's text.
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
+    void postGameResult(const QString &userName, int lesson, int duration);
+    // Closes the game view's tab and forgets the game.
+    void endGame(EditView *view);
+    // The game view in the tab, whichever of its panes has the focus; null when the tab holds none.
+    EditView *gameViewAt(int index) const;
+    bool holdsGameView(int index) const { return gameViewAt(index) != nullptr; }
+    void closeStartPage(int index);
+
     void setupDialogMenus();
     void jumpToMark(EditView *view, int pos);
     void openHelpPage(const QString &path);
@@ -686,6 +732,11 @@ private:
     QPointer<EditView> m_lastWorkedView;
     int m_searchAlgorithm = 3;
     IncrementalSearch *m_incrementalSearch = nullptr;
+
+    GameMgr *m_gameMgr = nullptr;
+    std::function<qint64()> m_gameClock;
+    std::function<int(GameFinishedDlg &)> m_gameFinishRunner;
+    QPointer<TLNStartPage> m_startPage;
 
     // The one modeless window; made when first shown.
     std::unique_ptr<TipsDlg> m_tipsDlg;

@@ -121,7 +121,7 @@ void MainWindow::on_action_Diff_triggered()
 
 QString MainWindow::aboutText() const
 {
-    const QString site = MakerSite::base(m_store);
+    const QString site = MakerSite::base(m_globalSettings.get());
     const QString name = site.isEmpty()
                              ? QStringLiteral("TessolinEditor")
                              : QStringLiteral("<a href=\"%1/tln/\">TessolinEditor</a>").arg(site.toHtmlEscaped());
@@ -143,14 +143,14 @@ void MainWindow::on_action_About_triggered()
 
 void MainWindow::showHelpActions()
 {
-    const bool online = MakerSite::isSet(m_store);
+    const bool online = MakerSite::isSet(m_globalSettings.get());
     for (const char *name : helpActions)
         action(name)->setVisible(online);
 }
 
 void MainWindow::openHelpPage(const QString &path)
 {
-    const QUrl url = MakerSite::page(m_store, path, versionText());
+    const QUrl url = MakerSite::page(m_globalSettings.get(), path, versionText());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

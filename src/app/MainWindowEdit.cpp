@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "EditView.h"
+#include "TLNStartPage.h"
 #include "ViewCommandSlot.h"
 
 FOCUSED_VIEW_COMMAND(on_action_Undo_triggered, undo())
@@ -10,7 +11,6 @@ FOCUSED_VIEW_COMMAND(on_action_Cut_triggered, cut(false))
 FOCUSED_VIEW_COMMAND(on_action_Paste_triggered, paste())
 FOCUSED_VIEW_COMMAND(on_action_AppendCut_triggered, cut(true))
 FOCUSED_VIEW_COMMAND(on_action_AppendCopy_triggered, copy(false, true))
-FOCUSED_VIEW_COMMAND(on_action_SelectAll_triggered, selectAll())
 FOCUSED_VIEW_COMMAND(on_action_Today_triggered, insertDate(0))
 FOCUSED_VIEW_COMMAND(on_action_Today1_triggered, insertDate(1))
 FOCUSED_VIEW_COMMAND(on_action_Today2_triggered, insertDate(2))
@@ -34,11 +34,24 @@ FOCUSED_VIEW_COMMAND(on_action_BlockComment_triggered, blockComment())
 FOCUSED_VIEW_COMMAND(on_action_JoinLines_triggered, joinLines(1, false))
 FOCUSED_VIEW_COMMAND(on_action_Renumber_triggered, renumber())
 
+void MainWindow::on_action_SelectAll_triggered()
+{
+    if (EditView *view = focusedEditView()) {
+        view->selectAll();
+    } else if (TLNStartPage *page = qobject_cast<TLNStartPage *>(currentView())) {
+        page->setFocus();
+        page->selectAll();
+    }
+}
+
 void MainWindow::on_action_Copy_triggered()
 {
     EditView *view = focusedEditView();
-    if (!view)
+    if (!view) {
+        if (TLNStartPage *page = qobject_cast<TLNStartPage *>(currentView()))
+            page->copy();
         return;
+    }
     const int count = view->copy(false, false);
     showMessage(tr("%1 charactor(s) copyed.").arg(count), 5000);
 }

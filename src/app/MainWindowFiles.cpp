@@ -147,7 +147,7 @@ void MainWindow::closeUntitledEmptyViews()
         if (!isEditView(w))
             continue;
         auto *view = static_cast<EditView *>(w);
-        if (!view->fullPath().isEmpty() || view->textLength() != 0 || view->m_gameView)
+        if (!view->fullPath().isEmpty() || view->textLength() != 0 || view->m_gameView || holdsGameView(i))
             continue;
         if (m_testView && m_testView->parentWidget() == m_tabWidget->widget(i))
             m_testView = nullptr;

@@ -63,7 +63,7 @@ void MainWindow::grep(bool curWord)
     auto dlg = std::make_unique<GrepDlg>(m_globalSettings.get(), &m_grepDirHist, this);
     dlg->setFindHistory(StringHistory::read(m_store, QStringLiteral("findStringList")));
     SettingsStore::use(m_store, [&dlg](QSettings &s) { dlg->setExclude(s.value(QStringLiteral("grepExclude")).toString()); });
-    dlg->setHelpPage(MakerSite::page(m_store, QStringLiteral("/tln/regexp.html"), versionText()));
+    dlg->setHelpPage(MakerSite::page(m_globalSettings.get(), QStringLiteral("/tln/regexp.html"), versionText()));
     QWidget *current = currentView();
     if (isFocusedEditView(current)) {
         auto *view = static_cast<EditView *>(current);

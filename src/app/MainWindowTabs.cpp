@@ -453,6 +453,14 @@ void MainWindow::tabCloseRequested(int index)
     if (!w)
         return;
     QWidget *page = m_tabWidget->widget(index);
+    if (isStartPage(w)) {
+        closeStartPage(index);
+        return;
+    }
+    if (holdsGameView(index)) {
+        abortGame(gameViewAt(index));
+        return;
+    }
     if (isEditView(w)) {
         auto *view = static_cast<EditView *>(w);
         if (!maybeSave(view))

@@ -69,7 +69,7 @@ ReplaceDlg::ReplaceDlg(EditView *view, GlobalSettings *settings, QWidget *parent
     connect(m_ui->replaceFind, &QPushButton::clicked, this, &ReplaceDlg::replaceFind);
     connect(m_ui->regexpHelp, &QPushButton::clicked, this, &ReplaceDlg::regexpHelp);
     // Help pages live on the maker's site; without one set there is nothing to open.
-    m_ui->regexpHelp->setVisible(MakerSite::isSet(m_store));
+    m_ui->regexpHelp->setVisible(MakerSite::isSet(m_globalSettings));
     connect(m_ui->ignoreCase, &QCheckBox::toggled, this, &ReplaceDlg::ignoreCaseChanged);
     connect(m_ui->wholeWordOnly, &QCheckBox::toggled, this, &ReplaceDlg::wholeWordOnlyChanged);
     connect(m_ui->regExp, &QCheckBox::toggled, this, &ReplaceDlg::regExpChanged);
@@ -341,7 +341,7 @@ void ReplaceDlg::redo()
 
 void ReplaceDlg::regexpHelp()
 {
-    const QUrl url = MakerSite::page(m_store, QStringLiteral("/tln/regexp.html"), MainWindow::versionText());
+    const QUrl url = MakerSite::page(m_globalSettings, QStringLiteral("/tln/regexp.html"), MainWindow::versionText());
     if (url.isValid())
         QDesktopServices::openUrl(url);
 }

@@ -36,7 +36,8 @@ struct TextRow {
 };
 
 const TextRow textRows[GlobalSettings::Text::Count] = {
-    {"pict1Path", ""}, {"pict2Path", ""}, {"OutputFontName", "メイリオ"}, {"ZenCodingPath", ""}, {"htdocsRoot", ""}};
+    {"pict1Path", ""}, {"pict2Path", ""}, {"OutputFontName", "メイリオ"}, {"ZenCodingPath", ""}, {"htdocsRoot", ""},
+    {"makerSite", ""}};
 
 QString key(const char *kind, const char *name)
 {

@@ -25,7 +25,11 @@ public:
         enum Key { OutputFontSize, PictureOpacity, PictureScale, Count };
     };
     struct Text {
-        enum Key { pict1Path, pict2Path, OutputFontName, ZenCodingPath, htdocsRoot, Count };
+        enum Key {
+            pict1Path, pict2Path, OutputFontName, ZenCodingPath, htdocsRoot,
+            makerSite, // the maker's web server (scheme and host); empty: offline
+            Count
+        };
     };
     struct Enum {
         enum Key { CharEncoding, DocType, Count };

@@ -24,6 +24,7 @@ public:
         Close = 0x00200000,
         Cancel = 0x00400000,
         Discard = 0x00800000,
+        Help = 0x01000000,
     };
     enum Icon { Information, Warning, Critical, Question };
 

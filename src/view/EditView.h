@@ -452,6 +452,9 @@ public:
     bool m_outputView = false;
     // Marked ranges of the current game stage, start and end in pairs.
     std::vector<int64_t> m_stageRanges;
+    // Puts a game stage into the view: the text without undo, unmodified, the cursor at 0, and its ranges.
+    void setGameStage(const QString &initialText, const std::vector<int64_t> &ranges);
+    int gameTime() const { return m_gameTime; }
     // Input-method composition (drawn by the painter).
     int m_preeditPos = 0;
     QString m_preeditText;

@@ -5,6 +5,7 @@
 
 #include "SearchAlgorithm.h"
 
+class GameSession;
 class GlobalSettings;
 class TextSearch;
 class TypeSettings;
@@ -69,6 +70,9 @@ public:
     // that a repeat inserts the candidate alone.
     virtual QString viInsertedText() const { return QString(); }
     virtual void viChopInsertedText(const QString &text) {}
+
+    // The running practice game; null when none runs.
+    virtual GameSession *gameSession() { return nullptr; }
 
     // The vi key parser whose commands the view carries out (counts, operator, registers); null without one.
     virtual ViEngine *viEngine() { return nullptr; }

@@ -80,13 +80,29 @@ public:
                                                       QSettings::IniFormat); }
     ~Fixture() { m_window.reset(); }
 
+    // A start without files also opens the start page; most tests want the window of such a start without it, so
+    // it is closed as the user would close it. makeWithStartPage keeps it.
     MainWindow &make(const QStringList &args = QStringList())
     {
         return makeAs<MainWindow>(args);
     }
-    // A window of a test's own subclass (one that records its output, say).
+    // A window of a test's own subclass (one that records its output, say), start page closed.
     template <class Window>
     Window &makeAs(const QStringList &args = QStringList())
+    {
+        Window &w = makeWithStartPageAs<Window>(args);
+        for (int i = w.tabWidget()->count() - 1; i >= 0; --i) {
+            if (isStartPage(w.tabWidget()->widget(i)))
+                w.tabCloseRequested(i);
+        }
+        return w;
+    }
+    MainWindow &makeWithStartPage(const QStringList &args = QStringList())
+    {
+        return makeWithStartPageAs<MainWindow>(args);
+    }
+    template <class Window>
+    Window &makeWithStartPageAs(const QStringList &args = QStringList())
     {
         m_window.reset();
         auto window = std::make_unique<Window>(args, m_store.get());

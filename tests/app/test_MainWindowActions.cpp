@@ -62,10 +62,8 @@ void TestMainWindowActions::ownCommandsAreEnabled()
           "action_PictureAtRightBottom", "action_Tab2", "action_Tab4", "action_Tab8", "action_Test",
           "action_MarkSetUnset", "action_AssociatedParen", "action_SelectToAssocParen", "action_ScrollCurTopOfScreen",
           "action_ScrollCurCenterOfScreen", "action_ScrollCurBottomOfScreen", "action_Collapse",
-          "action_CollapseAll"})
+          "action_CollapseAll", "action_Lesson1", "action_StartPage"})
         QVERIFY2(act(w, name)->isEnabled(), name);
-    // Commands whose view operations do not exist yet stay disabled.
-    QVERIFY(!act(w, "action_Lesson1")->isEnabled());
 }
 
 void TestMainWindowActions::insRepModeOverwrites()

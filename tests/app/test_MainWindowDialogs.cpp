@@ -1,6 +1,7 @@
 // The small dialogs on a real window (jump to a line, the mark list, tips, diff, about), the help pages and the
 // menus rewritten when they open.
 #include "AppTestUtil.h"
+#include "GlobalSettings.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,13 +52,13 @@ private slots:
     {
         Fixture f;
         // The help pages are offered only with a site to show them from.
-        f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:8/"));
+        f.store().setValue(QStringLiteral("global/textmakerSite"), QStringLiteral("http://127.0.0.1:8/"));
         MainWindow &w = f.make();
         for (const char *name : {"action_JumpToLine", "action_MarksList", "action_OnePointTips", "action_Diff",
                                  "action_About", "action_RegExpHelp", "action_FAQ", "action_Tutorial",
                                  "action_ShortCutKey"})
             QVERIFY2(act(w, name)->isEnabled(), name);
-        f.store().remove(QStringLiteral("makerSite"));
+        f.store().remove(QStringLiteral("global/textmakerSite"));
     }
 
     void jumpOffersEveryLine()
@@ -218,7 +219,7 @@ private slots:
     {
         Fixture f;
         MainWindow &w = f.make();
-        f.store().remove(QStringLiteral("makerSite"));
+        w.globalSettings()->setText(GlobalSettings::Text::makerSite, QString());
         QString title;
         QString text;
         answerDialog<QMessageBox>([&](QMessageBox &box) {
@@ -232,9 +233,9 @@ private slots:
         QVERIFY(text.contains(QString::fromLatin1(qVersion())));
         // Offline: no link to the maker's site.
         QVERIFY(!text.contains(QStringLiteral("/tln/")));
-        f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:8/"));
+        w.globalSettings()->setText(GlobalSettings::Text::makerSite, QStringLiteral("http://127.0.0.1:8/"));
         QVERIFY(w.aboutText().contains(QStringLiteral("<a href=\"http://127.0.0.1:8/tln/\">TessolinEditor</a>")));
-        f.store().remove(QStringLiteral("makerSite"));
+        w.globalSettings()->setText(GlobalSettings::Text::makerSite, QString());
     }
 
     void helpPagesOnlyWithAMakerSite()
@@ -242,7 +243,7 @@ private slots:
         UrlCatcher catcher;
         QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
         Fixture f;
-        f.store().remove(QStringLiteral("makerSite"));
+        f.store().remove(QStringLiteral("global/textmakerSite"));
         MainWindow &w = f.make();
         const char *const names[] = {"action_RegExpHelp", "action_FAQ", "action_Tutorial", "action_ShortCutKey"};
         for (const char *name : names) {
@@ -251,7 +252,7 @@ private slots:
         }
         QVERIFY(catcher.urls.isEmpty());
 
-        f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:8/"));
+        w.globalSettings()->setText(GlobalSettings::Text::makerSite, QStringLiteral("http://127.0.0.1:8/"));
         emit w.form().menu(QStringLiteral("menu_Other"))->aboutToShow();
         for (const char *name : names) {
             QVERIFY2(act(w, name)->isVisible(), name);
@@ -262,7 +263,7 @@ private slots:
         QCOMPARE(catcher.urls.at(1).toString(), QStringLiteral("http://127.0.0.1:8/tln/FAQ.html?from=0.6.058.Dev"));
         QCOMPARE(catcher.urls.at(2).toString(), QStringLiteral("http://127.0.0.1:8/tln/tutorial.html?from=0.6.058.Dev"));
         QCOMPARE(catcher.urls.at(3).toString(), QStringLiteral("http://127.0.0.1:8/tln/shortcut.html?from=0.6.058.Dev"));
-        f.store().remove(QStringLiteral("makerSite"));
+        w.globalSettings()->setText(GlobalSettings::Text::makerSite, QString());
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     }
 

@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(f.tabTexts().size(), 1);
         // Help on expressions comes from the maker's site, when one is set.
         QVERIFY(!seen.helpOffered);
-        f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:9"));
+        w.globalSettings()->setText(GlobalSettings::Text::makerSite, QStringLiteral("http://127.0.0.1:9"));
         QVERIFY(runGrep(w, cancel, false).helpOffered);
         QVERIFY(!w.isGrepRunning());
     }

@@ -252,12 +252,6 @@ void TestMainWindowShortcuts::everyActionIsEnabled()
     static const QSet<QString> stillToCome = {
         // help pages live on the maker's server, which is unset (offline) by default
         "action_RegExpHelp", "action_ShortCutKey", "action_Tutorial", "action_FAQ",
-        // the practice game and the start page
-        "action_Lesson1", "action_Lesson2", "action_Lesson3", "action_Lesson4", "action_GameStatistics",
-        "action_ClearGameRecord", "action_GameRanking", "action_StartPage",
-        // tags, outline, preview, member definitions
-        "action_TagJump", "action_JumpToDefinition", "action_ReturnFromTagsJump", "action_Outline",
-        "action_HTMLPreview", "action_CopyImplementationText",
         // the ex command line
         "action_ExCommand",
     };

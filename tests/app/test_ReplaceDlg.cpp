@@ -329,17 +329,18 @@ void TestReplaceDlg::optionsReachTheWindowAtOnce()
 void TestReplaceDlg::helpOnlyWithAMakerSite()
 {
     DlgFixture d("text\n");
-    d.f.store().remove(QStringLiteral("makerSite"));
+    GlobalSettings *g = d.window->globalSettings();
+    g->setText(GlobalSettings::Text::makerSite, QString());
     auto offline = d.open();
     QVERIFY(child<QPushButton>(offline.get(), "regexpHelp")->isHidden());
-    QVERIFY(MakerSite::page(&d.f.store(), QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).isEmpty());
+    QVERIFY(MakerSite::page(g, QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).isEmpty());
 
-    d.f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:8/"));
+    g->setText(GlobalSettings::Text::makerSite, QStringLiteral("http://127.0.0.1:8/"));
     auto online = d.open();
     QVERIFY(!child<QPushButton>(online.get(), "regexpHelp")->isHidden());
-    QCOMPARE(MakerSite::page(&d.f.store(), QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).toString(),
+    QCOMPARE(MakerSite::page(g, QStringLiteral("/tln/regexp.html"), QStringLiteral("1")).toString(),
              QStringLiteral("http://127.0.0.1:8/tln/regexp.html?from=1"));
-    d.f.store().remove(QStringLiteral("makerSite"));
+    g->setText(GlobalSettings::Text::makerSite, QString());
 }
 
 QTEST_MAIN(TestReplaceDlg)

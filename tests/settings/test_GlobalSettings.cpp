@@ -44,6 +44,7 @@ const QList<Row> &rows()
         {"global/textOutputFontName", TextKind, G::Text::OutputFontName, meiryo, QStringLiteral("DejaVu Sans Mono")},
         {"global/textZenCodingPath", TextKind, G::Text::ZenCodingPath, QString(), QStringLiteral("/opt/tln/zenCodingUser.txt")},
         {"global/texthtdocsRoot", TextKind, G::Text::htdocsRoot, QString(), QStringLiteral("  /srv/www ")},
+        {"global/textmakerSite", TextKind, G::Text::makerSite, QString(), QStringLiteral("https://example.org:8443")},
         {"global/enumCharEncoding", EnumKind, G::Enum::CharEncoding, 0, 3},
         {"global/enumDocType", EnumKind, G::Enum::DocType, 0, 4},
     };
@@ -111,7 +112,7 @@ private slots:
         keys.sort();
         expected.sort();
         QCOMPARE(keys, expected);
-        QCOMPARE(keys.size(), 24);
+        QCOMPARE(keys.size(), 25);
         for (const Row &r : rows())
             compareValue(s.value(QLatin1String(r.storeKey)), r.def, r.storeKey);
     }

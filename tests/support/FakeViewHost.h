@@ -39,6 +39,8 @@ public:
     // Without attachVi no parser: keys are recorded and left to the view.
     bool viProcessKeys(const QString &text, bool hasSelection) override;
     bool overwriteMode() const override { return overwrite; }
+    GameSession *gameSession() override { return game; }
+
     void tagJumpCommand(const QString &word, const QString &directory) override
     {
         tagJumps.append(word + QLatin1Char('@') + directory);
@@ -74,6 +76,9 @@ public:
     bool overwrite = false;
     QStringList tagJumps;
     int algorithm = SearchAlgorithm::Tessolin;
+    // The running game the view's Esc check reaches; none by default.
+    GameSession *game = nullptr;
+
     QString findText;
     QStringList exLines;
     int closeRequests = 0;
