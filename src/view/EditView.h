@@ -389,6 +389,8 @@ public:
     void searchCmdLine(const QString &line);
     // The vi text object around the cursor on its line: inside the pair, or with it.
     void selectTextObject(QChar open, bool inner);
+    // Deletes every line flagged Marked (by :g) as one undo step; the count of lines deleted.
+    int deleteMarkedLines();
 
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
