@@ -76,6 +76,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
     setupClipboardHistory();
+    setupExCommand();
     setupTabWidget();
     loadTypeIcons();
     setupDocks();
@@ -413,6 +414,7 @@ void MainWindow::readSettings()
     action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
     action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));
     readSearchSettings();
+    readExSettings();
 }
 
 void MainWindow::writeSettings()
@@ -423,6 +425,7 @@ void MainWindow::writeSettings()
         s.setValue(QStringLiteral("data2"), m_data2);
     });
     writeSearchSettings();
+    writeExSettings();
     m_typeSettingsManager->writeAll();
     m_globalSettings->write();
 }
