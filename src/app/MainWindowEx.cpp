@@ -264,7 +264,9 @@ void MainWindow::closeTabOf(EditView *view)
     int index = m_tabWidget->currentIndex();
     if (view) {
         for (int i = 0; i < m_tabWidget->count(); ++i) {
-            if (m_tabWidget->widget(i) == view->parentWidget()) {
+            QWidget *page = m_tabWidget->widget(i);
+            // A split page holds its views in (nested) splitters.
+            if (page == view || page->isAncestorOf(view)) {
                 index = i;
                 break;
             }
