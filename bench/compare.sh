@@ -271,3 +271,25 @@ linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_
 linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
 linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
 "$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'
+
+# ---------------------------------------------------------------------------------------------
+# ex commands
+# :g/=/d (44% of the lines match), :%s/=/#/g (1.02 M hits) and :1,$co$ (a 200 MB text after it), each against
+# vim's same ex command: the command's own time (tln-bench's clock; vim's reltime) and the whole process's peak
+# resident memory (load included).
+echo
+echo "== ex commands (one run each; seconds for the command alone, peak MiB of the whole process)"
+printf "%-20s %9s %9s %7s %10s %10s\n" "command" "ours s" "vim s" "ratio" "ours MiB" "vim MiB"
+for cmd in 'g/=/d' '%s/=/#/g' '1,$co$'; do
+    read -r _ ours_kib < <(measure env QT_QPA_PLATFORM=offscreen "$BENCH" ex "$TEXT" "$cmd")
+    ours_s=$(QT_QPA_PLATFORM=offscreen "$BENCH" ex "$TEXT" "$cmd" 2>/dev/null | tail -1 | awk '{ print $2 / 1000 }')
+    if [ "$have_vim" = 1 ]; then
+        read -r _ vim_kib < <(measure vim -u NONE -i NONE -n -es -c "let t = reltime()" -c "$cmd" \
+            -c "let a = reltimestr(reltime(t))" -c "call writefile([a], '$WORK/vim-ex.txt')" -c 'q!' "$TEXT")
+        vim_s=$(tr -d ' ' <"$WORK/vim-ex.txt")
+        printf "%-20s %9s %9s %7s %10s %10s\n" ":$cmd" "$ours_s" "$vim_s" "$(ratio "$ours_s" "$vim_s")" \
+            "$((ours_kib / 1024))" "$((vim_kib / 1024))"
+    else
+        printf "%-20s %9s\n" ":$cmd" "$ours_s"
+    fi
+done

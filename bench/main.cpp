@@ -27,7 +27,8 @@ int main(int argc, char *argv[])
     const bool widgets = argc > 1
                          && (std::strcmp(argv[1], "paint") == 0 || std::strcmp(argv[1], "command") == 0
                              || std::strcmp(argv[1], "isearch") == 0 || std::strcmp(argv[1], "replacedlg") == 0
-                             || std::strcmp(argv[1], "vi") == 0 || std::strcmp(argv[1], "vitest") == 0);
+                             || std::strcmp(argv[1], "vi") == 0 || std::strcmp(argv[1], "vitest") == 0
+                             || std::strcmp(argv[1], "ex") == 0);
     std::unique_ptr<QCoreApplication> app;
     if (widgets) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
