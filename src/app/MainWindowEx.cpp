@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QShortcutEvent>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -36,6 +37,28 @@ int exLastLine(const EditView *view)
 {
     return std::max(1, view->lineCount());
 }
+
+// Triggers the watched action on a shortcut that is ambiguous only among its own keys.
+class AmbiguousShortcutTrigger : public QObject
+{
+public:
+    explicit AmbiguousShortcutTrigger(QAction *action)
+        : QObject(action)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || !static_cast<QShortcutEvent *>(event)->isAmbiguous())
+            return false;
+        auto *action = qobject_cast<QAction *>(watched);
+        if (!action || !action->shortcuts().contains(static_cast<QShortcutEvent *>(event)->key()))
+            return false;
+        action->trigger();
+        return true;
+    }
+};
 } // namespace
 
 void MainWindow::setupExCommand()
@@ -47,6 +70,9 @@ void MainWindow::setupExCommand()
     if (!keys.contains(shifted))
         keys << shifted;
     ex->setShortcuts(keys);
+    // Where the layout delivers both for one key press, the two keys of this one action are ambiguous to the
+    // shortcut map, which then triggers nothing.
+    ex->installEventFilter(new AmbiguousShortcutTrigger(ex));
 }
 
 void MainWindow::readExSettings()

@@ -3,10 +3,12 @@
 #include "EditView.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Buffer.h"
 #include "Document.h"
 #include "EditBatch.h"
+#include "GapBuffer.h"
 #include "LineFlag.h"
 #include "TextCursor.h"
 #include "ViEngine.h"
@@ -78,12 +80,14 @@ bool EditView::execExLineCommand(int cmd, const ExRange &range)
                 b->insertText(at, text);
                 at += body;
             } else {
-                // The source moves on by what went in before it.
+                // The source moves on by what went in before it. One scratch piece serves every chunk, so that
+                // no chunk costs a fresh allocation and its page faults.
+                std::vector<char16_t> piece(size_t(std::min(CopyChunk, body)));
                 for (int off = 0; off < body;) {
                     const int n = std::min(CopyChunk, body - off);
                     const int src = start + off + (dest <= start ? at - dest : 0);
-                    const QString part = this->text(src, n);
-                    b->insertText(at, part);
+                    b->store().read(src, piece.data(), n);
+                    b->insertText(at, piece.data(), n);
                     at += n;
                     off += n;
                 }

@@ -3,6 +3,7 @@
 // the command tester on scripts that must fail.
 #include <QAction>
 #include <QDir>
+#include <QShortcutEvent>
 #include <QStatusBar>
 #include <QtTest>
 
@@ -417,6 +418,13 @@ void TestMainWindowEx::commandLineKeys()
     QCOMPARE(line->text(), QStringLiteral(":"));
     QTest::keyClick(line, Qt::Key_Escape);
     QVERIFY(!line->isVisible());
+    // Where one key press matches both of its keys, the shortcut map finds them ambiguous; the line opens anyway.
+    QAction *ex = w.form().action(QStringLiteral("action_ExCommand"));
+    QVERIFY(ex->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+;"))));
+    QShortcutEvent ambiguous(QKeySequence(QStringLiteral("Ctrl+:")), 0, true);
+    QCoreApplication::sendEvent(ex, &ambiguous);
+    QVERIFY(line->isVisible());
+    QTest::keyClick(line, Qt::Key_Escape);
 }
 
 void TestMainWindowEx::colonColonOverASelection()
