@@ -3,16 +3,14 @@
 // process's peak resident memory are printed.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdlib>
 #include <memory>
 #include <sys/resource.h>
 
 #include "BenchCommand.h"
+#include "BenchViWindow.h"
 #include "EditView.h"
-#include "GlobalSettings.h"
 #include "MainWindow.h"
 
 namespace {
@@ -32,17 +30,8 @@ int runEx(const QStringList &args)
         err << "usage: tln-bench ex FILE CMD...\n";
         return 2;
     }
-    QTemporaryDir dir;
-    QSettings store(dir.filePath(QStringLiteral("ex.ini")), QSettings::IniFormat);
-    {
-        GlobalSettings global(&store);
-        global.setFlag(GlobalSettings::Flag::viCommand, true);
-        global.write();
-    }
-    auto window = std::make_unique<MainWindow>(QStringList(), &store);
-    window->resize(1200, 900);
-    window->show();
-    QApplication::processEvents();
+    BenchViWindow bench;
+    MainWindow *window = bench.window.get();
 
     QElapsedTimer t;
     t.start();

@@ -2,13 +2,11 @@
 // window (offscreen), its dots and summary printed; the exit status is 1 when a check failed, a script could not
 // be read or tested nothing.
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <memory>
 
 #include "BenchCommand.h"
-#include "GlobalSettings.h"
+#include "BenchViWindow.h"
 #include "MainWindow.h"
 #include "ViTestRunner.h"
 
@@ -22,23 +20,13 @@ int runViTests(const QStringList &args)
         err << "usage: tln-bench vitest SCRIPT...\n";
         return 2;
     }
-    // Settings in a scratch store: the user's are neither read nor written.
-    QTemporaryDir dir;
-    QSettings store(dir.filePath(QStringLiteral("vitest.ini")), QSettings::IniFormat);
-    {
-        GlobalSettings global(&store);
-        global.setFlag(GlobalSettings::Flag::viCommand, true);
-        global.write();
-    }
-    auto window = std::make_unique<MainWindow>(QStringList(), &store);
-    window->resize(1200, 900);
-    window->show();
-    QApplication::processEvents();
+    BenchViWindow bench;
+    MainWindow *window = bench.window.get();
 
     int status = 0;
     for (const QString &script : args) {
         out << script << "\n";
-        ViTestRunner runner(window.get(), window->viEngine(), script);
+        ViTestRunner runner(window, window->viEngine(), script);
         runner.setOutput([&out](const QString &text) { out << text; });
         runner.run();
         out.flush();

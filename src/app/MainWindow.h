@@ -480,6 +480,8 @@ private:
     void setInputMethodOpen(bool open);
     void closeCmdLineEdit();
     void closeFileNamePopup();
+    // Up (towards older entries) or Down on the command line: the ex history or the find box's strings.
+    void walkCmdLineHistory(bool up);
     // Ex (MainWindowEx.cpp).
     void setupExCommand();
     void readExSettings();

@@ -128,40 +128,15 @@ void MainWindow::onColonCmdLineEdit()
 
 void MainWindow::onUpCmdLineEdit()
 {
-    const QString text = m_cmdLineEdit->text();
-    if (text.isEmpty())
-        return;
-    if (text.at(0) == u':') {
-        const int count = int(m_exCmdHist.size());
-        if (count == 0)
-            return;
-        if (m_exHistIndex < 0 || m_exHistIndex > count)
-            m_exHistIndex = count;
-        // Towards older entries that begin with what was typed; past the oldest, the typed text again.
-        for (;;) {
-            if (--m_exHistIndex < 0) {
-                m_exHistIndex = count;
-                m_cmdLineEdit->setText(m_cmdLinePrefix);
-                return;
-            }
-            const QString entry = QLatin1Char(':') + m_exCmdHist.at(m_exHistIndex);
-            if (entry.startsWith(m_cmdLinePrefix)) {
-                m_cmdLineEdit->setText(entry);
-                return;
-            }
-        }
-    }
-    if ((text.at(0) == u'/' || text.at(0) == u'?') && m_findCombo->count() > 0) {
-        QScopedValueRollback guard(m_findGuard, true);
-        // The find box holds the newest string first; the first Up shows its current text.
-        if (m_findHistIndex >= 0)
-            m_findCombo->setCurrentIndex((m_findCombo->currentIndex() + 1) % m_findCombo->count());
-        m_cmdLineEdit->setText(text.at(0) + m_findCombo->currentText());
-        m_findHistIndex = m_findCombo->currentIndex();
-    }
+    walkCmdLineHistory(true);
 }
 
 void MainWindow::onDownCmdLineEdit()
+{
+    walkCmdLineHistory(false);
+}
+
+void MainWindow::walkCmdLineHistory(bool up)
 {
     const QString text = m_cmdLineEdit->text();
     if (text.isEmpty())
@@ -172,6 +147,25 @@ void MainWindow::onDownCmdLineEdit()
             return;
         if (m_exHistIndex < 0 || m_exHistIndex > count)
             m_exHistIndex = count;
+        auto showIfTyped = [&] {
+            const QString entry = QLatin1Char(':') + m_exCmdHist.at(m_exHistIndex);
+            if (!entry.startsWith(m_cmdLinePrefix))
+                return false;
+            m_cmdLineEdit->setText(entry);
+            return true;
+        };
+        if (up) {
+            // Towards older entries that begin with what was typed; past the oldest, the typed text again.
+            for (;;) {
+                if (--m_exHistIndex < 0) {
+                    m_exHistIndex = count;
+                    m_cmdLineEdit->setText(m_cmdLinePrefix);
+                    return;
+                }
+                if (showIfTyped())
+                    return;
+            }
+        }
         // Towards newer entries, then the typed text; from the typed text on to the oldest entry.
         if (++m_exHistIndex == count) {
             m_cmdLineEdit->setText(m_cmdLinePrefix);
@@ -180,11 +174,8 @@ void MainWindow::onDownCmdLineEdit()
         for (;;) {
             if (m_exHistIndex > count)
                 m_exHistIndex = 0;
-            const QString entry = QLatin1Char(':') + m_exCmdHist.at(m_exHistIndex);
-            if (entry.startsWith(m_cmdLinePrefix)) {
-                m_cmdLineEdit->setText(entry);
+            if (showIfTyped())
                 return;
-            }
             if (++m_exHistIndex == count) {
                 m_cmdLineEdit->setText(m_cmdLinePrefix);
                 return;
@@ -193,9 +184,10 @@ void MainWindow::onDownCmdLineEdit()
     }
     if ((text.at(0) == u'/' || text.at(0) == u'?') && m_findCombo->count() > 0) {
         QScopedValueRollback guard(m_findGuard, true);
+        // The find box holds the newest string first; the first key shows its current text.
         const int n = m_findCombo->count();
         if (m_findHistIndex >= 0)
-            m_findCombo->setCurrentIndex((m_findCombo->currentIndex() + n - 1) % n);
+            m_findCombo->setCurrentIndex((m_findCombo->currentIndex() + (up ? 1 : n - 1)) % n);
         m_cmdLineEdit->setText(text.at(0) + m_findCombo->currentText());
         m_findHistIndex = m_findCombo->currentIndex();
     }
