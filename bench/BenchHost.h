@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
 #include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -14,8 +16,24 @@
 #include "ViEngine.h"
 #include "ViewHost.h"
 
-// The window of a benched view: settings in a scratch store, so that the user's settings are neither read nor
-// written; with a vi key parser set, the view carries out its commands and its registers hold the yanks.
+class Document;
+class EditView;
+
+// Counts the paint events of the widget it filters, so that a figure is known to include a repaint.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// The window of a benched editor view: settings in a scratch store, so that the user's settings are neither read
+// nor written; with a vi key parser set, the view carries out its commands and its registers hold the yanks.
 class BenchHost : public ViewHost
 {
 public:
@@ -44,6 +62,9 @@ public:
     bool viUndoBlockOpened() const override { return vi && vi->m_undoBlockOpened; }
 
     ViEngine *vi = nullptr;
+
+    // A shown view of the given type in DejaVu Sans Mono 12, width x height pixels.
+    EditView *makeView(Document *doc, const QString &type, int width, int height);
 
 private:
     QTemporaryDir m_dir;

@@ -61,14 +61,7 @@ Figures measure(EditView *view)
 
 EditView *makeView(BenchHost &host, Document *doc)
 {
-    TypeSettings *ts = host.typeSettings(QStringLiteral("CPP"));
-    ts->setText(TypeSettings::Text::FontName, QStringLiteral("DejaVu Sans Mono"));
-    ts->setNumber(TypeSettings::Number::FontSize, 12);
-    auto *view = new EditView(&host, doc, ts);
-    view->resize(Width, Height);
-    view->show();
-    QApplication::processEvents();
-    return view;
+    return host.makeView(doc, QStringLiteral("CPP"), Width, Height);
 }
 
 void report(QTextStream &out, const QString &name, const Figures &f)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Whole-process timings of tln-bench against common tools on a 100 MiB code-like text.
+# Whole-process timings of tln-bench against common tools on a 100 MiB code-like text, then grep on a tree of files.
 # usage: bench/compare.sh [BUILD_DIR]   (default: build; the texts go to $TLN_BENCH_DIR or bench/out)
 # Never run by the tests. Tools compared against are for this script only (vim: apt-get install vim-nox).
 set -euo pipefail
@@ -15,20 +15,7 @@ RUNS=${TLN_BENCH_RUNS:-3}
 mkdir -p "$WORK"
 [ -f "$TEXT" ] || python3 "$ROOT/bench/gen-text.py" "$TEXT"
 
-# Best wall time in seconds of RUNS runs of a whole process.
-best_time() {
-    local best=""
-    for ((r = 0; r < RUNS; ++r)); do
-        local s e
-        s=$(date +%s%N)
-        "$@" >"$WORK/out.txt" 2>&1  # not /dev/null: grep stops at the first hit there
-        e=$(date +%s%N)
-        best=$(awk -v a="$best" -v b="$(( (e - s) / 1000 ))" 'BEGIN { b /= 1e6; print (a == "" || b < a) ? b : a }')
-    done
-    echo "$best"
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+. "$ROOT/bench/timing.sh"
 
 row() { printf "%-44s %9s %9s %7s   %s\n" "$@"; }
 
@@ -175,6 +162,23 @@ echo "one run's phases (tln-bench's own clock):"
 rm -f "$OUT/saved.txt"
 
 # ---------------------------------------------------------------------------------------------
+# Opening in the window
+# The real main window (offscreen) opens the file as File > Open does; the process ends at the first complete
+# paint of its view. Then one full run reports the first key at the top and the peak memory.
+echo
+echo "== open in the window, to the first paint (median of $RUNS whole processes, seconds)"
+printf "%-18s %8s %8s %7s %7s\n" "file" "ours" "vim" "ratio" "target"
+read -r ours_open _ < <(median_of env QT_QPA_PLATFORM=offscreen "$BENCH" open "$LS_TEXT" --first-paint)
+if [ "$have_vim" = 1 ]; then
+    read -r vim_open _ < <(median_of vim -u NONE -i NONE -N -es -c 'q!' "$LS_TEXT")
+    open_ratio=$(ratio "$ours_open" "$vim_open")
+else
+    vim_open="-" open_ratio="-"
+fi
+printf "%-18s %8s %8s %7s %7s\n" "text100" "$ours_open" "$vim_open" "$open_ratio" "<= 0.50"
+echo "one run in the window (tln-bench's own clock):"
+QT_QPA_PLATFORM=offscreen "$BENCH" open "$LS_TEXT" 2>/dev/null | sed 's/^/  /'
+
 # Completion: candidates gathered for one typed key at the end of the text (tln-bench's own clock, the text
 # already loaded, as in the editor) next to rg listing the same words of the page-cached file.
 C10=$WORK/text10.txt
@@ -271,6 +275,11 @@ linear "1000000x / 10000000x on a 12 MB line" "$(vi_ms "$LONG" 1000000x)" "$(vi_
 linear "10000p / 100000p of a 100-line register" "$(vi_ms "$SHORT" 100yy 10000p)" "$(vi_ms "$SHORT" 100yy 100000p)"
 linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms "$TEXT" 3dw '.*10000')"
 "$BENCH" vi "$TEXT" dG u 2>/dev/null | sed 's/^/  text: /'
+
+# ---------------------------------------------------------------------------------------------
+# Grep over a tree of 10,000 files, against grep -rn and rg -j1, and in the window
+echo
+"$ROOT/bench/compare-grep.sh" "$BUILD"
 
 # ---------------------------------------------------------------------------------------------
 # ex commands

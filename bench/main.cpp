@@ -22,13 +22,14 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 
 int main(int argc, char *argv[])
 {
-    // Only the paint, command, find-box and vi benches need widgets (drawn offscreen without a display); the
-    // others time whole processes, so they start no more than the engine needs.
-    const bool widgets = argc > 1
-                         && (std::strcmp(argv[1], "paint") == 0 || std::strcmp(argv[1], "command") == 0
-                             || std::strcmp(argv[1], "isearch") == 0 || std::strcmp(argv[1], "replacedlg") == 0
-                             || std::strcmp(argv[1], "vi") == 0 || std::strcmp(argv[1], "vitest") == 0
-                             || std::strcmp(argv[1], "ex") == 0);
+    // Only the view benches (paint, keys, open, command, vi, vitest, ex, the find-box ones and the grep window)
+    // need widgets, drawn offscreen without a display; the others time whole processes, so they start no more than
+    // the engine needs.
+    const char *const widgetBenches[] = {"paint", "keys", "open", "command", "isearch", "replacedlg", "vi", "grepgui",
+                                        "vitest", "ex"};
+    bool widgets = false;
+    for (const char *name : widgetBenches)
+        widgets = widgets || (argc > 1 && std::strcmp(argv[1], name) == 0);
     std::unique_ptr<QCoreApplication> app;
     if (widgets) {
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")

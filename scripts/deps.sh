@@ -7,9 +7,11 @@ pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev qt6-l10n-tools
   libpcre2-dev libgl-dev
   fontconfig fonts-dejavu-core
+  fonts-ipafont-gothic
   libqt6network6 libqt6core5compat6
   qt6-qpa-plugins
   python3
+  universal-ctags
 )
 
 missing=()

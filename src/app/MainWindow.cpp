@@ -82,6 +82,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupDocks();
 
     readSettings();
+    setOutputFont();
     action("action_viCommand")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::viCommand));
     action("action_DeletedCharAnimation")->setChecked(m_deletedCharAnimation);
     action("action_PictureAtRightBottom")
@@ -105,12 +106,17 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
         enableViewActions(false);
 
     updateWindowTitle();
+    setupGrep();
     if (m_globalSettings->flag(GlobalSettings::Flag::viCommand))
         m_viEngine->setMode(ViEngine::Command);
 }
 
 MainWindow::~MainWindow()
 {
+    // A search still running is told to stop and waited for before anything it could report to goes.
+    stopGrep();
+    // Closing the window hides the docks after the form's actions have gone.
+    disconnect(m_outputDock, nullptr, this, nullptr);
     // Views read the settings and search objects until they go, so they go first.
     disconnect(m_tabWidget, nullptr, this, nullptr);
     while (m_tabWidget->count() > 0)
@@ -141,6 +147,7 @@ void MainWindow::loadTypeIcons()
 
 void MainWindow::setupDocks()
 {
+    setupOutputDock();
     m_fileSystemDock = new QDockWidget(tr("FileSystem"), this);
     m_fileSystemDock->setObjectName(QStringLiteral("FileSystem"));
     m_fileSystemDock->setAllowedAreas(Qt::AllDockWidgetAreas);
@@ -148,6 +155,10 @@ void MainWindow::setupDocks()
     m_fileSystemModel->setRootPath(QDir::currentPath());
     m_fileSystemView = new QTreeView(m_fileSystemDock);
     m_fileSystemView->setModel(m_fileSystemModel);
+    // The tree starts at the current directory of the start, not at "/"; names in order, folders first.
+    m_fileSystemView->setRootIndex(m_fileSystemModel->index(QDir::currentPath()));
+    m_fileSystemView->setSortingEnabled(true);
+    m_fileSystemView->sortByColumn(0, Qt::AscendingOrder);
     // Names only: size, type and date are hidden.
     for (int column = 1; column <= 3; ++column)
         m_fileSystemView->hideColumn(column);
@@ -200,12 +211,6 @@ void MainWindow::setupStatusBar()
 TypeSettings *MainWindow::typeSettings(const QString &typeName)
 {
     return m_typeSettingsManager->typeSettings(typeName);
-}
-
-void MainWindow::doOutput(const QString &text)
-{
-    // No output pane yet; the text goes to the diagnostic output rather than nowhere.
-    qInfo().noquote() << text;
 }
 
 void MainWindow::showMessage(const QString &text, int timeout)
@@ -401,6 +406,7 @@ void MainWindow::readSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         m_data2 = s.value(QStringLiteral("data2")).toByteArray();
         m_data = s.value(QStringLiteral("data")).toByteArray();
+        m_grepDirHist = s.value(QStringLiteral("grepDirHist")).toStringList();
     });
     if (m_data.size() > 12 && quint32(dataWord(CheckWord)) != checkWordOf(m_data2)) {
         qDebug() << "the check word of \"data\" does not fit \"data2\"; the game statistics are cleared";
@@ -423,6 +429,7 @@ void MainWindow::writeSettings()
     SettingsStore::use(m_store, [this](QSettings &s) {
         s.setValue(QStringLiteral("data"), m_data);
         s.setValue(QStringLiteral("data2"), m_data2);
+        s.setValue(QStringLiteral("grepDirHist"), m_grepDirHist);
     });
     writeSearchSettings();
     writeExSettings();

@@ -23,6 +23,10 @@ class InputMethodControl;
 class ViEngine;
 class ViTestRunner;
 class GlobalSettings;
+class GrepEngine;
+class OutputView;
+class QThread;
+class ToolProcess;
 class TabWidget;
 class TextSearch;
 class TypeSettings;
@@ -160,6 +164,8 @@ public:
     void reloadWithCodec(const QByteArray &codecName);
     void setViewTypeSettings(EditView *view, TypeSettings *ts);
     EditView *testView();
+    // The "Output" view, made when there is none.
+    EditView *outputEditView();
     // Asks about every modified document, tab by tab; false when the user cancelled one.
     bool maybeCloseAllViews();
 
@@ -175,6 +181,18 @@ public:
     void updateModeLabel();
     void updateCurPosCharCode(EditView *view);
     void loadCornerPictures();
+    void setOutputFont();
+    OutputView *outputView() const { return m_outputView; }
+    QDockWidget *outputDock() const { return m_outputDock; }
+    // Brings the first dock tab with that title to the front, or in every tab bar of the window.
+    void raiseDockTab(const QString &title, bool everyBar = false);
+    // The tool process: the command line split into a program and its arguments, no shell.
+    void startProcess(const QString &commandLine);
+    // The ex shell command: the line run through "sh -c".
+    void startShellProcess(const QString &commandLine);
+    // The grep dialog, the search on the grep thread and the progress dialog; curWord: the word at the cursor.
+    void grep(bool curWord);
+    bool isGrepRunning() const;
 
     // --- the "data" record
     int dataWord(int index) const;
@@ -423,6 +441,22 @@ public slots:
     void on_action_ClipboardHist_triggered();
     void on_action_RedoInsertText_triggered();
 
+    // --- output pane, external processes, grep (MainWindowOutput.cpp, MainWindowGrep.cpp)
+    void doOutputToBar(const QString &text);
+    void doOutputToGrepView(const QString &text);
+    void onOutputVisibleChanged(bool visible);
+    void outputViewClosed();
+    void setFocusLastView();
+    // Opens a file at a line counted from 1 (-1: only opens it).
+    void tagJump(const QString &path, int line);
+    void grepFinished(int count);
+    void on_action_Output_triggered();
+    void on_action_FocusOutput_triggered();
+    void on_action_ExecCtagsR_triggered();
+    void on_action_ExternalCommand_triggered();
+    void on_action_Grep_triggered();
+    void on_action_GrepCurWord_triggered();
+
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
@@ -449,6 +483,11 @@ private:
     void setupTabWidget();
     void loadTypeIcons();
     void setupDocks();
+    void setupOutputDock();
+    void setupGrep();
+    void stopGrep();
+    void onToolOutput(const QString &text, bool first);
+    void onToolFinished(bool ok);
     void setupStatusBar();
     void readSettings();
     void writeSettings();
@@ -540,6 +579,22 @@ private:
     QComboBox *m_newLineCodeCombo = nullptr;
     QComboBox *m_typeCombo = nullptr;
     QLabel *m_modeLabel = nullptr;
+
+    QDockWidget *m_outputDock = nullptr;
+    OutputView *m_outputView = nullptr;
+    QPointer<EditView> m_outputEditView;
+    // The view that was current when the "Output" view was made.
+    QPointer<EditView> m_lastView;
+    ToolProcess *m_toolProcess = nullptr;
+    // The folder a running ctags writes its tags file in; empty when no ctags runs.
+    QString m_ctagsTop;
+    QThread *m_grepThread = nullptr;
+    QPointer<GrepEngine> m_grepEngine;
+    QPointer<EditView> m_grepTabView;
+    // The running grep writes to a grep tab (m_grepTabView, null once the tab is closed).
+    bool m_grepToTab = false;
+    int m_grepCount = 0;
+    QStringList m_grepDirHist;
 
     // Clipboard history and the run of typed text (MainWindowClipboard.cpp).
     void setupClipboardHistory();

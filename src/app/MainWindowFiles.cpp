@@ -78,6 +78,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
     connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
+    connect(view, &EditView::tagJump, this, &MainWindow::tagJump);
     connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
     connect(view, &EditView::textBackSpaced, this, &MainWindow::textBackSpaced);
     connect(view, &EditView::textCopied, this, &MainWindow::textCopied);

@@ -259,6 +259,9 @@ void MainWindow::activateView(EditView *view)
 
 void MainWindow::showTabMenu(const QPoint &pos)
 {
+    // The menu belongs to the tab bar: a right-click that a page left unhandled is not for it.
+    if (!m_tabWidget->tabBar()->geometry().contains(pos))
+        return;
     TabWidgetPopupMenu menu(this);
     connect(&menu, &TabWidgetPopupMenu::closeAll, this, &MainWindow::closeAllTabs);
     connect(&menu, &TabWidgetPopupMenu::sort, this, &MainWindow::sortTabs);

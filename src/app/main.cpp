@@ -1,3 +1,4 @@
+#include "FontSubstitutes.h"
 #include "MainWindow.h"
 #include "Prompter.h"
 #include "SingleApplication.h"
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
             return 0;
         }
     }
+
+    // The default font family of the settings is a Windows one: map it to an installed Japanese family.
+    FontSubstitutes::install();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Holvarin"));
     QCoreApplication::setApplicationName(QStringLiteral("TessolinEditor"));

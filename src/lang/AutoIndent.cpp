@@ -82,10 +82,37 @@ struct LineScan
     int blanks = 0;
 };
 
+// A line longer than this (minified code) is read at its start and its end only: indentation looks at its
+// blanks, its first and its last tokens, and Enter must not cost the length of the line.
+constexpr int LongScan = 8192;
+constexpr int ScanSpan = 2048;
+
 LineScan scan(const TypeSettings *settings, const Buffer &buffer, int from, int to)
 {
     LineScan s;
-    s.blanks = lineTokens(settings, buffer, from, to, s.first, s.last, s.beforeLast, s.count, s.beforeLastPos);
+    if (to - from <= LongScan) {
+        s.blanks = lineTokens(settings, buffer, from, to, s.first, s.last, s.beforeLast, s.count, s.beforeLastPos);
+        return s;
+    }
+    const TextReader r(buffer);
+    const int blanksEnd = static_cast<int>(r.findIf(from, to, [](char16_t c) { return !isBlank(c); }));
+    LineScan tail;
+    s.blanks = lineTokens(settings, buffer, from, std::min(to, blanksEnd + ScanSpan), s.first, s.last, s.beforeLast,
+                          s.count, s.beforeLastPos);
+    // The tail from after a blank or a statement end, so that its first token is a whole one.
+    int t = std::max(blanksEnd + ScanSpan, to - ScanSpan);
+    for (int i = 0; i < 256 && t < to; ++i, ++t) {
+        const char16_t c = r.at(t - 1);
+        if (isBlank(c) || c == u';' || c == u'{' || c == u'}')
+            break;
+    }
+    lineTokens(settings, buffer, t, to, tail.first, tail.last, tail.beforeLast, tail.count, tail.beforeLastPos);
+    if (!tail.last.isEmpty()) {
+        s.last = tail.last;
+        s.beforeLast = tail.beforeLast;
+        s.beforeLastPos = tail.beforeLastPos;
+    }
+    s.count += tail.count;
     return s;
 }
 
@@ -207,11 +234,15 @@ QString autoIndentText(const TypeSettings *settings, const Buffer &buffer, int p
     const int ind = s.blanks;
     if (col >= ind)
         r += getText(buffer, L, ind);
+    // One level deeper in the style of the line copied: spaces after spaces (a TAB there breaks Python), else a TAB.
+    const QString step = ind > 0 && TextReader(buffer).at(L + ind - 1) == u' '
+                             ? QString(std::max(1, settings ? settings->tabWidth() : 4), QLatin1Char(' '))
+                             : QStringLiteral("\t");
 
     if (python) {
         const LineScan head = scan(settings, buffer, lineStart(buffer, buffer.positionToLine(pos)), pos);
         if (head.last == QLatin1String(":"))
-            r += QLatin1Char('\t');
+            r += step;
         return r;
     }
     if (!cLike)
@@ -226,7 +257,7 @@ QString autoIndentText(const TypeSettings *settings, const Buffer &buffer, int p
 
     const LineScan before = scan(settings, buffer, L, pos);
     if (before.last == QLatin1String("{")) {
-        r += QLatin1Char('\t');
+        r += step;
     } else if (before.last == QLatin1String(";")) {
         // Back to the head after its one-statement body; never deeper after a statement.
         if (n > 0) {
@@ -247,7 +278,7 @@ QString autoIndentText(const TypeSettings *settings, const Buffer &buffer, int p
         const int64_t next = text.findIf(pos, text.length(), [](char16_t c) { return !isBlank(c); });
         if (col >= ind + before.first.size()
             && (isBlockStatement(before.first) || before.first == QLatin1String("case")) && text.at(next) != u'{')
-            r += QLatin1Char('\t');
+            r += step;
     }
     return r;
 }

@@ -9,11 +9,15 @@
 #include "PairCache.h"
 #include "TextReader.h"
 #include "Tokenizer.h"
+#include "WorkCounter.h"
 #include "TypeSettings.h"
 
 namespace {
 
 std::atomic<bool> directiveBackward{false};
+
+// How far back a bounded search reads the line it starts in.
+constexpr int LineReach = 16384;
 
 const char16_t bracketPairs[][2] = {
     {u'(', u')'},         {u'[', u']'},         {u'{', u'}'},         {0x2018, 0x2019}, {0x201C, 0x201D},
@@ -121,8 +125,12 @@ int64_t skipString(const TextReader &r, int64_t i, int64_t limit)
 }
 
 int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, char16_t close, char16_t open,
-                          int &lowestLine)
+                          int &lowestLine, int reach)
 {
+    // With a reach nothing before lowest is read; a line cut there is read from lowest on, its state guessed.
+    // The bracket's own line is read back a shorter way: a long line would cost its length on every key.
+    const int64_t lowest = reach > 0 ? int64_t(pos) - reach : INT64_MIN;
+    const int64_t lowestInLine = reach > 0 ? int64_t(pos) - std::min(reach, LineReach) : INT64_MIN;
     const TextReader r(buffer);
     const int startLine = buffer.positionToLine(pos);
     TextReader::UnitSet stops;
@@ -141,10 +149,14 @@ int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, cha
     for (int line = startLine; line >= 0; --line) {
         lowestLine = line;
         const bool first = line == startLine;
-        const int64_t lineStart = buffer.lineStartPosition(line);
         const int64_t limit = first ? pos : nextLineStart(buffer, line);
+        const int64_t from = first ? lowestInLine : lowest;
+        const bool cut = buffer.lineStartPosition(line) < from;
+        if (limit <= from)
+            return PairBeyondReach;
+        const int64_t lineStart = cut ? from : buffer.lineStartPosition(line);
         int64_t i = lineStart;
-        if (inBlockComment(buffer, line) && !cm.blockEnd.isEmpty()) {
+        if (!cut && inBlockComment(buffer, line) && !cm.blockEnd.isEmpty()) {
             // Only from the end of the comment on, the end marker itself included.
             i = r.indexOf(cm.blockEnd, lineStart, limit);
             if (i < 0)
@@ -152,6 +164,7 @@ int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, cha
         }
         found.clear();
         bool lineComment = false;
+        WorkCounter::add(limit - i);
         while ((i = r.findFirstOf(i, limit, stops)) < limit) {
             const char16_t c = r.at(i);
             if (c == open || c == close) {
@@ -189,20 +202,28 @@ int findOpenParenUncached(const Comments &cm, const Buffer &buffer, int pos, cha
         }
         if (lineComment)
             return -1;
+        if (cut)
+            return PairBeyondReach;
     }
     return -1;
 }
 
-int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, char16_t open, char16_t close)
+int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, char16_t open, char16_t close,
+                           int reach)
 {
     const TextReader r(buffer);
-    const int64_t length = r.length();
     const int line = buffer.positionToLine(pos);
+    // With a reach the search stops reach units on, and the state at pos is read from at most reach units back.
+    const int64_t length = reach > 0 ? std::min<int64_t>(r.length(), int64_t(pos) + reach) : r.length();
+    const int64_t lineStart = buffer.lineStartPosition(line);
+    const int64_t back = std::min(reach, LineReach);
+    const bool cut = reach > 0 && lineStart < int64_t(pos) - back;
 
-    // The state at pos, from its line's start (quoted strings are not recognised here).
-    bool inBlock = inBlockComment(buffer, line) && !cm.blockEnd.isEmpty();
+    // The state at pos, from its line's start (quoted strings are not recognised here); on a long line from a
+    // short way back only, the state there guessed.
+    bool inBlock = !cut && inBlockComment(buffer, line) && !cm.blockEnd.isEmpty();
     bool inLineComment = false;
-    for (int64_t i = buffer.lineStartPosition(line); i < pos;) {
+    for (int64_t i = cut ? int64_t(pos) - back : lineStart; i < pos;) {
         if (inBlock) {
             if (r.matches(i, cm.blockEnd, pos)) {
                 inBlock = false;
@@ -235,6 +256,8 @@ int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, ch
 
     int64_t depth = 1;
     int64_t i = pos + 1;
+    const WorkCounter::Guard<int64_t> counted(i);
+    WorkCounter::add(cut ? back : pos - lineStart);
     while ((i = r.findFirstOf(i, limit, stops)) < limit) {
         const char16_t c = r.at(i);
         if (c == close) {
@@ -256,13 +279,13 @@ int findCloseParenUncached(const Comments &cm, const Buffer &buffer, int pos, ch
         } else if (!inBlock && !cm.blockEnd.isEmpty() && r.matches(i, cm.blockBeg, limit)) {
             const int64_t e = r.indexOf(cm.blockEnd, i + cm.blockBeg.size(), length);
             if (e < 0)
-                return -1;
+                return length < r.length() ? PairBeyondReach : -1;
             i = e + 1;
         } else {
             ++i;
         }
     }
-    return -1;
+    return length < r.length() ? PairBeyondReach : -1;
 }
 
 int findDirectivePartnerUncached(const Buffer &buffer, int pos, int line, bool backward)
@@ -552,31 +575,33 @@ bool isCloseBracket(QChar c, QChar *open)
     return false;
 }
 
-int findOpenParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar close, QChar open)
+int findOpenParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar close, QChar open, int reach)
 {
     if (pos < 0 || pos > buffer.size())
         return -1;
     const Comments cm(settings);
-    const PairCache::Key key = parenKey(cm, buffer, PairCache::Search::OpenParen, pos, open.unicode(), close.unicode());
+    PairCache::Key key = parenKey(cm, buffer, PairCache::Search::OpenParen, pos, open.unicode(), close.unicode());
+    key.arg |= int64_t(std::max(reach, 0)) << 8;
     int result = -1;
     if (PairCache::instance().find(key, result))
         return result;
     int lowestLine = 0;
-    result = findOpenParenUncached(cm, buffer, pos, close.unicode(), open.unicode(), lowestLine);
+    result = findOpenParenUncached(cm, buffer, pos, close.unicode(), open.unicode(), lowestLine, reach);
     PairCache::instance().store(key, result, lowestLine, buffer.positionToLine(pos));
     return result;
 }
 
-int findCloseParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar open, QChar close)
+int findCloseParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar open, QChar close, int reach)
 {
     if (pos < 0 || pos >= buffer.size())
         return -1;
     const Comments cm(settings);
-    const PairCache::Key key = parenKey(cm, buffer, PairCache::Search::CloseParen, pos, open.unicode(), close.unicode());
+    PairCache::Key key = parenKey(cm, buffer, PairCache::Search::CloseParen, pos, open.unicode(), close.unicode());
+    key.arg |= int64_t(std::max(reach, 0)) << 8;
     int result = -1;
     if (PairCache::instance().find(key, result))
         return result;
-    result = findCloseParenUncached(cm, buffer, pos, open.unicode(), close.unicode());
+    result = findCloseParenUncached(cm, buffer, pos, open.unicode(), close.unicode(), reach);
     PairCache::instance().store(key, result);
     return result;
 }
@@ -678,7 +703,7 @@ int findMatchingPair(const TypeSettings *settings, const Buffer &buffer, int pos
     return pos;
 }
 
-ParenPair findParenPair(const TypeSettings *settings, const Buffer &buffer, int pos, bool htmlView)
+ParenPair findParenPair(const TypeSettings *settings, const Buffer &buffer, int pos, bool htmlView, int reach)
 {
     ParenPair pair;
     if (pos < 0 || pos >= buffer.size())
@@ -703,13 +728,15 @@ ParenPair findParenPair(const TypeSettings *settings, const Buffer &buffer, int 
     for (int k = 0; k < 3; ++k) {
         if (c == opens[k]) {
             pair.matchPos = pos;
-            pair.parenPos = findCloseParen(settings, buffer, pos, opens[k], closes[k]);
+            pair.parenPos = findCloseParen(settings, buffer, pos, opens[k], closes[k], reach);
         } else if (c == closes[k]) {
             pair.parenPos = pos;
-            pair.matchPos = findOpenParen(settings, buffer, pos, closes[k], opens[k]);
+            pair.matchPos = findOpenParen(settings, buffer, pos, closes[k], opens[k], reach);
         } else {
             continue;
         }
+        if (pair.matchPos == PairBeyondReach || pair.parenPos == PairBeyondReach)
+            return ParenPair();
         if (c == u'{' || c == u'}') {
             pair.unmatched = !pair.isComplete();
             if (!pair.unmatched) {

@@ -20,10 +20,16 @@ class TypeSettings;
 // isDirective tells whether pos was on a conditional line.
 int findMatchingPair(const TypeSettings *settings, const Buffer &buffer, int pos, bool &isDirective);
 
-// The opening bracket matching the closing one at pos, searched backward; -1 when none.
-int findOpenParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar close, QChar open);
-// The closing bracket matching the opening one at pos, searched forward; -1 when none.
-int findCloseParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar open, QChar close);
+// A bracket search with a reach gives this when the partner lies farther than reach units from pos (or the
+// search would have to read that far to know): the highlight then shows nothing rather than guess.
+constexpr int PairBeyondReach = -2;
+
+// The opening bracket matching the closing one at pos, searched backward; -1 when none. With reach > 0 the
+// search reads at most about reach units each way of pos (PairBeyondReach when that is not enough).
+int findOpenParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar close, QChar open, int reach = 0);
+// The closing bracket matching the opening one at pos, searched forward; -1 when none. reach as above.
+int findCloseParen(const TypeSettings *settings, const Buffer &buffer, int pos, QChar open, QChar close,
+                   int reach = 0);
 
 // Start of the partner line of the conditional line `line` (whose "#" is at pos); pos when none.
 int findDirectivePartner(const Buffer &buffer, int pos, int line, bool backward);
@@ -36,7 +42,8 @@ bool findOpenTag(const Buffer &buffer, int &pos);
 // The pair to highlight for the unit at pos. "#" as the first non-blank of a line, and in an
 // HTML view a tag's "<", take the partner as findMatchingPair gives it; ( [ { and ) ] } take
 // the bracket searches.
-ParenPair findParenPair(const TypeSettings *settings, const Buffer &buffer, int pos, bool htmlView);
+// With reach > 0 bracket partners farther than that are not shown (an empty pair).
+ParenPair findParenPair(const TypeSettings *settings, const Buffer &buffer, int pos, bool htmlView, int reach = 0);
 
 // The direction of the last partner search that started on an opening conditional line
 // (forward) or on #endif/#endregion (backward); #else and #elif search that way. Process-wide.

@@ -1,5 +1,7 @@
 #include "Tokenizer.h"
 
+#include "WorkCounter.h"
+
 #include <QChar>
 #include <utility>
 
@@ -61,6 +63,7 @@ void Tokenizer::restart()
 
 TokenKind Tokenizer::nextToken()
 {
+    const WorkCounter::Guard<int64_t> counted(m_position);
     if (m_kind == TokenKind::End)
         return TokenKind::End;
     if (m_ungetPending) {

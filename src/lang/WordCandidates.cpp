@@ -176,9 +176,10 @@ private:
 };
 
 // Finds every occurrence of prefix that no word character precedes, extends it over the word characters that
-// follow, and hands (start, end) to hit, which returns false to stop. The search goes on after each word.
+// follow, and hands (start, end) to hit, which returns false to stop. The search goes on after each word. Only
+// occurrences that start in [from, to) are found; the text around the range still decides where words end.
 template <class Hit>
-void scanWords(const Units &u, const QString &prefix, Hit &&hit)
+void scanWords(const Units &u, const QString &prefix, Hit &&hit, int64_t from = 0, int64_t to = -1)
 {
     const WordTable &table = wordTable();
     auto isWord = [&table](char16_t c) { return c < 256 && table.word[c]; };
@@ -186,18 +187,19 @@ void scanWords(const Units &u, const QString &prefix, Hit &&hit)
     const char16_t *pre = reinterpret_cast<const char16_t *>(prefix.utf16());
     const int64_t m = prefix.size();
     const int64_t length = u.length();
-    int64_t p = 0;
-    while (p < length) {
+    const int64_t stop = to < 0 ? length : std::min(to, length);
+    int64_t p = std::max<int64_t>(from, 0);
+    while (p < stop) {
         const char16_t *base;
         int64_t lo, hi;
         if (p < u.na) {
             base = u.a;
             lo = 0;
-            hi = u.na;
+            hi = std::min(u.na, stop);
         } else {
             base = u.b;
             lo = u.na;
-            hi = length;
+            hi = stop;
         }
         const char16_t *end = base + (hi - lo);
         const char16_t *q = findUnit(base + (p - lo), end, c0);
@@ -264,7 +266,7 @@ private:
 } // namespace
 
 int collectWordCandidates(const Buffer &buffer, QStringList &list, const QString &prefix, int start,
-                          const QStringList &includeTexts)
+                          const QStringList &includeTexts, int64_t reach)
 {
     if (prefix.isEmpty())
         return 0;
@@ -290,7 +292,7 @@ int collectWordCandidates(const Buffer &buffer, QStringList &list, const QString
         else if (w.firstAfter < 0)
             w.firstAfter = h;
         return true;
-    });
+    }, reach < 0 ? 0 : int64_t(start) - reach, reach < 0 ? -1 : int64_t(start) + reach);
 
     std::vector<WordIndex::Word> &words = index.words();
     std::vector<size_t> before;
@@ -348,7 +350,9 @@ QStringList includedFileNames(const Buffer &buffer)
     const int lines = std::min(100, count);
     for (int line = 0; line < lines; ++line) {
         const int64_t from = buffer.lineStartPosition(line);
-        const int64_t to = line + 1 < count ? buffer.lineStartPosition(line + 1) : buffer.size();
+        // An include line is short: a long line (minified code) is not read whole for it.
+        const int64_t to = std::min<int64_t>(from + 4096, line + 1 < count ? buffer.lineStartPosition(line + 1)
+                                                                          : buffer.size());
         if (from >= to)
             continue;
         Tokenizer tk(&buffer, from, to);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 #include <QStringList>
 
@@ -17,9 +19,10 @@ class Buffer;
 // Appends to list (whose entries count as already offered) the words that start with prefix: first those of
 // includeTexts, in order, then those of the document around start, the position where the prefix being typed
 // begins (that occurrence itself is not offered). Returns the row to select first: the nearest word before start.
-// An empty prefix gives nothing.
+// An empty prefix gives nothing. A reach of 0 or more looks at the document only within reach units of start
+// (the pop-up that opens on each typed key must not read a 100 MB file per key); -1 reads it whole.
 int collectWordCandidates(const Buffer &buffer, QStringList &list, const QString &prefix, int start,
-                          const QStringList &includeTexts = QStringList());
+                          const QStringList &includeTexts = QStringList(), int64_t reach = -1);
 
 // The names in "#include" lines with a quoted name among the first 100 lines, quotes removed, in line order.
 QStringList includedFileNames(const Buffer &buffer);

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "TextCodec.h"
 
 namespace {
@@ -64,6 +68,59 @@ NewLineCode scanNewLines(const Unit &unitAt, qsizetype count)
     return loneLf > loneCr ? LF : CR;
 }
 
+// Byte offset of the first CR or LF unit in [p, p + size) (whole units of the encoding), -1 when none.
+qsizetype firstBreak(const uint8_t *p, qsizetype size, CharEncoding code)
+{
+    auto isBreak = [](uint16_t u) { return u == '\r' || u == '\n'; };
+    switch (code) {
+    case CharEncoding::Utf16LE:
+        for (qsizetype i = 0; i + 1 < size; i += 2) {
+            if (isBreak(uint16_t(p[i] | p[i + 1] << 8)))
+                return i;
+        }
+        return -1;
+    case CharEncoding::Utf16BE:
+        for (qsizetype i = 0; i + 1 < size; i += 2) {
+            if (isBreak(uint16_t(p[i] << 8 | p[i + 1])))
+                return i;
+        }
+        return -1;
+    default: {
+        const uint8_t *e = std::find_if(p, p + size, [&](uint8_t c) { return isBreak(c); });
+        return e < p + size ? e - p : -1;
+    }
+    }
+}
+
+// The sample held no line break: the file is read on to its first one, and the line ends are
+// decided from there. A file without any keeps the default.
+NewLineCode newLinesAfterSample(QFile &file, CharEncoding code)
+{
+    constexpr qint64 Block = 64 * 1024;
+    const int unit = code == CharEncoding::Utf16LE || code == CharEncoding::Utf16BE ? 2 : 1;
+    QByteArray buf;
+    for (;;) {
+        // Whole units only: an odd byte waits for the next block.
+        const qsizetype whole = buf.size() - buf.size() % unit;
+        const qsizetype at = firstBreak(reinterpret_cast<const uint8_t *>(buf.constData()), whole, code);
+        if (at >= 0) {
+            buf.remove(0, at);
+            while (buf.size() < NewLineWindow) {
+                const QByteArray more = file.read(NewLineWindow - buf.size());
+                if (more.isEmpty())
+                    break;
+                buf.append(more);
+            }
+            return detectNewLineCode(buf.constData(), buf.constData() + buf.size(), code);
+        }
+        buf.remove(0, whole);
+        const QByteArray block = file.read(Block);
+        if (block.isEmpty())
+            return CRLF;
+        buf.append(block);
+    }
+}
+
 } // namespace
 
 CharEncoding classifyCharEncoding(const char *first, const char *last, int &bomLength)
@@ -96,6 +153,26 @@ CharEncoding classifyCharEncoding(const char *first, const char *last, int &bomL
     // The last two bytes are only looked at: a sample cut inside a character is not held against it.
     const qsizetype end = size - 2;
     for (qsizetype i = 0; i < end; ++i) {
+#if defined(__SSE2__)
+        // Runs of ASCII without NUL change nothing but ending a pair: passed sixteen bytes at a time.
+        if (i + 16 <= end) {
+            const qsizetype from = i;
+            while (i + 16 <= end) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                const auto stop = static_cast<unsigned>(
+                    _mm_movemask_epi8(v) | _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_setzero_si128())));
+                if (stop) {
+                    i += __builtin_ctz(stop);
+                    break;
+                }
+                i += 16;
+            }
+            if (i > from)
+                sjisInPair = eucInPair = false;
+            if (i >= end)
+                break;
+        }
+#endif
         const uint8_t c = p[i];
         if (c < 0x80) {
             sjisInPair = eucInPair = false;
@@ -212,6 +289,9 @@ bool detectCharEncoding(const QString &path, QString &errorText, TextCodec &code
         return false;
     }
     codec = *found;
-    newLineCode = detectNewLineCode(sample, sample + size, code);
+    if (size == EncodingSampleSize && firstBreak(reinterpret_cast<const uint8_t *>(sample), size, code) < 0)
+        newLineCode = newLinesAfterSample(file, code);
+    else
+        newLineCode = detectNewLineCode(sample, sample + size, code);
     return true;
 }

@@ -135,7 +135,8 @@ bool GapBuffer::reserveEnd(int64_t need)
         return true;
     }
     int64_t cap = total == 0 ? 8 : 2 * total;
-    while (cap - m_gapLen < need)
+    // Some room beyond the need, so that the first edits inside a text loaded whole need no new block.
+    while (cap - m_gapLen < need + need / 64)
         cap *= 2;
     char16_t *data = allocUnits(cap);
     if (!data)
@@ -155,6 +156,18 @@ bool GapBuffer::reserveGap(int64_t need)
 {
     if (m_length + m_gapLen >= need)
         return true;
+    const int64_t freeUnits = m_gapLen + m_endReserve;
+    if (m_data && m_length + freeUnits >= need) {
+        // Free units of the end become gap in the same block: the text after the gap moves up. A second block
+        // would hold a copy of the whole text, twice the memory of a large file for one key at its top.
+        // A modest gap: every unit of it that lies beyond the old text is a page faulted in.
+        const int64_t newGap = std::max(need - m_length, std::min(freeUnits / 2, std::max<int64_t>(65536, m_length / 256)));
+        const int64_t after = m_length - m_gapPos;
+        std::memmove(m_data + m_gapPos + newGap, m_data + m_gapPos + m_gapLen, after * sizeof(char16_t));
+        m_gapLen = newGap;
+        m_endReserve = freeUnits - newGap;
+        return true;
+    }
     int64_t c = m_length + m_gapLen;
     if (c == 0)
         c = 8;

@@ -4,12 +4,15 @@
 #include <algorithm>
 
 #include "Buffer.h"
+#include "LineFlag.h"
 #include "TypeSettings.h"
 #include "ViewTokenizer.h"
 
 namespace {
 // The strip at the left in the line-number background colour.
 constexpr int StripWidth = 4;
+// Past the map's edge a line is read on only when this little of it is left.
+constexpr int64_t LongRest = 4096;
 
 void fillRow(QImage &image, int y, int x0, int x1, QRgb colour)
 {
@@ -60,16 +63,22 @@ void DocumentMapPainter::paint(QImage &image, Buffer *buffer, TypeSettings *sett
         ViewTokenizer tokenizer(settings, buffer, static_cast<int>(pos), static_cast<int>(end - pos),
                                 static_cast<int>(end));
         tokenizer.m_inBlockComment = inBlockComment;
+        bool cut = false;
         for (;;) {
+            // Scanning goes on past the edge, since a comment may still open or close there; but a long line's
+            // rest is left to the line flags that painting keeps.
+            if (x >= image.width() && end - tokenizer.m_pos > LongRest) {
+                cut = true;
+                break;
+            }
             const QString token = tokenizer.nextToken();
             if (token.isEmpty())
                 break;
             const int len = static_cast<int>(token.size());
             if (x < image.width())
                 fillRow(image, i, x, x + len, tokenizer.m_tokenInComment ? comment : text);
-            // Scanning goes on past the edge: a comment may still open or close there.
             x += len;
         }
-        inBlockComment = tokenizer.m_inBlockComment;
+        inBlockComment = cut ? (buffer->lineFlags(i + 1) & InBlockComment) != 0 : tokenizer.m_inBlockComment;
     }
 }

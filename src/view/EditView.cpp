@@ -48,7 +48,7 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     m_pairCheck = [](EditView &v) { v.computeParenPair(v.textCursor()->viewLine(), v.cursorPosition()); };
     m_lastTokenOfLine = [](EditView &v, int line, TypeSettings *settings) {
         int lastPos = 0;
-        return lastTokenOfLine(settings, *v.buffer(), v.lineStartPosition(line), v.lineTextEnd(line), lastPos);
+        return lastTokenOfLine(settings, *v.buffer(), v.lastTokenScanStart(line), v.lineTextEnd(line), lastPos);
     };
     if (m_mainWindow) {
         ViewHost *host = m_mainWindow;
@@ -75,6 +75,9 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EditView::horzScrolled);
 
     connect(&m_timer, &QTimer::timeout, this, &EditView::onTimer);
+    m_lexTimer.setSingleShot(true);
+    connect(&m_lexTimer, &QTimer::timeout, this, &EditView::lexSlice);
+    m_knownLength = b->size();
     m_caretBlinkCount = 25;
     m_timer.start(20);
 }

@@ -229,6 +229,8 @@ public:
     void scrollDownLine();
 
     // --- matching pairs and blocks
+    // The pair highlight reads at most this far each way of the cursor: a partner farther off is not shown.
+    static constexpr int PairHighlightReach = 1 << 18;
     // The highlighted pair at the cursor again (after cursor motions, undo, painting, loading).
     void checkAssocParen();
     void computeParenPair(int viewLine, int pos);
@@ -498,6 +500,8 @@ private:
     {
         int from = 0;
         bool keep = false;
+        // False after an edit earlier in the line, until a walk meets the old states again.
+        bool verified = true;
         ViewLineState start;
         ViewLineState end;
     };
@@ -578,7 +582,7 @@ private:
     void addKeywordTemplates(QStringList &keywords) const;
     void insertCompletionText(const QString &text);
     void afterCompletionEdit(bool wasModified);
-    int collectWordCandidates(QStringList &list, const QString &prefix, int start) const;
+    int collectWordCandidates(QStringList &list, const QString &prefix, int start, int64_t reach = -1) const;
     bool blankLineCandidates(QStringList &list) const;
     bool checkFileNameCompletion(QStringList &list, QString &prefix, QString &closing, int &start) const;
     bool srcFileNameCandidates(QStringList &list, QString &prefix, QString &closing, int &start) const;
@@ -677,8 +681,52 @@ private:
         ViewLineWalker::Checkpoint cp;
         uint32_t docFlags = 0;
         bool keep = false;
+        // False after an edit earlier in the line: kept, moved with the text, to tell a later walk where the
+        // states after the edit are the same as before.
+        bool verified = true;
     };
     std::map<std::pair<int, int>, StoredCheckpoint> m_checkpoints;
+
+    // --- long lines (EditViewScan.cpp)
+    // Uniform fonts: x and hit testing by counting units, without tokens. x after [from, to) of the view line
+    // that starts at lineStart, from x at from; with hit, stops at the unit whose cell holds targetX (or at a
+    // line break) and returns it, x then its left edge.
+    int uniformScan(int lineStart, int from, int to, int64_t &x, bool hit, int64_t targetX);
+    int simpleRunEnd(int from, int to) const;
+    int64_t uniformX(int lineStart, int pos);
+    int uniformOffset(int lineStart, int lineEnd, int64_t x);
+    // The nearest verified checkpoint at or before pos of the walks of the view line at lineStart.
+    const StoredCheckpoint *checkpointBefore(int lineStart, int pos, bool verifiedOnly = true) const;
+    void storeCheckpoint(int lineStart, const ViewLineWalker::Checkpoint &cp, int docLine, bool keep);
+    // Edits: checkpoints and end states after the edit in its own line are kept, unverified, moved by delta.
+    void moveLexicalStates(int editStart, int removed, int added);
+    // Lexical states far into a long line, worked out in slices while the event loop is idle.
+    struct LexTask
+    {
+        int lineStart = 0;
+        int target = 0;
+        bool endState = false;
+    };
+    void requestLexing(int lineStart, int target, bool endState);
+    void lexSlice();
+    bool lexStep(LexTask &task, qint64 budgetNs);
+    // Where the scan for a line's last code token begins: on a long line only its tail is read.
+    int lastTokenScanStart(int line) const;
+    // The fold range under the mouse, kept while the text, the folds and the line under the mouse stay.
+    struct FoldHoverCache
+    {
+        int viewLine = -1;
+        int editCounter = -1;
+        int64_t length = -1;
+        int viewLines = -1;
+        bool found = false;
+        int partner = -1;
+    };
+    FoldHoverCache m_foldHoverCache;
+    std::map<std::pair<int, int>, int64_t> m_scanMarks;
+    std::vector<LexTask> m_lexTasks;
+    QTimer m_lexTimer;
+    int64_t m_knownLength = 0;
     // End states of whole document lines, by the position of the next line; dropped like m_lineStates.
     std::map<int, LineEndState> m_lineEndStates;
     bool m_inPaint = false;

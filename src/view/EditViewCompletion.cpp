@@ -404,7 +404,7 @@ bool EditView::keywordCandidates(QStringList &list, const QString &prefix) const
     return ::keywordCandidates(settings ? settings : m_typeSettings, list, prefix);
 }
 
-int EditView::collectWordCandidates(QStringList &list, const QString &prefix, int start) const
+int EditView::collectWordCandidates(QStringList &list, const QString &prefix, int start, int64_t reach) const
 {
     if (!m_document || prefix.isEmpty())
         return 0;
@@ -418,7 +418,7 @@ int EditView::collectWordCandidates(QStringList &list, const QString &prefix, in
         if (ok)
             texts.append(text);
     }
-    return ::collectWordCandidates(*buffer(), list, prefix, start, texts);
+    return ::collectWordCandidates(*buffer(), list, prefix, start, texts, reach);
 }
 
 bool EditView::bufferWordCandidates(QStringList &list, QString &prefix, int &start) const
@@ -445,7 +445,10 @@ bool EditView::bufferWordCandidates(QStringList &list, QString &prefix, int &sta
     start = from;
     if (prefix.isEmpty() || !startsWordHere(prefix.at(0).unicode()))
         return false;
-    collectWordCandidates(list, prefix, start);
+    // This runs on every typed word character: the nearest few megabytes give the same first rows as the whole
+    // of a huge file at a bounded cost. The completion command still reads everything.
+    constexpr int64_t typedReach = int64_t(1) << 21;
+    collectWordCandidates(list, prefix, start, typedReach);
     return !list.isEmpty();
 }
 

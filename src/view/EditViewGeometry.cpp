@@ -42,16 +42,19 @@ void EditView::updateFont()
 {
     m_font = QFont(m_typeSettings->text(TypeSettings::Text::FontName), m_typeSettings->fontSize());
     m_font.setKerning(false);
-    setFont(m_font);
     m_boldFont = m_font;
     m_boldFont.setWeight(QFont::Bold);
+    // The measure may prefer hinted fonts whose widths add up; what is drawn must be what is measured.
+    m_metrics.setFonts(m_font, m_boldFont, m_typeSettings->tabWidth());
+    m_metricsTabWidth = m_typeSettings->tabWidth();
+    m_font = m_metrics.font();
+    m_boldFont = m_metrics.boldFont();
+    setFont(m_font);
     m_fontPixelSize = std::max(1, QFontInfo(m_font).pixelSize());
     // The line height divides y everywhere; never let it reach 0.
     m_lineHeight = std::max(1, int(m_fontPixelSize * 1.2));
     if (m_lineNumberArea)
         m_lineNumberArea->setFont(m_font);
-    m_metrics.setFonts(m_font, m_boldFont, m_typeSettings->tabWidth());
-    m_metricsTabWidth = m_typeSettings->tabWidth();
     invalidateLineStates();
     updateLineNumberAreaWidth();
 }
@@ -156,21 +159,41 @@ void EditView::invalidateLineStates()
     m_lineStates.clear();
     m_lineEndStates.clear();
     m_checkpoints.clear();
+    m_scanMarks.clear();
+    m_lexTasks.clear();
+    m_knownLength = buffer() ? buffer()->size() : 0;
 }
 
 void EditView::onBufferChanged()
 {
+    // Where the edit began and how long it was follow from the last edit position and the change of length:
+    // an insertion leaves the position after the inserted text.
+    const Buffer *b = buffer();
+    const int64_t length = b->size();
+    int64_t editStart = b->m_lastEditPos;
+    int64_t removed = 0;
+    int64_t added = 0;
+    if (length >= m_knownLength) {
+        added = length - m_knownLength;
+        editStart -= added;
+    } else {
+        removed = m_knownLength - length;
+    }
+    m_knownLength = length;
+    editStart = std::clamp<int64_t>(editStart, 0, length);
     // States before the edit stay right: a walk reads at most ReadAhead units past its range.
-    const int64_t from = buffer()->m_lastEditPos - ReadAhead;
-    const int key = int(std::max<int64_t>(0, from));
+    const int key = int(std::max<int64_t>(0, editStart - ReadAhead));
     m_lineStates.erase(m_lineStates.lower_bound(key), m_lineStates.end());
-    m_lineEndStates.erase(m_lineEndStates.lower_bound(key), m_lineEndStates.end());
-    for (auto it = m_checkpoints.begin(); it != m_checkpoints.end();) {
-        if (it->first.second >= key)
-            it = m_checkpoints.erase(it);
+    moveLexicalStates(int(editStart), int(removed), int(added));
+    // An x mark is right while nothing before it changed.
+    for (auto it = m_scanMarks.begin(); it != m_scanMarks.end();) {
+        if (it->first.second > editStart)
+            it = m_scanMarks.erase(it);
         else
             ++it;
     }
+    m_lexTasks.clear();
+    m_lexTimer.stop();
 }
 
 void EditView::rememberState(int pos, int docLine, const ViewLineState &state)
@@ -244,6 +267,8 @@ int EditView::xOfPosition(int lineStart, int pos, int stopX)
 {
     if (pos <= lineStart)
         return 0;
+    if (m_metrics.isUniform())
+        return int(std::min<int64_t>(uniformX(lineStart, pos), INT32_MAX));
     Buffer *b = buffer();
     const int d = b->positionToLine(lineStart);
     const bool keep = keepEntitiesOn(d);
@@ -287,6 +312,8 @@ int EditView::offsetOfX(int lineStart, int lineEnd, int x)
 {
     if (x <= 0 || lineEnd <= lineStart)
         return 0;
+    if (m_metrics.isUniform())
+        return uniformOffset(lineStart, lineEnd, x);
     Buffer *b = buffer();
     const int d = b->positionToLine(lineStart);
     ViewLineWalker w(walkerContext(), b, lineStart, lineEnd, docLineLimit(lineStart), stateAt(lineStart),

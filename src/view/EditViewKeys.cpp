@@ -362,8 +362,10 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
         && isCloseBracket(typed.at(0), &open) && cursorPosition() > 0) {
         m_parenPos = cursorPosition() - 1;
         m_parenViewLine = m_textCursor->viewLine();
-        m_matchPos = findOpenParen(m_typeSettings, *buffer(), m_parenPos, typed.at(0), open);
+        m_matchPos = findOpenParen(m_typeSettings, *buffer(), m_parenPos, typed.at(0), open, PairHighlightReach);
         m_matchViewLine = m_matchPos < 0 ? -1 : docLineToViewLine(positionToLine(m_matchPos));
+        if (m_matchPos == PairBeyondReach)
+            clearMatchedPair();
     } else {
         checkAssocParen();
     }

@@ -288,7 +288,7 @@ bool EditView::foldRange(int viewLine, int &partnerViewLine)
     const int end = lineTextEnd(d);
     int lastPos = 0;
     if (typeName() == QLatin1String("PYTHON")) {
-        if (lastTokenOfLine(m_typeSettings, b, start, end, lastPos) != QLatin1String(":"))
+        if (lastTokenOfLine(m_typeSettings, b, lastTokenScanStart(d), end, lastPos) != QLatin1String(":"))
             return false;
         const int indent = indentWidth(d);
         const int last = lastViewLine();
@@ -319,7 +319,7 @@ bool EditView::foldRange(int viewLine, int &partnerViewLine)
         partnerViewLine = docLineToViewLine(positionToLine(pos));
         return true;
     };
-    if (lastTokenOfLine(ts, b, start, end, lastPos) == QLatin1String("{")
+    if (lastTokenOfLine(ts, b, lastTokenScanStart(d), end, lastPos) == QLatin1String("{")
         && partnerOf(findCloseParen(ts, b, lastPos, u'{', u'}')))
         return true;
     int p = start;
@@ -391,8 +391,19 @@ void EditView::onTimer()
         const QPoint p = m_lineNumberMousePos;
         if (p.x() < w && p.x() >= w - w8 && p.y() >= 0 && p.y() < m_lineNumberArea->height()) {
             const int v = lineNumberAreaViewLine(p.y());
-            int partner = -1;
-            if (!m_viewLineMgr->isFolded(v) && foldRange(v, partner) && partner >= 0) {
+            // The same line under a still mouse gives the same range: the tick does not read the line again.
+            FoldHoverCache &c = m_foldHoverCache;
+            const int lines = m_viewLineMgr->isEmpty() ? -1 : m_viewLineMgr->size();
+            if (c.viewLine != v || c.editCounter != editCounter() || c.length != textLength() || c.viewLines != lines) {
+                c.viewLine = v;
+                c.editCounter = editCounter();
+                c.length = textLength();
+                c.viewLines = lines;
+                c.partner = -1;
+                c.found = !m_viewLineMgr->isFolded(v) && foldRange(v, c.partner) && c.partner >= 0;
+            }
+            const int partner = c.partner;
+            if (c.found) {
                 m_foldHoverFirst = v;
                 m_foldHoverLast = partner;
                 m_lineNumberArea->update();

@@ -54,9 +54,19 @@ void EditView::makeCursorVisible(bool toQuarter)
         else
             setScrollValue(d - visible + 1);
     }
-    const int x = positionToX(d, cursorPosition() - viewLineStart(d));
+    // x on the view line that holds the cursor now, laid out: layouts since the cursor last looked may have
+    // added view lines before it, and x on a part not laid out yet would be the width of all of it.
+    int xl = m_viewLineMgr->positionToViewLine(cursorPosition());
+    if (!m_viewLineMgr->isEmpty() && !m_viewLineMgr->entry(xl).isLaidOut()) {
+        m_textCursor->updateViewLine();
+        xl = m_viewLineMgr->positionToViewLine(cursorPosition());
+    }
+    const int x = positionToX(xl, cursorPosition() - viewLineStart(xl));
     const int h = horizontalScrollBar()->value();
     const int w = viewport()->width();
+    // A line may be wider than the range: it grows until the cursor can be shown.
+    if (x - w + 60 > m_horzScrollRange)
+        setHorzScrollRange(x - w + 60);
     if (x < h)
         horizontalScrollBar()->setValue(x <= 60 ? 0 : x - 60);
     else if (x >= h + w - 30)

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Buffer.h"
 #include "Document.h"
@@ -31,6 +32,10 @@ constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
 constexpr int ReadAhead = 512;
 // A regular-expression hit that starts on screen is looked for this far past the right edge.
 constexpr int HitReach = 1024;
+// Walks this long are done while painting; longer ones are left to the idle time.
+constexpr int SyncReach = 16384;
+// A walk started from a guessed state begins this far left of the screen, so that the first token drawn is whole.
+constexpr int GuessBack = 256;
 
 // The pattern each shared search object was last set up with by a view.
 QHash<const TextSearch *, QString> &curWordPatterns()
@@ -182,7 +187,36 @@ void EditView::paintView(QPainter &p, int width, int height)
 
         const ViewLineState start = stateAt(s);
         const bool keep = keepEntitiesOn(d);
-        ViewLineWalker w(walkerContext(), b, s, e, docLineLimit(s), start, keep);
+        // Far into a long line the walk starts near the left edge of the screen: from a known state when there
+        // is one close enough, else from a guess that the idle-time lexing puts right.
+        std::optional<ViewLineWalker> walker;
+        bool exact = true;
+        if (ps.hscroll > 0 && m_metrics.isUniform() && e - s > SyncReach) {
+            const int q = s + uniformOffset(s, e, ps.hscroll);
+            if (q - s > SyncReach) {
+                const StoredCheckpoint *sc = checkpointBefore(s, q);
+                ViewLineWalker::Checkpoint from;
+                if (sc && q - sc->cp.pos <= SyncReach) {
+                    from = sc->cp;
+                } else {
+                    exact = false;
+                    from.pos = q - GuessBack;
+                    if (QChar::isLowSurrogate(b->charAt(from.pos)))
+                        --from.pos;
+                    from.state = start;
+                    from.state.carry.clear();
+                    requestLexing(s, q, false);
+                }
+                walker.emplace(walkerContext(), b, from, e, docLineLimit(s), keep);
+                // Up to the screen only the tokens matter; x comes from counting.
+                walker->skipTo(from.pos + GuessBack >= q ? from.pos : q - GuessBack, [this, s](int pos) {
+                    return int(std::min<int64_t>(uniformX(s, pos), INT32_MAX));
+                });
+            }
+        }
+        if (!walker)
+            walker.emplace(walkerContext(), b, s, e, docLineLimit(s), start, keep);
+        ViewLineWalker &w = *walker;
         ps.viewLine = v;
         ps.lineStart = s;
         ps.lineEnd = e;
@@ -221,23 +255,28 @@ void EditView::paintView(QPainter &p, int width, int height)
         // The end state: the next document line's flags, or the start of the continuation line below.
         if (!continues && d + 1 <= lastLine) {
             auto it = m_lineEndStates.find(e);
-            ViewLineState end;
-            if (it != m_lineEndStates.end() && it->second.from == s && it->second.keep == keep
-                && it->second.start == start) {
-                end = it->second.end;
-            } else {
+            const int reached = ps.segs.empty() ? s : ps.segs.back().end();
+            if (it != m_lineEndStates.end() && it->second.verified && it->second.from == s
+                && it->second.keep == keep && it->second.start == start) {
+                const uint32_t old = b->lineFlags(d + 1);
+                b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | it->second.end.lineFlags());
+            } else if (exact && (ps.complete || e - reached <= SyncReach)) {
                 if (!ps.complete)
                     w.finish();
-                end = w.state();
+                const ViewLineState end = w.state();
                 LineEndState &c = m_lineEndStates[e];
                 c.from = s;
                 c.keep = keep;
+                c.verified = true;
                 c.start = start;
                 c.end = end;
+                const uint32_t old = b->lineFlags(d + 1);
+                b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | end.lineFlags());
+            } else {
+                // The rest of a long line is read in the idle time; the next line keeps its flags until then.
+                requestLexing(s, e, true);
             }
-            const uint32_t old = b->lineFlags(d + 1);
-            b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | end.lineFlags());
-        } else if (continues && y + m_lineHeight < height && m_lineStates.find(e) == m_lineStates.end()) {
+        } else if (exact && continues && y + m_lineHeight < height && m_lineStates.find(e) == m_lineStates.end()) {
             if (!ps.complete)
                 w.finish();
             rememberState(e, d, w.state());
@@ -481,7 +520,10 @@ void EditView::drawHits(QPainter &p, PaintState &ps, TextSearch *search, int vie
     const int last = int(std::min<int64_t>(ps.lineEnd, int64_t(visibleEnd) + reach));
     Buffer *b = buffer();
     const QColor c = color(colorIndex);
-    for (int from = ps.lineStart; from < visibleEnd;) {
+    // Far into a long line the walk began near the screen; hits left of it are not looked for.
+    const int first = ps.segs.empty() ? ps.lineStart
+                                      : std::max(ps.lineStart, ps.segs.front().pos - search->patternLength());
+    for (int from = first; from < visibleEnd;) {
         const int hit = search->findForward(*b, from, last);
         if (hit < 0 || hit >= visibleEnd)
             break;
@@ -691,23 +733,28 @@ void EditView::drawWholeMap(QPainter &p, PaintState &ps, int firstLine, int last
     if (search && search->isValid()) {
         p.setPen(QPen(color(C::MatchedText), 2));
         const int tab = m_typeSettings->tabWidth();
-        for (int from = 0;;) {
-            const int hit = search->findForward(*b, from);
-            if (hit < 0)
-                break;
-            const int len = std::max(search->m_matchLength, 0);
-            const int line = b->positionToLine(hit);
-            int pos = int(b->lineStartPosition(line));
-            int t = 0;
-            while (pos < hit && b->charAt(pos) == u'\t') {
-                ++t;
+        // Line by line, and only as far into each line as the map is wide: a hit farther right is not drawn,
+        // and a long line must not be searched whole on every paint.
+        const int columns = image.width();
+        for (int line = 0; line < lines; ++line) {
+            const int start = int(b->lineStartPosition(line));
+            const int end = int(b->lineStartPosition(line + 1));
+            int pos = start;
+            while (pos < end && b->charAt(pos) == u'\t')
                 ++pos;
+            const int t = pos - start;
+            const int last = std::min(end, pos + columns + std::max(search->patternLength(), 0));
+            for (int from = start; from < last;) {
+                const int hit = search->findForward(*b, from, last);
+                if (hit < 0 || hit >= last)
+                    break;
+                const int len = std::max(search->m_matchLength, 0);
+                const int c = std::max(0, hit - pos);
+                const double yy = line * f;
+                const int xs = x0 + 3 + (hit < pos ? hit - start : t) * tab + c;
+                p.drawLine(QPointF(xs, yy), QPointF(xs + len, yy));
+                from = hit + std::max(len, 1);
             }
-            const int c = hit - pos;
-            const double yy = line * f;
-            const int xs = x0 + 3 + t * tab + c;
-            p.drawLine(QPointF(xs, yy), QPointF(xs + len, yy));
-            from = hit + std::max(len, 1);
         }
     }
 

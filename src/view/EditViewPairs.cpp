@@ -19,7 +19,8 @@ void EditView::computeParenPair(int viewLine, int pos)
 {
     if (!m_document)
         return;
-    const ParenPair pair = findParenPair(m_typeSettings, *buffer(), pos, typeName() == QLatin1String("HTML"));
+    const ParenPair pair = findParenPair(m_typeSettings, *buffer(), pos, typeName() == QLatin1String("HTML"),
+                                         PairHighlightReach);
     if (pair.isEmpty())
         return;
     m_matchPos = pair.matchPos;

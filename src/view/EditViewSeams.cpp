@@ -1,5 +1,5 @@
 // Calls that key and mouse handling already make into work that arrives later: linked editing of a for-loop
-// variable, the game's stage check and the tag jump of output lines. Until then they do nothing visible.
+// variable and the game's stage check. Until then they do nothing visible.
 #include "EditView.h"
 
 bool EditView::forVarLinkedEdit(const QString &text)
@@ -9,9 +9,5 @@ bool EditView::forVarLinkedEdit(const QString &text)
 }
 
 void EditView::checkLesson()
-{
-}
-
-void EditView::tagJumpAtCursor()
 {
 }

@@ -163,7 +163,8 @@ bool ViewLineWalker::fetchToken()
             m_prevToken = t;
             continue;
         }
-        decideStyle();
+        if (m_styled)
+            decideStyle();
         m_prevToken = t;
         m_curText = c.text;
         m_curDone = 0;
@@ -252,7 +253,9 @@ bool ViewLineWalker::next(Segment &seg)
         seg.pos = m_cur.pos + m_curDone;
         seg.len = e - m_curDone;
         seg.text = m_curText.mid(m_curDone, seg.len);
-        seg.width = tm.advance(seg.text, seg.bold);
+        // Printable ASCII in a uniform font needs no font call.
+        seg.width = tm.isUniform() && TextMetrics::isSimple(seg.text[0].unicode()) ? seg.len * tm.uniformWidth()
+                                                                                     : tm.advance(seg.text, seg.bold);
         m_curDone = e;
         break;
     }
@@ -279,11 +282,44 @@ bool ViewLineWalker::next(Segment &seg)
     return true;
 }
 
+bool ViewLineWalker::skipToken()
+{
+    m_styled = false;
+    m_curDone = m_cur.len;
+    const bool more = fetchToken();
+    m_curDone = m_cur.len;
+    m_styled = true;
+    return more;
+}
+
+void ViewLineWalker::skipTo(int pos, const std::function<int(int)> &xOf)
+{
+    m_styled = false;
+    QString before = m_prevToken;
+    while (m_done || m_curDone >= m_cur.len || m_cur.end() <= pos) {
+        before = m_prevToken;
+        if (!fetchToken())
+            break;
+        if (m_cur.end() <= pos)
+            m_curDone = m_cur.len;
+    }
+    m_styled = true;
+    // The token that holds pos is drawn: it needs its colour, decided as after the token before it.
+    if (!m_done && m_curDone < m_cur.len) {
+        std::swap(before, m_prevToken);
+        decideStyle();
+        std::swap(before, m_prevToken);
+    }
+    m_x = xOf(m_cur.pos + m_curDone);
+}
+
 void ViewLineWalker::finish()
 {
+    m_styled = false;
     m_curDone = m_cur.len;
     while (fetchToken())
         m_curDone = m_cur.len;
+    m_styled = true;
 }
 
 int ViewLineWalker::xAt(const Segment &seg, int offset) const

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 #include "ViewLineState.h"
 #include "ViewTokenizer.h"
@@ -66,6 +67,13 @@ public:
     bool next(Segment &seg);
     // Runs the tokenizer to the end of the range without measuring, so that state() is the end state.
     void finish();
+    // Reads the next token whole without measuring or colouring it (for walks that want only the states);
+    // false at the end of the range. tokenEnd() is then where it ends.
+    bool skipToken();
+    int tokenEnd() const { return m_cur.end(); }
+    // Reads on without measuring until the token that holds pos (or the first after it); xOf gives the x of
+    // the place the walk then stands at, which the walk did not measure.
+    void skipTo(int pos, const std::function<int(int)> &xOf);
     // The state after the segments walked so far (the end state after finish()).
     ViewLineState state() const;
     // False unless the walk stands between two tokens with nothing pending.
@@ -92,6 +100,7 @@ private:
     bool m_html = false;
     unsigned char m_comments = ViewLineState::OwnComments;
     bool m_done = false;
+    bool m_styled = true;
 
     // The current token and how much of it has been handed out.
     Segment m_cur;

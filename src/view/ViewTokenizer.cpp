@@ -1,5 +1,7 @@
 #include "ViewTokenizer.h"
 
+#include "WorkCounter.h"
+
 #include <algorithm>
 
 #include "Buffer.h"
@@ -129,6 +131,7 @@ bool ViewTokenizer::startsWord(char16_t c) const
 
 QString ViewTokenizer::nextToken()
 {
+    const WorkCounter::Guard<int> counted(m_pos);
     m_lineEnded = false;
     const QString prevToken = m_token;
     m_fullWord.clear();

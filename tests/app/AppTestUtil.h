@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -24,6 +25,11 @@ inline void setUpProcess(const QString &settingsDir)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir);
     DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR));
+}
+
+inline QAction *act(MainWindow &w, const char *name)
+{
+    return w.form().action(QString::fromLatin1(name));
 }
 
 class Fixture

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QTreeView>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -55,6 +56,7 @@ private slots:
     void cppH_data();
     void cppH();
     void fileSystemDockOpensFiles();
+    void fileSystemDockStartsAtTheCurrentDirectory();
     void testViewMadeOnFirstUse();
     void lineFlagsUpToALimit_data();
     void lineFlagsUpToALimit();
@@ -550,6 +552,33 @@ void TestMainWindowFiles::fileSystemDockOpensFiles()
     QVERIFY(QMetaObject::invokeMethod(&w, "fileSystemViewDoubleClicked", Q_ARG(QModelIndex, model->index(a))));
     QCOMPARE(f.tabTexts(), QStringList{"a.txt"});
     QVERIFY(prompter.texts().isEmpty());
+}
+
+void TestMainWindowFiles::fileSystemDockStartsAtTheCurrentDirectory()
+{
+    Fixture f;
+    f.write(QStringLiteral("start/b.txt"), "b\n");
+    f.write(QStringLiteral("start/a.txt"), "a\n");
+    f.write(QStringLiteral("start/zdir/x.txt"), "x\n");
+    f.write(QStringLiteral("start/cdir/x.txt"), "x\n");
+    const QString start = f.path(QStringLiteral("start"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(start));
+    MainWindow &w = f.make();
+    QDir::setCurrent(before);
+    auto *model = w.findChild<QFileSystemModel *>();
+    auto *tree = w.findChild<QTreeView *>();
+    QVERIFY(model && tree);
+    QCOMPARE(QFileInfo(model->filePath(tree->rootIndex())).canonicalFilePath(), QFileInfo(start).canonicalFilePath());
+    QTRY_COMPARE(model->rowCount(tree->rootIndex()), 4);
+    // The model sorts the rows it has fetched a moment after they arrive.
+    auto names = [&] {
+        QStringList list;
+        for (int row = 0; row < model->rowCount(tree->rootIndex()); ++row)
+            list << tree->model()->index(row, 0, tree->rootIndex()).data().toString();
+        return list;
+    };
+    QTRY_COMPARE(names(), (QStringList{"cdir", "zdir", "a.txt", "b.txt"}));
 }
 
 void TestMainWindowFiles::testViewMadeOnFirstUse()

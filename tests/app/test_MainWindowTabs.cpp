@@ -6,6 +6,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTimer>
 #include <QtTest>
 
 #include "Document.h"
@@ -62,6 +64,7 @@ private slots:
     void closeAllKeepsCancelled();
     void viewActionsFollowTheTab();
     void startWithRefusedFileHasNoViewActions();
+    void tabMenuOnlyOnTheTabBar();
 
 private:
     QTemporaryDir m_settings;
@@ -404,5 +407,40 @@ void TestMainWindowTabs::startWithRefusedFileHasNoViewActions()
     QVERIFY(w.form().action(QStringLiteral("action_New"))->isEnabled());
 }
 
+// A right-click in the text must not open the tab bar's menu; on the tab bar it still does.
+void TestMainWindowTabs::tabMenuOnlyOnTheTabBar()
+{
+    AppTest::Fixture f;
+    const QString file = f.write(QStringLiteral("a.txt"), "hello\n");
+    MainWindow &w = f.makeShown({file});
+    EditView *v = f.view(w.tabWidget()->currentIndex());
+    QVERIFY(v);
+
+    // Any menu that opens is noted and closed at once, so that nothing blocks.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            opened << popup->objectName();
+            popup->close();
+        }
+    });
+    closer.start(5);
+    auto rightClick = [](QWidget *target) {
+        const QPoint p(target->width() / 2, target->height() / 2);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, p, target->mapToGlobal(p));
+        QApplication::sendEvent(target, &e);
+        QApplication::processEvents();
+    };
+    // The text and its line numbers have the view's own menu, never the tab bar's.
+    rightClick(v->viewport());
+    rightClick(v->lineNumberArea());
+    QVERIFY2(!opened.contains(QStringLiteral("TabWidgetPopupMenu")), qPrintable(opened.join(u',')));
+    opened.clear();
+    rightClick(w.tabWidget()->tabBar());
+    QCOMPARE(opened, QStringList{QStringLiteral("TabWidgetPopupMenu")});
+}
+
 QTEST_MAIN(TestMainWindowTabs)
 #include "test_MainWindowTabs.moc"
+

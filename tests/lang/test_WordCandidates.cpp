@@ -26,9 +26,9 @@ bool isWord(QChar c)
 // Occurrences of prefix that no word character precedes, each extended to a whole word; the search goes on
 // after the word, or one unit on when an occurrence does not count.
 template <class F>
-void eachWord(const QString &text, const QString &prefix, F &&f)
+void eachWord(const QString &text, const QString &prefix, F &&f, qsizetype from = 0)
 {
-    qsizetype p = 0;
+    qsizetype p = from;
     while ((p = text.indexOf(prefix, p)) >= 0) {
         if (p > 0 && isWord(text.at(p - 1))) {
             ++p;
@@ -43,7 +43,9 @@ void eachWord(const QString &text, const QString &prefix, F &&f)
 }
 
 // The list rules spelt out literally: remove and append, count, and the list of words after the place.
-int reference(const QString &text, QStringList &list, const QString &prefix, int start, const QStringList &includes)
+// A reach of 0 or more keeps only the occurrences that begin within reach of start.
+int reference(const QString &text, QStringList &list, const QString &prefix, int start, const QStringList &includes,
+              int reach = -1)
 {
     if (prefix.isEmpty())
         return 0;
@@ -56,6 +58,8 @@ int reference(const QString &text, QStringList &list, const QString &prefix, int
     int n = int(list.size());
     QStringList after;
     eachWord(text, prefix, [&](int h, const QString &w) {
+        if (reach >= 0 && h >= start + reach)
+            return;
         if (h < start) {
             if (list.contains(w)) {
                 list.removeAll(w);
@@ -75,7 +79,7 @@ int reference(const QString &text, QStringList &list, const QString &prefix, int
             }
             after.append(w);
         }
-    });
+    }, reach >= 0 ? std::max(0, start - reach) : 0);
     list.append(after);
     return n > 0 ? n - 1 : 0;
 }
@@ -125,13 +129,14 @@ private Q_SLOTS:
                 seed << QStringLiteral("abc") << QStringLiteral("zz");
             Buffer b;
             fillWithGap(b, text, rng.bounded(int(text.size()) + 1));
+            const int reach = rng.bounded(3) == 0 ? rng.bounded(40) : -1;
             QStringList expected = seed;
-            const int expectedRow = reference(text, expected, prefix, start, includes);
+            const int expectedRow = reference(text, expected, prefix, start, includes, reach);
             QStringList actual = seed;
-            const int row = collectWordCandidates(b, actual, prefix, start, includes);
+            const int row = collectWordCandidates(b, actual, prefix, start, includes, reach);
             if (actual != expected || row != expectedRow) {
                 qWarning() << "round" << round << "text" << text << "prefix" << prefix << "start" << start
-                           << "includes" << includes;
+                           << "includes" << includes << "reach" << reach;
                 QCOMPARE(actual, expected);
                 QCOMPARE(row, expectedRow);
             }

@@ -1,5 +1,8 @@
 #include <QtTest>
 
+#include <cstring>
+#include <vector>
+
 #include "PageAllocator.h"
 
 class TestPageAllocator : public QObject
@@ -11,7 +14,9 @@ private Q_SLOTS:
 
     void blocksAreZeroed()
     {
-        for (std::size_t bytes : {std::size_t(1), std::size_t(4096), std::size_t(1) << 20}) {
+        // The last two are large blocks, mapped on their own.
+        for (std::size_t bytes : {std::size_t(1), std::size_t(4096), std::size_t(1) << 20, (std::size_t(8) << 20) + 3,
+                                  std::size_t(40) << 20}) {
             auto *p = static_cast<unsigned char *>(PageAllocator::allocate(bytes));
             QVERIFY(p);
             for (std::size_t i = 0; i < bytes; i += 97)
@@ -20,6 +25,23 @@ private Q_SLOTS:
             PageAllocator::release(p);
         }
         PageAllocator::release(nullptr);
+    }
+
+    // Large blocks are written whole and taken back, many times over: nothing is kept or mixed up.
+    void largeBlocksComeAndGo()
+    {
+        std::vector<unsigned char *> blocks;
+        for (int i = 0; i < 6; ++i) {
+            const std::size_t bytes = (std::size_t(9) << 20) + std::size_t(i) * 4099;
+            auto *p = static_cast<unsigned char *>(PageAllocator::allocate(bytes));
+            QVERIFY(p);
+            std::memset(p, i + 1, bytes);
+            blocks.push_back(p);
+        }
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(blocks[i][(std::size_t(9) << 20) - 1], static_cast<unsigned char>(i + 1));
+        for (unsigned char *p : blocks)
+            PageAllocator::release(p);
     }
 
     void hookFailsExactlyTheNthAllocation_data()

@@ -240,6 +240,26 @@ void TestCharEncoding::detectFile_data()
     QTest::newRow("UTF-16LE mark LF") << QByteArray("\xFF\xFE") + utf16le(Japanese) << CharEncoding::Utf16LE << 2 << LF;
     QTest::newRow("UTF-16BE ASCII CR") << utf16be(QStringLiteral("line one\rline two\r")) << CharEncoding::Utf16BE << 0
                                        << CR;
+
+    // A first line longer than the sample: the breaks further on decide, wherever they fall.
+    for (int first : {EncodingSampleSize, 70000, 65536 - 1, 65536 + 1}) {
+        const QByteArray longLine(first, 'x');
+        QTest::newRow(qPrintable(QStringLiteral("LF after a %1-byte line").arg(first)))
+            << longLine + "\nb\nc\n" << CharEncoding::Utf8 << 0 << LF;
+        QTest::newRow(qPrintable(QStringLiteral("CR LF after a %1-byte line").arg(first)))
+            << longLine + "\r\nb\r\n" << CharEncoding::Utf8 << 0 << CRLF;
+        QTest::newRow(qPrintable(QStringLiteral("CR after a %1-byte line").arg(first)))
+            << longLine + "\rb\rc\r" << CharEncoding::Utf8 << 0 << CR;
+    }
+    QTest::newRow("UTF-16LE LF after a long line")
+        << QByteArray("\xFF\xFE") + utf16le(QString(5000, QLatin1Char('x')) + QStringLiteral("\nb\nc\n"))
+        << CharEncoding::Utf16LE << 2 << LF;
+    QTest::newRow("UTF-16BE CR LF after a long line")
+        << QByteArray("\xFE\xFF") + utf16be(QString(40000, QLatin1Char('x')) + QStringLiteral("\r\nb\r\n"))
+        << CharEncoding::Utf16BE << 2 << CRLF;
+    QTest::newRow("no break in a long file") << QByteArray(200000, 'x') << CharEncoding::Utf8 << 0 << CRLF;
+    QTest::newRow("only a final LF after a long line") << QByteArray(100000, 'x') + "\n" << CharEncoding::Utf8 << 0
+                                                       << LF;
 }
 
 void TestCharEncoding::detectFile()
@@ -285,7 +305,8 @@ void TestCharEncoding::detectReadsOnlyTheSample()
     NewLineCode nl = CR;
     QVERIFY(detectCharEncoding(path, error, codec, bom, nl));
     QCOMPARE(codec.encoding(), CharEncoding::Utf8);
-    QCOMPARE(nl, CRLF);
+    // The sample holds no break, so the line end comes from the first one after it.
+    QCOMPARE(nl, LF);
 }
 
 void TestCharEncoding::detectMissingFile()

@@ -527,10 +527,13 @@ private Q_SLOTS:
     // table as one whole pass of the toolkit's decoder and one insertion.
     void utf8MatchesWholeDecode()
     {
-        const unsigned seed = QRandomGenerator::global()->generate();
+        unsigned seed = QRandomGenerator::global()->generate();
+        if (qEnvironmentVariableIsSet("TLN_SEED"))
+            seed = qEnvironmentVariable("TLN_SEED").toUInt();
         std::mt19937 rng(seed);
         for (int round = 0; round < 6; ++round) {
-            QByteArray bytes;
+            // Never a byte-order mark first: the loader rightly takes that as the file's mark, not as text.
+            QByteArray bytes("x");
             const qsizetype target = Document::LoadChunkSize * 2 + qsizetype(rng() % 4096);
             while (bytes.size() < target) {
                 const unsigned pick = rng() % 100;

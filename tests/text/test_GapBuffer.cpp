@@ -85,6 +85,32 @@ private Q_SLOTS:
         QCOMPARE(content(g), letters(len));
     }
 
+    // A text loaded whole fills its block from the start; the first edits at its top must find room in that
+    // block, since a second block would hold another copy of the whole text.
+    void firstEditsInsideALoadedTextTakeNoNewBlock()
+    {
+        GapBuffer g;
+        const int n = 300000;
+        QVERIFY(g.reserveEnd(n));
+        const qint64 capacity = g.capacity();
+        QString model = letters(n);
+        QVERIFY(insert(g, 0, model));
+        QCOMPARE(g.capacity(), capacity);
+        // Any new block now fails: the edits must do without one.
+        PageAllocator::failNthAllocation(1);
+        for (int i = 0; i < 100; ++i) {
+            QVERIFY(insert(g, 0, QStringLiteral("ab")));
+            model.insert(0, QStringLiteral("ab"));
+            QVERIFY(insert(g, n / 2, QStringLiteral("c")));
+            model.insert(n / 2, u'c');
+        }
+        QCOMPARE(PageAllocator::allocationsSinceHook(), 0);
+        QCOMPARE(g.capacity(), capacity);
+        QCOMPARE(content(g), model);
+        // And the gap it opened is a modest one.
+        QVERIFY(g.gapLen() <= 65536);
+    }
+
     void typingAtEndNeverMovesGap()
     {
         GapBuffer g;

@@ -26,14 +26,14 @@ void TestEditViewIndent::newLineAndIndent_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("afterEnter"); // empty: the text with expected inserted at the cursor
 
-    QTest::newRow("cpp if") << "CPP" << "    if (x)\n" << -1 << "\n    \t" << "";
+    QTest::newRow("cpp if") << "CPP" << "    if (x)\n" << -1 << "\n        " << "";
     QTest::newRow("cpp if, brace after") << "CPP" << "    if (x){\n" << 10 << "\n    " << "";
     QTest::newRow("cpp call over two lines") << "CPP" << "    foo(a,\nb);\n" << 14 << "\n    " << "";
     QTest::newRow("cpp after body of if") << "CPP" << "  if (y)\n    x = 1;\n" << 19 << "\n  " << "";
     QTest::newRow("cpp before close brace") << "CPP" << "\tf() {\n\tx;}\n" << 10 << "\n\t" << "";
     QTest::newRow("cpp label") << "CPP" << "class A {\npublic:\n" << 17 << "\n" << "";
-    QTest::newRow("cpp open brace") << "CPP" << "  f() {\n" << -1 << "\n  \t" << "";
-    QTest::newRow("python colon") << "PYTHON" << "    def f():\n" << -1 << "\n    \t" << "";
+    QTest::newRow("cpp open brace") << "CPP" << "  f() {\n" << -1 << "\n      " << "";
+    QTest::newRow("python colon") << "PYTHON" << "    def f():\n" << -1 << "\n        " << "";
     QTest::newRow("python before colon") << "PYTHON" << "    def f():\n" << 11 << "\n    " << "";
     QTest::newRow("js is not c-like here") << "JS" << "if (x) {\n" << -1 << "\n" << "";
     QTest::newRow("inside leading blanks") << "CPP" << "    x;\n" << 2 << "\n" << "  \nx;\n";

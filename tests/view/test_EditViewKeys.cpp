@@ -73,7 +73,7 @@ void TestEditViewKeys::typingAutoIndentsAndAlignsBraces()
     // A closing brace typed on a more deeply indented line takes its opening brace's indentation.
     QTest::keyClick(f.view, Qt::Key_Tab);
     QTest::keyClicks(f.view, QStringLiteral("}"));
-    QCOMPARE(f.text(), QStringLiteral("  void f()\n  {\n  \tif (x)\n  \t\ty();\n  \tz();\n  }\n"));
+    QCOMPARE(f.text(), QStringLiteral("  void f()\n  {\n      if (x)\n          y();\n      z();\n  }\n"));
     // The typed brace and its partner are the highlighted pair.
     QCOMPARE(f.view->m_parenPos, f.pos() - 1);
     QCOMPARE(f.view->m_matchPos, f.view->lineStartPosition(1) + 2);
@@ -166,7 +166,7 @@ void TestEditViewKeys::escRemovesUntouchedIndent()
 {
     KeyFixture f(QStringLiteral("    if (x)"), 10);
     QTest::keyClick(f.view, Qt::Key_Return);
-    QCOMPARE(f.text(), QStringLiteral("    if (x)\n    \t"));
+    QCOMPARE(f.text(), QStringLiteral("    if (x)\n        "));
     QSignalSpy messages(f.view, &EditView::showMessage);
     QTest::keyClick(f.view, Qt::Key_Escape);
     QCOMPARE(f.text(), QStringLiteral("    if (x)\n"));
@@ -180,7 +180,7 @@ void TestEditViewKeys::escRemovesUntouchedIndent()
     QTest::keyClick(g.view, Qt::Key_A);
     QTest::keyClick(g.view, Qt::Key_Backspace);
     QTest::keyClick(g.view, Qt::Key_Escape);
-    QCOMPARE(g.text(), QStringLiteral("    if (x)\n    \t"));
+    QCOMPARE(g.text(), QStringLiteral("    if (x)\n        "));
 }
 
 void TestEditViewKeys::crLfDocumentEnterAndEsc()

@@ -1,0 +1,182 @@
+#include "GrepDlg.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QLineEdit>
+
+#include "GlobalSettings.h"
+#include "ui_GrepDlg.h"
+
+namespace {
+// The type names that pick each extension item after the first ("*.*", every other type).
+struct TypeItem
+{
+    const char *typeName;
+    int item;
+};
+const TypeItem typeItems[] = {{"CPP", 1},  {"C#", 2},  {"JAVA", 3}, {"PASCAL", 4}, {"RUBY", 5}, {"PERL", 6},
+                              {"PYTHON", 7}, {"HTML", 8}, {"PHP", 8},  {"JS", 9},      {"CSS", 10}, {"F#", 11},
+                              {"LOG", 12}, {"SQL", 13}, {"TXT", 14}};
+} // namespace
+
+GrepDlg::GrepDlg(GlobalSettings *settings, const QStringList *dirHist, QWidget *parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::GrepDlg>())
+    , m_settings(settings)
+    , m_model(new QFileSystemModel(this))
+{
+    m_ui->setupUi(this);
+    m_ui->findString->setCompleter(nullptr);
+    m_ui->ignoreCase->setChecked(settings->flag(GlobalSettings::Flag::IgnoreCase));
+    m_ui->wholeWordOnly->setChecked(settings->flag(GlobalSettings::Flag::MatchWholeWordOnly));
+    m_ui->regExp->setChecked(settings->flag(GlobalSettings::Flag::RegExp));
+    m_ui->grepSubDir->setChecked(settings->flag(GlobalSettings::Flag::GrepSubDir));
+    const bool tab = settings->flag(GlobalSettings::Flag::outputView);
+    m_ui->outputBar->setChecked(!tab);
+    m_ui->grepView->setChecked(tab);
+    connect(m_ui->regexpHelp, &QPushButton::clicked, this, &GrepDlg::regexpHelp);
+    m_ui->regexpHelp->setEnabled(false);
+
+    m_ui->extensions->addItems(extensionItems());
+    if (dirHist)
+        m_ui->dir->addItems(*dirHist);
+    const QString current = QDir::currentPath();
+    m_ui->dir->setEditText(current);
+
+    m_model->setRootPath(current);
+    m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
+    m_ui->treeView->setModel(m_model);
+    for (int column = 1; column <= 3; ++column)
+        m_ui->treeView->hideColumn(column);
+    const QModelIndex here = m_model->index(current);
+    m_ui->treeView->setCurrentIndex(here);
+    m_ui->treeView->scrollTo(here);
+    connect(m_ui->treeView, &QTreeView::doubleClicked, this, &GrepDlg::dirViewDoubleClicked);
+    connect(m_ui->treeView, &QTreeView::clicked, this, &GrepDlg::dirViewClicked);
+}
+
+GrepDlg::~GrepDlg() = default;
+
+QStringList GrepDlg::extensionItems()
+{
+    return {QStringLiteral("*.*"),
+            QStringLiteral("*.h;*.cpp;*.c;*.cxx"),
+            QStringLiteral("*.cs"),
+            QStringLiteral("*.java"),
+            QStringLiteral("*.pas;*.inc;*.int"),
+            QStringLiteral("*.rb"),
+            QStringLiteral("*.cgi;*.pm;*.pl;*.t"),
+            QStringLiteral("*.py"),
+            QStringLiteral("*.html;*.htm;*.php;*.phtml"),
+            QStringLiteral("*.js"),
+            QStringLiteral("*.css"),
+            QStringLiteral("*.fs;*.fsi;*.fsx;*.fsscript;*.ml;*.mli"),
+            QStringLiteral("*.log"),
+            QStringLiteral("*.sql"),
+            QStringLiteral("*.txt")};
+}
+
+void GrepDlg::setExtensionsByType(const QString &typeName)
+{
+    for (const TypeItem &t : typeItems) {
+        if (typeName == QLatin1String(t.typeName)) {
+            m_ui->extensions->setCurrentIndex(t.item);
+            return;
+        }
+    }
+    // Every other type that the type map knows takes every file.
+    static const QStringList others = {QStringLiteral("Default"), QStringLiteral("HLSL"), QStringLiteral("MARKDN")};
+    if (others.contains(typeName))
+        m_ui->extensions->setCurrentIndex(0);
+}
+
+void GrepDlg::setFindHistory(const QStringList &patterns)
+{
+    m_ui->findString->clear();
+    m_ui->findString->addItems(patterns);
+    m_ui->findString->lineEdit()->selectAll();
+}
+
+void GrepDlg::setFindString(const QString &text)
+{
+    m_ui->findString->setEditText(text);
+    m_ui->findString->lineEdit()->selectAll();
+}
+
+void GrepDlg::setExclude(const QString &text)
+{
+    m_ui->exclude->setText(text);
+}
+
+void GrepDlg::setHelpPage(const QUrl &page)
+{
+    m_helpPage = page;
+    m_ui->regexpHelp->setEnabled(page.isValid() && !page.isEmpty());
+}
+
+QString GrepDlg::findString() const
+{
+    return m_ui->findString->currentText();
+}
+
+QString GrepDlg::extensions() const
+{
+    return m_ui->extensions->currentText();
+}
+
+QString GrepDlg::dir() const
+{
+    return m_ui->dir->currentText();
+}
+
+QString GrepDlg::exclude() const
+{
+    return m_ui->exclude->text();
+}
+
+bool GrepDlg::ignoreCase() const
+{
+    return m_ui->ignoreCase->isChecked();
+}
+
+bool GrepDlg::wholeWordOnly() const
+{
+    return m_ui->wholeWordOnly->isChecked();
+}
+
+bool GrepDlg::regExp() const
+{
+    return m_ui->regExp->isChecked();
+}
+
+bool GrepDlg::grepSubDir() const
+{
+    return m_ui->grepSubDir->isChecked();
+}
+
+bool GrepDlg::isGrepView() const
+{
+    return m_ui->grepView->isChecked();
+}
+
+void GrepDlg::dirViewDoubleClicked(const QModelIndex &index)
+{
+    m_ui->dir->setEditText(m_model->filePath(index));
+}
+
+void GrepDlg::dirViewClicked(const QModelIndex &index)
+{
+    Q_UNUSED(index);
+}
+
+void GrepDlg::regexpHelp()
+{
+    if (!m_helpPage.isEmpty())
+        QDesktopServices::openUrl(m_helpPage);
+}
+
+void GrepDlg::keyPressEvent(QKeyEvent *e)
+{
+    QDialog::keyPressEvent(e);
+}

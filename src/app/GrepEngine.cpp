@@ -1,0 +1,676 @@
+#include "GrepEngine.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include "Buffer.h"
+#include "CharEncoding.h"
+#include "OutputLine.h"
+#include "ReadOnlyFile.h"
+#include "SearchAlgorithm.h"
+#include "SearchFlag.h"
+#include "TextSearch.h"
+
+namespace {
+inline bool isBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Line breaks in d[from, to): each LF, and each CR that no LF follows (d[to] is read when to < n).
+qint64 countBreaks(const char *d, qsizetype from, qsizetype to, qsizetype n)
+{
+    qint64 count = 0;
+    qsizetype i = from;
+    // CR is rare outside old Mac text: without one, only LF is counted.
+    const bool cr = std::memchr(d + from, '\r', size_t(to - from)) != nullptr;
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i crv = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    // Byte-wise counters, summed up before any of them can wrap.
+    while (i + 16 <= to && (!cr || i + 17 <= n)) {
+        __m128i acc = zero;
+        for (int k = 0; k < 255 && i + 16 <= to && (!cr || i + 17 <= n); ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i));
+            acc = _mm_sub_epi8(acc, _mm_cmpeq_epi8(v, lf));
+            if (cr) {
+                const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i + 1));
+                acc = _mm_sub_epi8(acc, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(v, crv)));
+            }
+        }
+        const __m128i sums = _mm_sad_epu8(acc, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < to; ++i) {
+        if (d[i] == '\n' || (d[i] == '\r' && !(i + 1 < n && d[i + 1] == '\n')))
+            ++count;
+    }
+    return count;
+}
+
+// Where the complete lines of d[0, n) end: after the last LF, or after the last CR that is not the final byte
+// (an LF may follow it in the next piece); 0 when no line is complete. No break lies before from but maybe a
+// final CR, so a line longer than a piece is not scanned again for every piece.
+qsizetype completeLinesEnd(const char *d, qsizetype n, qsizetype from)
+{
+    for (qsizetype i = n - 1; i >= std::max<qsizetype>(from - 1, 0); --i) {
+        if (d[i] == '\n' || (d[i] == '\r' && i + 1 < n))
+            return i + 1;
+    }
+    return 0;
+}
+
+// No byte-order mark of UTF-16 and no NUL in the part of the sample that the encoding detection reads: the text
+// is UTF-8, Shift_JIS or EUC-JP, whose ASCII bytes are ASCII characters.
+bool isAsciiCompatible(const char *d, qsizetype n)
+{
+    if (n >= 2 && ((uchar(d[0]) == 0xFF && uchar(d[1]) == 0xFE) || (uchar(d[0]) == 0xFE && uchar(d[1]) == 0xFF)))
+        return false;
+    const qsizetype sample = std::min<qsizetype>(n, EncodingSampleSize) - 2;
+    return sample <= 0 || !std::memchr(d, 0, size_t(sample));
+}
+
+bool isAscii(const char *p, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= n; i += 16) {
+        if (_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i))))
+            return false;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (uchar(p[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool hasUtf8Mark(const char *d, qsizetype n)
+{
+    return n >= 3 && uchar(d[0]) == 0xEF && uchar(d[1]) == 0xBB && uchar(d[2]) == 0xBF;
+}
+} // namespace
+
+// The exclusion expression, matched against file names.
+struct GrepEngine::Exclusion
+{
+    pcre2_code *code = nullptr;
+    pcre2_match_data *matchData = nullptr;
+    pcre2_match_context *context = nullptr;
+
+    ~Exclusion()
+    {
+        pcre2_match_data_free(matchData);
+        pcre2_match_context_free(context);
+        pcre2_code_free(code);
+    }
+    bool compile(const QString &expression)
+    {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.utf16()), size_t(expression.size()),
+                             PCRE2_NEVER_UTF | PCRE2_ALT_BSUX | PCRE2_MATCH_UNSET_BACKREF, &error, &offset, nullptr);
+        if (!code)
+            return false;
+        matchData = pcre2_match_data_create_from_pattern(code, nullptr);
+        context = pcre2_match_context_create(nullptr);
+        // A name is short, but an expression can still take forever on it.
+        pcre2_set_match_limit(context, 1'000'000);
+        return matchData && context;
+    }
+    bool matches(const QString &name) const
+    {
+        return pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(name.utf16()), size_t(name.size()), 0, 0, matchData,
+                           context)
+            >= 0;
+    }
+};
+
+GrepEngine::GrepEngine(const Options &options, QObject *parent)
+    : QObject(parent)
+    , m_options(options)
+    , m_textSearch(std::make_unique<TextSearch>())
+    , m_buffer(std::make_unique<Buffer>())
+{
+}
+
+GrepEngine::~GrepEngine() = default;
+
+void GrepEngine::terminate()
+{
+    m_stop.store(true, std::memory_order_relaxed);
+}
+
+bool GrepEngine::stopRequested()
+{
+    if (!m_stop.load(std::memory_order_relaxed))
+        return false;
+    if (!m_terminated) {
+        m_terminated = true;
+        output(tr("\n* grep terminated.\n"));
+    }
+    return true;
+}
+
+bool GrepEngine::setPattern(const QString &pat)
+{
+    unsigned flags = 0;
+    if (m_options.ignoreCase)
+        flags |= SearchFlag::IgnoreCase;
+    if (m_options.wholeWordOnly)
+        flags |= SearchFlag::WholeWordOnly;
+    // Grep searches with the skipping Shift-And whatever the algorithm chosen for other searches.
+    const int algorithm = m_options.regExp ? SearchAlgorithm::RegExp : SearchAlgorithm::Tessolin;
+    if (!m_textSearch->setup(pat, flags, algorithm))
+        return false;
+    m_prefilter = GrepPrefilter(pat, flags | (m_options.regExp ? unsigned(SearchFlag::RegExp) : 0u));
+    // An expression is matched line by line; only a literal can hold a break that joins two lines.
+    m_patternHasBreak = !m_options.regExp && (pat.contains(QLatin1Char('\n')) || pat.contains(QLatin1Char('\r')));
+    return true;
+}
+
+bool GrepEngine::setExclusion(const QString &expression)
+{
+    m_exclusion.reset();
+    if (expression.isEmpty())
+        return true;
+    auto exclusion = std::make_unique<Exclusion>();
+    if (!exclusion->compile(expression))
+        return false;
+    m_exclusion = std::move(exclusion);
+    return true;
+}
+
+bool GrepEngine::excluded(const QString &name) const
+{
+    return m_exclusion && m_exclusion->matches(name);
+}
+
+void GrepEngine::doGrep(const QString &pat, const QString &ext, const QString &dirStr, const QString &exclude)
+{
+    QString dir = dirStr;
+    if (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+        dir.chop(1);
+    int count = 0;
+    if (setPattern(pat)) {
+        if (!setExclusion(exclude))
+            output(tr("* the exclusion '%1' is not a valid expression: no file is excluded\n").arg(exclude));
+        m_ancestors.clear();
+        count = grepDir(ext, dir);
+    }
+    flushOutput();
+    Q_EMIT finished(count);
+}
+
+QString GrepEngine::absoluteDir(const QString &dir)
+{
+    return QDir::cleanPath(QDir(QDir::fromNativeSeparators(dir)).absolutePath());
+}
+
+QStringList GrepEngine::nameFilters(const QString &ext)
+{
+    QStringList filters;
+    for (const QString &part : ext.split(QLatin1Char(';'))) {
+        const QString f = part.trimmed();
+        // The Windows meaning: every file, with or without a dot.
+        filters << (f == QLatin1String("*.*") ? QStringLiteral("*") : f);
+    }
+    return filters;
+}
+
+bool GrepEngine::wildcardMatch(QStringView pattern, QStringView name)
+{
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+    qsizetype p = 0;
+    qsizetype n = 0;
+    qsizetype starP = -1;
+    qsizetype starN = 0;
+    while (n < name.size()) {
+        bool step = false;
+        if (p < pattern.size()) {
+            const char16_t pc = pattern[p].unicode();
+            if (pc == u'*') {
+                starP = p++;
+                starN = n;
+                continue;
+            }
+            if (pc == u'?') {
+                step = true;
+            } else if (pc == u'[') {
+                const qsizetype close = pattern.indexOf(QLatin1Char(']'), p + 2);
+                if (close > 0) {
+                    qsizetype k = p + 1;
+                    const bool negate = pattern[k] == u'!' || pattern[k] == u'^';
+                    if (negate)
+                        ++k;
+                    bool in = false;
+                    const char16_t c = fold(name[n].unicode());
+                    for (; k < close; ++k) {
+                        const char16_t lo = fold(pattern[k].unicode());
+                        if (k + 2 < close && pattern[k + 1] == u'-') {
+                            in = in || (c >= lo && c <= fold(pattern[k + 2].unicode()));
+                            k += 2;
+                        } else {
+                            in = in || c == lo;
+                        }
+                    }
+                    if (in != negate) {
+                        p = close + 1;
+                        ++n;
+                        continue;
+                    }
+                } else if (name[n] == u'[') {
+                    step = true;
+                }
+            } else {
+                step = fold(pc) == fold(name[n].unicode());
+            }
+        }
+        if (step) {
+            ++p;
+            ++n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+int GrepEngine::grepDir(const QString &ext, const QString &dir)
+{
+    if (stopRequested())
+        return 0;
+    if (!m_dirClock.isValid() || m_dirClock.elapsed() >= BatchMs) {
+        m_dirClock.start();
+        Q_EMIT greppingDir(dir);
+    }
+
+    DirScan::Id id;
+    QString errorText;
+    int dirFd = -1;
+    if (!DirScan::list(dir.isEmpty() ? QStringLiteral("/") : dir, m_entries, id, errorText, &dirFd)) {
+        output(tr("* cannot read the folder %1: %2\n").arg(dir, errorText));
+        return 0;
+    }
+    // A link back to a folder above would lead round for ever.
+    if (std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end()) {
+        DirScan::closeDir(dirFd);
+        output(tr("* %1 leads back to a folder above it: not searched again\n").arg(dir));
+        return 0;
+    }
+    const QStringList filters = nameFilters(ext);
+    const bool everyFile = filters.contains(QStringLiteral("*"));
+    QStringList files;
+    QStringList folders;
+    for (const DirScan::Entry &e : m_entries) {
+        if (e.kind == DirScan::Kind::Folder) {
+            folders << e.name;
+        } else if (e.kind == DirScan::Kind::File) {
+            bool fits = everyFile;
+            for (qsizetype i = 0; !fits && i < filters.size(); ++i)
+                fits = wildcardMatch(filters[i], e.name);
+            if (fits)
+                files << e.name;
+        }
+        // FIFOs, devices, sockets and broken links hold no text to search.
+    }
+    std::sort(files.begin(), files.end());
+    std::sort(folders.begin(), folders.end());
+
+    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    int count = 0;
+    for (const QString &name : std::as_const(files)) {
+        if (m_terminated)
+            break;
+        // Opened by name in the open folder: no walk down the whole path for every file.
+        if (!excluded(name))
+            count += grepFileIn(dirFd, name, prefix + name);
+    }
+    DirScan::closeDir(dirFd);
+    if (m_options.grepSubDir) {
+        m_ancestors.push_back(id);
+        for (const QString &name : std::as_const(folders)) {
+            if (m_terminated)
+                break;
+            count += grepDir(ext, prefix + name);
+        }
+        m_ancestors.pop_back();
+    }
+    return count;
+}
+
+void GrepEngine::output(const QString &text)
+{
+    m_pending += text;
+    maybeFlush();
+}
+
+void GrepEngine::maybeFlush()
+{
+    if (!m_outputClockStarted || m_pending.size() >= BatchChars || m_outputClock.elapsed() >= BatchMs)
+        flushOutput();
+}
+
+void GrepEngine::setOutputWindow(int batches)
+{
+    m_outputWindow = std::max(batches, 0);
+    m_outputSlots.acquire(m_outputSlots.available());
+    m_outputSlots.release(m_outputWindow);
+}
+
+void GrepEngine::flushOutput()
+{
+    if (m_pending.isEmpty())
+        return;
+    // Wait for room; a stop ends the waiting (the rest goes out at once).
+    if (m_outputWindow > 0) {
+        while (!m_stop.load(std::memory_order_relaxed) && !m_outputSlots.tryAcquire(1, 10)) {
+        }
+    }
+    m_outputClock.start();
+    m_outputClockStarted = true;
+    const QString text = std::move(m_pending);
+    m_pending = QString();
+    m_pending.reserve(BatchChars + BatchChars / 8);
+    Q_EMIT doOutput(text);
+}
+
+void GrepEngine::beginHit(const QString &path, int line)
+{
+    if (!m_headingDone) {
+        m_headingDone = true;
+        m_pending += OutputLine::heading(path);
+    }
+    OutputLine::appendHitPrefix(m_pending, line);
+}
+
+void GrepEngine::endHit(int &count)
+{
+    ++count;
+    maybeFlush();
+}
+
+void GrepEngine::appendLine(const char *p, qsizetype n)
+{
+    // Most lines of source text are ASCII, which UTF-8 gives back byte for byte (Shift_JIS may read 0x5C as a
+    // yen sign).
+    if (m_codec.encoding() == CharEncoding::Utf8 && isAscii(p, n)) {
+        m_pending.append(QLatin1StringView(p, n));
+        return;
+    }
+    m_pending += decodeLine(p, n);
+}
+
+QString GrepEngine::decodeLine(const char *p, qsizetype n) const
+{
+    if (m_codec.encoding() == CharEncoding::Utf8)
+        return QString::fromUtf8(p, n);
+    return m_codec.decode(QByteArrayView(p, n));
+}
+
+bool GrepEngine::confirmLine(QStringView line)
+{
+    Buffer &b = *m_buffer;
+    b.clear();
+    if (!line.isEmpty() && !b.basicInsertText(0, reinterpret_cast<const char16_t *>(line.utf16()), line.size()))
+        return false;
+    return m_textSearch->findForward(b, 0) >= 0;
+}
+
+bool GrepEngine::readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QString &path, qint64 least)
+{
+    qint64 want = std::max(m_chunkSize, least);
+    if (qint64(m_data.size()) < have + want)
+        m_data.resize(size_t(have + want));
+    if (file.size() > 0)
+        want = std::min(want, file.size() - m_read);
+    const qint64 r = want > 0 ? file.read(m_data.data() + have, want) : 0;
+    if (r < 0) {
+        output(tr("* cannot read %1: %2\n").arg(path, file.errorString()));
+        return false;
+    }
+    m_read += r;
+    have += r;
+    // Files of the size 0 that still hold text (as in /proc) are read to their end.
+    eof = r == 0 || (file.size() > 0 && m_read >= file.size());
+    return true;
+}
+
+int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
+{
+    if (stopRequested())
+        return 0;
+    ++m_filesSearched;
+    m_headingDone = false;
+    m_tooComplexReported = false;
+    ReadOnlyFile file;
+    if (!file.open(name, dirFd)) {
+        if (file.isRegular())
+            output(tr("* cannot read %1: %2\n").arg(path, file.errorString()));
+        return 0;
+    }
+    m_read = 0;
+    qint64 have = 0;
+    bool eof = false;
+    // The encoding is told from the first bytes, as when the file is opened.
+    if (!readMore(file, have, eof, path, EncodingSampleSize))
+        return 0;
+
+    const char *d = m_data.data();
+    const bool asciiText = isAsciiCompatible(d, have);
+    // Small files in an ASCII-compatible encoding need their encoding only once a place is found (the sample
+    // is still there then); every other file is detected now.
+    const bool bytesPossible = m_prefilter.isUsable() && asciiText;
+    std::optional<TextCodec> codec;
+    int bomLength = 0;
+    if (!bytesPossible || !eof || !m_prefilter.isAscii()) {
+        const CharEncoding e = classifyCharEncoding(d, d + std::min<qint64>(have, EncodingSampleSize), bomLength);
+        codec = TextCodec::forEncoding(e);
+        if (!codec)
+            codec = TextCodec::forLocale();
+        if (!codec) {
+            output(tr("* %1: no text codec for %2\n").arg(path, QString::fromLatin1(TextCodec::nameOf(e))));
+            return 0;
+        }
+    }
+    // The non-ASCII bytes of a pattern stand for its characters in UTF-8 text only.
+    if (bytesPossible && (m_prefilter.isAscii() || codec->encoding() == CharEncoding::Utf8))
+        return grepBytes(path, file, have, eof, codec);
+    return grepDecoded(path, file, have, eof, *codec, bomLength);
+}
+
+void GrepEngine::reportTooComplex(const QString &path)
+{
+    if (m_tooComplexReported || !m_textSearch->tooComplex())
+        return;
+    m_tooComplexReported = true;
+    output(tr("* %1: the expression was given up as too complex on some lines\n").arg(path));
+}
+
+int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec)
+{
+    int count = 0;
+    // A place found is a match (word ends aside) for a literal in UTF-8, and for an ASCII one in EUC-JP, whose
+    // multi-byte characters have no ASCII bytes. In Shift_JIS an ASCII byte may end a double-byte character.
+    bool exact = false;
+    auto settle = [&] {
+        if (!codec) {
+            int bomLength = 0;
+            const char *d = m_data.data();
+            codec = TextCodec::forEncoding(
+                classifyCharEncoding(d, d + std::min<qint64>(have, EncodingSampleSize), bomLength));
+            if (!codec)
+                codec = TextCodec();
+        }
+        m_codec = *codec;
+        const CharEncoding e = m_codec.encoding();
+        exact = m_prefilter.isLiteral()
+            && (e == CharEncoding::Utf8 || (e == CharEncoding::EucJp && m_prefilter.isAscii()));
+    };
+    if (codec)
+        settle();
+
+    qsizetype start = hasUtf8Mark(m_data.data(), have) ? 3 : 0;
+    qint64 line = 0; // the line, from 0, that starts at start
+    qsizetype unscanned = 0; // m_data holds no break before this
+    for (;;) {
+        const char *d = m_data.data();
+        const qsizetype cut = eof ? have : completeLinesEnd(d, have, unscanned);
+        unscanned = have;
+        if (cut > start) {
+            qsizetype counted = start;
+            qint64 countedLine = line;
+            qsizetype pos = start;
+            qsizetype ls = 0; // the line of the last place found: [ls, le), its break to brk
+            qsizetype le = -1;
+            qsizetype brk = 0;
+            while (pos < cut) {
+                const qsizetype c = m_prefilter.find(d, cut, pos);
+                if (c < 0)
+                    break;
+                if (stopRequested())
+                    return count;
+                if (!codec)
+                    settle();
+                if (c >= le) {
+                    ls = c;
+                    while (ls > start && !isBreak(d[ls - 1]))
+                        --ls;
+                    le = c;
+                    while (le < cut && !isBreak(d[le]))
+                        ++le;
+                    brk = le;
+                    if (brk < cut)
+                        brk += d[brk] == '\r' && brk + 1 < cut && d[brk + 1] == '\n' ? 2 : 1;
+                }
+                bool matched = false;
+                if (exact) {
+                    bool unsure = false;
+                    if (!m_prefilter.matchesWordAt(d, cut, c, unsure)) {
+                        pos = c + 1;
+                        continue;
+                    }
+                    matched = !unsure || confirmLine(decodeLine(d + ls, le - ls));
+                } else {
+                    matched = confirmLine(decodeLine(d + ls, le - ls));
+                    if (!matched)
+                        reportTooComplex(path);
+                }
+                if (matched) {
+                    countedLine += countBreaks(d, counted, ls, have);
+                    counted = ls;
+                    beginHit(path, int(countedLine + 1));
+                    appendLine(d + ls, brk - ls);
+                    endHit(count);
+                }
+                pos = brk;
+            }
+            if (eof)
+                return count;
+            line = countedLine + countBreaks(d, counted, cut, have);
+            // The unfinished line moves to the front and the next piece is read after it.
+            std::memmove(m_data.data(), d + cut, size_t(have - cut));
+            have -= cut;
+            unscanned = have;
+            start = 0;
+        } else if (eof) {
+            return count;
+        }
+        if (stopRequested() || !readMore(file, have, eof, path))
+            return count;
+    }
+}
+
+int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, const TextCodec &codec,
+                            int bomLength)
+{
+    int count = 0;
+    m_codec = codec;
+    // One decoding state for the whole file, so that a character split between two pieces decodes whole.
+    const std::unique_ptr<QTextDecoder> decoder = codec.makeDecoder();
+    Buffer &b = *m_buffer;
+    b.clear();
+    qint64 lineBase = 0; // the line, from 0, at the start of the buffer
+    qint64 skip = std::min<qint64>(bomLength, have);
+    int64_t unscanned = 0; // the buffer holds no break before this
+    for (;;) {
+        const QString text = decoder->toUnicode(m_data.data() + skip, int(have - skip));
+        skip = 0;
+        have = 0;
+        if (!text.isEmpty() && !b.basicInsertText(b.size(), text)) {
+            output(tr("* %1: not enough memory to search it\n").arg(path));
+            return count;
+        }
+        // Only whole lines are searched; an unfinished one waits for the next piece.
+        int64_t complete = b.size();
+        if (!eof) {
+            complete = 0;
+            for (int64_t i = b.size() - 1; i >= std::max<int64_t>(unscanned - 1, 0); --i) {
+                const char16_t c = b.charAt(i);
+                if (c == u'\n' || (c == u'\r' && i + 1 < b.size())) {
+                    complete = i + 1;
+                    break;
+                }
+            }
+        }
+        unscanned = b.size();
+        if (complete > 0) {
+            int from = 0;
+            for (;;) {
+                if (stopRequested())
+                    return count;
+                // In slices of whole lines, so that a stop is seen soon inside a large piece too. A match that
+                // holds a line break would run over a slice's end: such patterns are searched in one go.
+                int64_t until = complete;
+                if (!m_patternHasBreak && complete - from > SearchSlice) {
+                    const int sliceLine = b.positionToLine(from + SearchSlice);
+                    until = std::min<int64_t>(complete, b.lineStartPosition(sliceLine + 1));
+                }
+                const int h = m_textSearch->findForward(b, from, int(until));
+                if (h < 0) {
+                    reportTooComplex(path);
+                    if (until >= complete)
+                        break;
+                    from = int(until);
+                    continue;
+                }
+                const int l = b.positionToLine(h);
+                beginHit(path, int(lineBase + l + 1));
+                m_pending += getLineText(b, l);
+                endHit(count);
+                const int64_t next = b.lineStartPosition(l + 1);
+                if (next <= h || next >= complete)
+                    break;
+                from = int(next);
+            }
+            if (eof)
+                return count;
+            lineBase += b.positionToLine(complete);
+            b.basicDeleteText(0, complete);
+            unscanned = b.size();
+        } else if (eof) {
+            return count;
+        }
+        if (stopRequested() || !readMore(file, have, eof, path))
+            return count;
+    }
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSemaphore>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "DirScan.h"
+#include "GrepPrefilter.h"
+#include "TextCodec.h"
+
+class Buffer;
+class ReadOnlyFile;
+class TextSearch;
+
+// Searches the files of a folder tree for a pattern and reports each matching line. Made on the GUI thread with a
+// copy of the options, moved to the grep thread and started there by a queued doGrep; it shares nothing with the
+// GUI thread but the stop flag, and reports through queued signals only. It never asks anything: files it cannot
+// read are reported as output lines.
+//
+// Output, in batches of about twenty a second: for each file with hits a heading (a blank line, the path in double
+// quotes, a colon) and for each matching line its number right-aligned in six places, a colon and the whole line
+// with its line break.
+class GrepEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool ignoreCase = true;
+        bool wholeWordOnly = false;
+        bool regExp = false;
+        bool grepSubDir = true;
+    };
+
+    // Bytes read from a file at a time.
+    static constexpr qint64 ChunkSize = 0x100000;
+    // Output waits at most this long before it is sent, and is sent before it grows past BatchChars: the window
+    // appends each piece in one go, which must stay short however dense the hits are.
+    static constexpr int BatchMs = 50;
+    static constexpr qsizetype BatchChars = 128 * 1024;
+    // Units of decoded text searched between two looks at the stop flag.
+    static constexpr qint64 SearchSlice = 64 * 1024;
+
+    explicit GrepEngine(const Options &options, QObject *parent = nullptr);
+    ~GrepEngine() override;
+
+    const Options &options() const { return m_options; }
+    // Sets up the search object once for a grep; false when the pattern cannot be searched for (empty, or an
+    // expression that does not compile).
+    bool setPattern(const QString &pat);
+    // One folder, files first (sorted), then its subfolders when asked; the number of matching lines.
+    int grepDir(const QString &ext, const QString &dir);
+    // One file; the number of matching lines.
+    int grepFile(const QString &path) { return grepFileIn(-1, path, path); }
+    // Sends what waits to be sent.
+    void flushOutput();
+    // At most this many batches sent and not yet taken (outputTaken) at a time; 0, the default, for no limit. A
+    // receiver in another thread that appends more slowly than the files are read then sets the pace, and its
+    // queue stays short enough to leave room for painting and input.
+    void setOutputWindow(int batches);
+    // The receiver has taken a batch. Safe from any thread.
+    void outputTaken() { m_outputSlots.release(); }
+    // Files read (they fit the patterns and are not excluded) since the engine was made.
+    int filesSearched() const { return m_filesSearched; }
+    // Bytes read at a time (tests make the pieces tiny to cut lines and characters everywhere).
+    void setChunkSize(qint64 bytes) { m_chunkSize = std::max<qint64>(bytes, 1); }
+    // Sets the exclusion expression for file names; false (and nothing excluded) when it does not compile.
+    bool setExclusion(const QString &expression);
+
+    // The folder a grep searches: absolute and clean ("/" stays "/"). Made on the GUI thread, whose current
+    // folder changes with the current tab.
+    static QString absoluteDir(const QString &dir);
+    // "*.h;*.cpp" as wildcard patterns: split at ';', blanks trimmed, "*.*" standing for every file.
+    static QStringList nameFilters(const QString &ext);
+    // A file name fits a wildcard pattern ('*', '?', '[...]'); ASCII letters compare without case.
+    static bool wildcardMatch(QStringView pattern, QStringView name);
+
+Q_SIGNALS:
+    void greppingDir(const QString &dir);
+    void doOutput(const QString &text);
+    void finished(int count);
+
+public Q_SLOTS:
+    void doGrep(const QString &pat, const QString &ext, const QString &dirStr, const QString &exclude);
+    // Safe from any thread: the search stops at its next file, folder or piece of a file.
+    void terminate();
+
+private:
+    struct Exclusion;
+
+    // name: the file's name in the open folder dirFd, or its path when dirFd is -1; path: as reported.
+    int grepFileIn(int dirFd, const QString &name, const QString &path);
+    bool stopRequested();
+    void output(const QString &text);
+    // The heading before a file's first hit, then the hit's number; the line itself follows.
+    void beginHit(const QString &path, int line);
+    void endHit(int &count);
+    void maybeFlush();
+    // The bytes of a line in the file's encoding, decoded onto the output.
+    void appendLine(const char *p, qsizetype n);
+    bool excluded(const QString &name) const;
+    // The file's first bytes are in m_data[0, have); eof when that is all of it.
+    int grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec);
+    int grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, const TextCodec &codec,
+                    int bomLength);
+    void reportTooComplex(const QString &path);
+    bool confirmLine(QStringView line);
+    // Appends the next piece of the file to m_data[0, have); at least least bytes when the file has them.
+    bool readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QString &path, qint64 least = 0);
+    QString decodeLine(const char *p, qsizetype n) const;
+
+    Options m_options;
+    std::unique_ptr<TextSearch> m_textSearch;
+    std::atomic<bool> m_stop{false};
+    QSemaphore m_outputSlots;
+    int m_outputWindow = 0;
+    bool m_terminated = false;
+
+    GrepPrefilter m_prefilter;
+    std::unique_ptr<Exclusion> m_exclusion;
+    // The one text buffer: a line to confirm, or the decoded text of files read whole.
+    std::unique_ptr<Buffer> m_buffer;
+    std::vector<char> m_data;
+    TextCodec m_codec;
+    bool m_headingDone = false;
+    bool m_tooComplexReported = false;
+    bool m_patternHasBreak = false;
+    qint64 m_chunkSize = ChunkSize;
+    qint64 m_read = 0; // bytes of the current file read so far
+    std::vector<DirScan::Id> m_ancestors;
+    std::vector<DirScan::Entry> m_entries;
+    QString m_pending;
+    QElapsedTimer m_outputClock;
+    QElapsedTimer m_dirClock;
+    bool m_outputClockStarted = false;
+    int m_filesSearched = 0;
+};

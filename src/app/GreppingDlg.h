@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class GreppingDlg;
+}
+
+// Shows the folder a grep is reading and offers Terminate, which closes the dialog (the caller then stops the
+// search). A window of its own, kept above the others.
+class GreppingDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    GreppingDlg();
+    ~GreppingDlg() override;
+
+Q_SIGNALS:
+    void terminate();
+
+public Q_SLOTS:
+    void setGreppingDir(const QString &dir);
+
+private:
+    std::unique_ptr<Ui::GreppingDlg> m_ui;
+};

@@ -1,0 +1,283 @@
+#include "AppTestUtil.h"
+#include "ScriptedPrompter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileSystemModel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeView>
+#include <QtTest>
+
+#include "Buffer.h"
+#include "DialogRunner.h"
+#include "GlobalSettings.h"
+#include "GrepDlg.h"
+#include "GrepEngine.h"
+#include "GreppingDlg.h"
+#include "OutputLine.h"
+#include "OutputView.h"
+#include "TextCursor.h"
+
+using AppTest::Fixture;
+
+namespace {
+// How a test fills the grep dialog in.
+struct GrepForm
+{
+    QString pattern;
+    QString dir;
+    QString ext = QStringLiteral("*.*");
+    bool toTab = true;
+    bool ignoreCase = false;
+    bool accept = true;
+    bool subDir = true;
+};
+
+// Runs both dialogs of a grep: the grep dialog filled in from form, the progress dialog until the search ends
+// (or whatever duringSearch does with it). Returns what the grep dialog showed at first.
+struct Seen
+{
+    QString pattern;
+    QString ext;
+    int grepDialogs = 0;
+    bool helpOffered = false;
+};
+
+Seen runGrep(MainWindow &w, const GrepForm &form, bool curWord = false,
+             const std::function<int(GreppingDlg &)> &duringSearch = {})
+{
+    Seen seen;
+    DialogRunner::set([&](QDialog &d) -> int {
+        if (auto *dlg = qobject_cast<GrepDlg *>(&d)) {
+            ++seen.grepDialogs;
+            seen.pattern = dlg->findString();
+            seen.ext = dlg->extensions();
+            seen.helpOffered = dlg->findChild<QPushButton *>(QStringLiteral("regexpHelp"))->isEnabled();
+            if (!form.pattern.isNull())
+                dlg->findChild<QComboBox *>(QStringLiteral("findString"))->setEditText(form.pattern);
+            dlg->findChild<QComboBox *>(QStringLiteral("dir"))->setEditText(form.dir);
+            dlg->findChild<QComboBox *>(QStringLiteral("extensions"))->setEditText(form.ext);
+            dlg->findChild<QRadioButton *>(form.toTab ? QStringLiteral("grepView") : QStringLiteral("outputBar"))
+                ->setChecked(true);
+            dlg->findChild<QCheckBox *>(QStringLiteral("ignoreCase"))->setChecked(form.ignoreCase);
+            dlg->findChild<QCheckBox *>(QStringLiteral("grepSubDir"))->setChecked(form.subDir);
+            return form.accept ? QDialog::Accepted : QDialog::Rejected;
+        }
+        if (auto *progress = qobject_cast<GreppingDlg *>(&d)) {
+            if (duringSearch)
+                return duringSearch(*progress);
+            // The progress dialog closes itself when the search ends.
+            return progress->exec();
+        }
+        return int(QDialog::Rejected);
+    });
+    w.grep(curWord);
+    DialogRunner::set(nullptr);
+    return seen;
+}
+
+QPoint pointOfLine(EditView *view, int line)
+{
+    return QPoint(view->lineNumberAreaWidth() + 20, view->viewLineToY(view->docLineToViewLine(line)) + 3);
+}
+} // namespace
+
+class TestMainWindowGrep : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+    void cleanup() { DialogRunner::set(nullptr); }
+
+    // The results stream into a tab of their own, and a double click on a hit opens its file at that line.
+    void grepTabAndDoubleClick()
+    {
+        Fixture f;
+        const QString a = f.write(QStringLiteral("src/a.cpp"), "int x;\nint foo;\n\nfoo(foo);\n");
+        f.write(QStringLiteral("src/sub/b.txt"), "no\n");
+        MainWindow &w = f.makeShown();
+        const QString dir = QFileInfo(a).absolutePath();
+        runGrep(w, {QStringLiteral("foo"), dir});
+        QCOMPARE(f.tabTexts(), (QStringList {QStringLiteral("Untitled-1"), QStringLiteral("Grep1")}));
+        EditView *view = f.view(1);
+        QVERIFY(view->m_grepView);
+        const QString expected = QStringLiteral("* grepping 'foo' at %1, *.* ...\n").arg(dir)
+            + OutputLine::heading(a) + OutputLine::hitPrefix(2) + QStringLiteral("int foo;\n")
+            + OutputLine::hitPrefix(4) + QStringLiteral("foo(foo);\n")
+            + QStringLiteral("\n* grep finished, 2 line(s) matched.\n");
+        QCOMPARE(view->allText(), expected);
+        QVERIFY(!view->isModified());
+        for (int line = 0; line < view->lineCount(); ++line)
+            QCOMPARE(view->lineFlags(line), 0u);
+        QTRY_VERIFY(view->hasFocus());
+        QCOMPARE(w.globalSettings()->flag(GlobalSettings::Flag::outputView), true);
+        // The pattern heads the find history, as a search from the find box would.
+        QCOMPARE(f.store().value(QStringLiteral("findStringList")).toStringList().value(0), QStringLiteral("foo"));
+
+        // "   4:foo(foo);" is line 4 of the text.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOfLine(view, 4));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pointOfLine(view, 4));
+        QCOMPARE(w.currentEditView()->fullPath(), a);
+        QCOMPARE(w.currentEditView()->cursorLine(), 3);
+
+        // A second grep gets a tab of its own.
+        runGrep(w, {QStringLiteral("int"), dir});
+        QCOMPARE(f.tabTexts().last(), QStringLiteral("Grep2"));
+    }
+
+    void grepToTheOutputPane()
+    {
+        Fixture f;
+        const QString a = f.write(QStringLiteral("d/a.txt"), "Foo\n");
+        MainWindow &w = f.makeShown();
+        runGrep(w, {QStringLiteral("foo"), QFileInfo(a).absolutePath(), QStringLiteral("*.txt"), false, true});
+        QCOMPARE(w.outputView()->toPlainText(),
+                 QStringLiteral("* grepping 'foo' at %1, *.txt ...\n").arg(QFileInfo(a).absolutePath())
+                     + OutputLine::heading(a) + OutputLine::hitPrefix(1) + QStringLiteral("Foo\n")
+                     + QStringLiteral("\n* grep finished, 1 line(s) matched.\n"));
+        QCOMPARE(f.tabTexts().size(), 1);
+        QTRY_VERIFY(w.outputView()->hasFocus());
+    }
+
+    // The folder is made absolute when the grep starts and goes to the head of the history, once.
+    void folderMadeAbsoluteAndRemembered()
+    {
+        Fixture f;
+        const QString a = f.write(QStringLiteral("r/x.txt"), "foo\n");
+        const QString dir = QFileInfo(a).absolutePath();
+        MainWindow &w = f.makeShown();
+        // Tabs of files removed by earlier tests may have left the current folder gone.
+        const QString cwd = QDir::tempPath();
+        QVERIFY(QDir::setCurrent(dir));
+        runGrep(w, {QStringLiteral("foo"), QStringLiteral("./")});
+        QVERIFY(QDir::setCurrent(cwd));
+        QVERIFY(f.view(1)->allText().startsWith(QStringLiteral("* grepping 'foo' at %1, ").arg(dir)));
+        GrepForm root {QStringLiteral("foo"), QStringLiteral("/"), QStringLiteral("*.none")};
+        root.subDir = false;
+        runGrep(w, root);
+        QVERIFY(f.view(2)->allText().startsWith(QStringLiteral("* grepping 'foo' at /, ")));
+        runGrep(w, {QStringLiteral("foo"), dir});
+        w.close();
+        QCOMPARE(f.store().value(QStringLiteral("grepDirHist")).toStringList(), (QStringList {dir, QStringLiteral("/")}));
+    }
+
+    void dialogStartsFromTheView()
+    {
+        Fixture f;
+        const QString path = f.write(QStringLiteral("a.py"), "alpha beta_gamma delta\n");
+        MainWindow &w = f.makeShown({path});
+        EditView *view = w.currentEditView();
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        view->textCursor()->setPosition(9);
+        GrepForm cancel;
+        cancel.accept = false;
+        Seen seen = runGrep(w, cancel, true);
+        QCOMPARE(seen.pattern, QStringLiteral("beta_gamma"));
+        QCOMPARE(seen.ext, QStringLiteral("*.py"));
+        QCOMPARE(view->cursorPosition(), 9);
+        QVERIFY(!view->hasSelection());
+        view->textCursor()->setPosition(0);
+        view->textCursor()->setPosition(5, true);
+        seen = runGrep(w, cancel, false);
+        QCOMPARE(seen.pattern, QStringLiteral("alpha"));
+        // Cancelled: nothing ran.
+        QCOMPARE(f.tabTexts().size(), 1);
+        // Help on expressions comes from the maker's site, when one is set.
+        QVERIFY(!seen.helpOffered);
+        f.store().setValue(QStringLiteral("makerSite"), QStringLiteral("http://127.0.0.1:9"));
+        QVERIFY(runGrep(w, cancel, false).helpOffered);
+        QVERIFY(!w.isGrepRunning());
+    }
+
+    void extensionItems()
+    {
+        const QStringList items = GrepDlg::extensionItems();
+        QCOMPARE(items.size(), 15);
+        QCOMPARE(items[8], QStringLiteral("*.html;*.htm;*.php;*.phtml"));
+        QCOMPARE(items[11], QStringLiteral("*.fs;*.fsi;*.fsx;*.fsscript;*.ml;*.mli"));
+        // Every pattern but the first names an extension: "*ml" would also take .html and .xml.
+        for (const QString &item : items.mid(1)) {
+            for (const QString &p : item.split(QLatin1Char(';')))
+                QVERIFY2(p.startsWith(QLatin1String("*.")), qPrintable(p));
+        }
+        QVERIFY(!GrepEngine::wildcardMatch(items[11].split(QLatin1Char(';'))[4], QStringLiteral("index.html")));
+
+        GlobalSettings settings;
+        GrepDlg dlg(&settings, nullptr);
+        dlg.setExtensionsByType(QStringLiteral("PHP"));
+        QCOMPARE(dlg.extensions(), items[8]);
+        dlg.setExtensionsByType(QStringLiteral("F#"));
+        QCOMPARE(dlg.extensions(), items[11]);
+        dlg.setExtensionsByType(QStringLiteral("NoSuchType"));
+        QCOMPARE(dlg.extensions(), items[11]);
+        dlg.setExtensionsByType(QStringLiteral("MARKDN"));
+        QCOMPARE(dlg.extensions(), items[0]);
+        // A double click in the folder tree takes that folder.
+        auto *tree = dlg.findChild<QTreeView *>(QStringLiteral("treeView"));
+        const QModelIndex root = tree->model()->index(0, 0);
+        dlg.dirViewDoubleClicked(root);
+        QCOMPARE(dlg.dir(), static_cast<QFileSystemModel *>(tree->model())->filePath(root));
+    }
+
+    // While a grep runs, another does not start; closing its tab meanwhile drops the rest of its output.
+    void runningGrepAndClosedTab()
+    {
+        Fixture f;
+        QByteArray big;
+        for (int i = 0; i < 20000; ++i)
+            big += "needle\n";
+        for (int k = 0; k < 10; ++k)
+            f.write(QStringLiteral("t/f%1.txt").arg(k), big);
+        const QString dir = QFileInfo(f.path(QStringLiteral("t/f0.txt"))).absolutePath();
+        MainWindow &w = f.makeShown();
+        int tabsDuring = 0;
+        bool dialogDuring = true;
+        runGrep(w, {QStringLiteral("needle"), dir}, false, [&](GreppingDlg &progress) {
+            // The grep dialog, with its folder model, is gone while the results come.
+            dialogDuring = w.findChild<GrepDlg *>() != nullptr;
+            // Grep again: the dialog would start a second search in a tab of its own; nothing opens.
+            w.grep(false);
+            tabsDuring = w.tabWidget()->count();
+            w.tabCloseRequested(1);
+            return progress.exec();
+        });
+        QCOMPARE(tabsDuring, 2);
+        QVERIFY(!dialogDuring);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isGrepRunning(), 20000);
+        QCOMPARE(f.tabTexts(), QStringList {QStringLiteral("Untitled-1")});
+        QVERIFY(!w.outputView()->toPlainText().contains(QStringLiteral("grep finished")));
+        QVERIFY(!f.view(0)->allText().contains(QStringLiteral("needle")));
+    }
+
+    // Terminate: the search stops and says so once; closing the window while a search runs waits for it.
+    void terminateAndCloseWhileRunning()
+    {
+        Fixture f;
+        QByteArray big;
+        for (int i = 0; i < 100000; ++i)
+            big += "needle\n";
+        for (int k = 0; k < 20; ++k)
+            f.write(QStringLiteral("t/f%1.txt").arg(k), big);
+        const QString dir = QFileInfo(f.path(QStringLiteral("t/f0.txt"))).absolutePath();
+        MainWindow &w = f.makeShown();
+        runGrep(w, {QStringLiteral("needle"), dir}, false, [](GreppingDlg &) { return int(QDialog::Rejected); });
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isGrepRunning(), 20000);
+        const QString text = f.view(1)->allText();
+        QVERIFY(text.count(QStringLiteral("* grep terminated.")) <= 1);
+        QVERIFY(text.endsWith(QStringLiteral(" line(s) matched.\n")));
+
+        runGrep(w, {QStringLiteral("needle"), dir}, false, [](GreppingDlg &) { return int(QDialog::Rejected); });
+        f.destroy();
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+QTEST_MAIN(TestMainWindowGrep)
+#include "test_MainWindowGrep.moc"

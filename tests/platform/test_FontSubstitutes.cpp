@@ -1,0 +1,68 @@
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtTest>
+
+#include "FontSubstitutes.h"
+
+// The default family of the settings must show Japanese text on a machine that lacks it: kana and kanji are
+// drawn with real glyphs, never the empty box of a missing one.
+class TestFontSubstitutes : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QImage draw(const QFont &font, const QString &text)
+    {
+        QImage img(64, 64, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(8, 40), text);
+        return img;
+    }
+
+private slots:
+    void japaneseIsDrawn()
+    {
+        const QString mapped = FontSubstitutes::install();
+        QVERIFY2(!mapped.isEmpty(), "no installed font covers Japanese (scripts/deps.sh installs one)");
+        QVERIFY(QFontDatabase::writingSystems(mapped).contains(QFontDatabase::Japanese));
+        // A second call changes nothing.
+        QCOMPARE(FontSubstitutes::install(), mapped);
+
+        const QFont font(FontSubstitutes::defaultJapaneseFamily(), 12);
+        QVERIFY(QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Japanese));
+
+        const QString text = QStringLiteral("ひらがなカタカナ漢字表示");
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun &run : layout.glyphRuns()) {
+            for (quint32 g : run.glyphIndexes()) {
+                QVERIFY2(g != 0, qPrintable(run.rawFont().familyName()));
+                ++glyphs;
+            }
+        }
+        QCOMPARE(glyphs, text.size());
+
+        // Drawn one by one: each has ink, and none looks like a character the font lacks.
+        const QImage missing = draw(font, QString(QChar(0x0378)));
+        const QImage blank = draw(font, QString());
+        for (QChar c : text) {
+            const QImage img = draw(font, QString(c));
+            QVERIFY2(img != blank, qPrintable(QString(c)));
+            QVERIFY2(img != missing, qPrintable(QString(c)));
+        }
+    }
+};
+
+QTEST_MAIN(TestFontSubstitutes)
+#include "test_FontSubstitutes.moc"
