@@ -531,7 +531,6 @@ private:
     void closeTabOf(EditView *view);
     // A command that must not run now (inside :g or a test script) is reported; true when it is refused.
     bool refuseExCommand(const QString &name, bool inGlobal, bool inTest);
-    void runShellCommand(const QString &commandLine);
 
     QSettings *m_store = nullptr;
     // Made first and connected before anything else, so that every view finds it.

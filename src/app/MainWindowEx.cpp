@@ -147,7 +147,7 @@ void MainWindow::doExCommand(const QString &cmd, bool bGlobal)
     }
     if (trimmed.startsWith(QLatin1Char('!'))) {
         if (!refuseExCommand(QStringLiteral("!"), false, true))
-            runShellCommand(trimmed.mid(1));
+            startShellProcess(trimmed.mid(1));
         return;
     }
 
@@ -306,11 +306,6 @@ void MainWindow::showCurrentDir()
     showMessage(QDir::currentPath(), ExErrorTimeout);
 }
 
-void MainWindow::runShellCommand(const QString &commandLine)
-{
-    Q_UNUSED(commandLine);
-    showMessage(tr("External commands are not available."), ExErrorTimeout);
-}
 
 // ---------------------------------------------------------------------------------------------------------------
 // :s, :mo and :co, :p and :P

@@ -10,6 +10,7 @@
 #include "AppTestUtil.h"
 #include "CommandLine.h"
 #include "GlobalSettings.h"
+#include "OutputView.h"
 #include "ScriptedPrompter.h"
 #include "TextCursor.h"
 #include "ViEngine.h"
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void historyIsBoundedAndStored();
     void commandLineKeys();
     void colonColonOverASelection();
+    void shellAndTestReportToTheOutputPane();
 
 private:
     QTemporaryDir m_settings;
@@ -444,6 +446,21 @@ void TestMainWindowEx::colonColonOverASelection()
     QTest::keyClick(line, Qt::Key_Return);
     QCOMPARE(v->allText(), QStringLiteral("line 1\nline 2\nline 8\nline 9\n"));
     QCOMPARE(w.exCmdHist().back(), QStringLiteral("3,7d"));
+}
+
+void TestMainWindowEx::shellAndTestReportToTheOutputPane()
+{
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown();
+    w.doExCommand(QStringLiteral("!echo hi there | tr h H"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.outputView()->toPlainText().contains(QLatin1String("Hi tHere")), 20000);
+    const QString script = f.write(QStringLiteral("ok.vit"), QByteArray("<abc\n\"x\"\n>bc\n"));
+    w.doExCommand(QStringLiteral("test ") + script);
+    QVERIFY(w.outputView()->toPlainText().contains(QLatin1String(".\n0 failed / 1 tested.")));
+    // Without a name the usage is shown.
+    w.doExCommand(QStringLiteral("test"));
+    QVERIFY(w.outputView()->toPlainText().contains(QLatin1String("usage: test <testFileName>")));
 }
 
 QTEST_MAIN(TestMainWindowEx)
