@@ -34,6 +34,7 @@
 #include "TextCodec.h"
 #include "TextCursor.h"
 #include "TextSearch.h"
+#include "TipsDlg.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
 #include "ViEngine.h"
@@ -72,6 +73,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowDocMenu);
+    setupDialogMenus();
     setupFindBox();
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
@@ -453,6 +455,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_tipsDlg)
+        m_tipsDlg->close();
     writeSettings();
     event->accept();
 }

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 #include "MainWindowForm.h"
 #include "ViewHost.h"
@@ -44,6 +45,9 @@ class QSettings;
 class QSplitter;
 class QToolButton;
 class QTreeView;
+class QDate;
+class TipsDlg;
+struct Mark;
 
 // Class tests by the exact meta-object class name (no subclasses).
 bool isWidgetOfClass(const QWidget *widget, const char *className);
@@ -231,6 +235,21 @@ public:
     EditView *searchView() const;
     IncrementalSearch *incrementalSearch() const { return m_incrementalSearch; }
 
+    // --- settings commands and small dialogs (MainWindowSettings.cpp, MainWindowDialogs.cpp)
+    // Stores the view's type settings and applies them to every open view of that type.
+    void applyTypeSettings(EditView *view);
+    // Every editor pane of every tab, in tab order.
+    QList<EditView *> editViews() const;
+    // The folder of the colour-theme files; empty when there is none.
+    static QString colorThemeDir();
+    const QList<QAction *> &colorThemeActions() const { return m_colorThemeActions; }
+    // The marks of every tab's document, each with the view it was found in.
+    std::vector<Mark> allMarks() const;
+    // The texts of the four Today entries of the Input menu for date.
+    static QStringList todayMenuTexts(const QDate &date);
+    QString aboutText() const;
+    TipsDlg *tipsDlg() const { return m_tipsDlg.get(); }
+
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
     // Copied into every new view.
@@ -361,6 +380,25 @@ public slots:
     void on_action_ShiftAnd_triggered();
     void on_action_Tessolin_triggered();
     void on_action_BNDM_triggered();
+
+    // Settings commands and colour themes (MainWindowSettings.cpp).
+    void on_action_TypeSettings_triggered();
+    void on_action_GlobalSettings_triggered();
+    void aboutToShowColorTheme();
+    void colorTheme();
+    // Small dialogs, help pages and the menus rewritten when they open (MainWindowDialogs.cpp).
+    void on_action_JumpToLine_triggered();
+    void on_action_MarksList_triggered();
+    void on_action_OnePointTips_triggered();
+    void on_action_Diff_triggered();
+    void on_action_About_triggered();
+    void on_action_RegExpHelp_triggered();
+    void on_action_FAQ_triggered();
+    void on_action_Tutorial_triggered();
+    void on_action_ShortCutKey_triggered();
+    void aboutToShowShortText();
+    void aboutToShowInputText();
+    void showHelpActions();
 
     // Edit menu (MainWindowEdit.cpp)
     void on_action_Undo_triggered();
@@ -514,6 +552,9 @@ private:
     // F3 and Shift+F3 with the find box's text.
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
+    void setupDialogMenus();
+    void jumpToMark(EditView *view, int pos);
+    void openHelpPage(const QString &path);
 
     void connectViEngine();
     void setInputMethodOpen(bool open);
@@ -618,4 +659,8 @@ private:
     QPointer<EditView> m_lastWorkedView;
     int m_searchAlgorithm = 3;
     IncrementalSearch *m_incrementalSearch = nullptr;
+
+    // The one modeless window; made when first shown.
+    std::unique_ptr<TipsDlg> m_tipsDlg;
+    QList<QAction *> m_colorThemeActions;
 };

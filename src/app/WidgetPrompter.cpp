@@ -51,3 +51,8 @@ QString WidgetPrompter::saveFileName(const QString &caption, const QString &dir,
     QString selected = takeSelectedFilter();
     return QFileDialog::getSaveFileName(parentWidget(), caption, dir, filter, selected.isEmpty() ? nullptr : &selected);
 }
+
+QString WidgetPrompter::directoryName(const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parentWidget(), caption, dir, QFileDialog::ShowDirsOnly);
+}

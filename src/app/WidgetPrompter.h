@@ -13,6 +13,7 @@ public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QStringList openFileNames(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString directoryName(const QString &caption, const QString &dir) override;
 
     // The filter the next file dialog starts with; used once. The plain interface has no place for it.
     void setSelectedFilter(const QString &filter) { m_selectedFilter = filter; }

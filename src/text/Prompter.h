@@ -36,6 +36,8 @@ public:
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QStringList openFileNames(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    // A folder chooser showing folders only; empty means cancelled. Prompters that never ask cancel.
+    virtual QString directoryName(const QString &caption, const QString &dir) { return QString(); }
 
     // Shortcuts with the program's own title.
     static int warning(const QString &text, int buttons = Ok, int defaultButton = NoButton);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -27,9 +29,23 @@ inline void setUpProcess(const QString &settingsDir)
     DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR));
 }
 
+// A menu action of the window's form by its object name.
 inline QAction *act(MainWindow &w, const char *name)
 {
     return w.form().action(QString::fromLatin1(name));
+}
+
+// Answers the next modal dialog of type Dlg with f (which must close it) once the command has shown it; any other
+// modal widget is closed, so that a test never waits on one.
+template <class Dlg, class F>
+void answerDialog(F f)
+{
+    QTimer::singleShot(0, [f] {
+        if (auto *dlg = qobject_cast<Dlg *>(QApplication::activeModalWidget()))
+            f(*dlg);
+        else if (QWidget *other = QApplication::activeModalWidget())
+            other->close();
+    });
 }
 
 class Fixture

@@ -22,22 +22,12 @@
 #include "ViewLineMgr.h"
 
 using AppTest::Fixture;
+using AppTest::answerDialog;
 
 namespace {
 QAction *act(MainWindow &w, const char *name)
 {
     return w.form().action(QString::fromLatin1(name));
-}
-
-// Answers the next modal dialog of type Dlg with f once it is shown.
-template <class Dlg, class F>
-void answerDialog(F f)
-{
-    QTimer::singleShot(0, [f] {
-        auto *dlg = qobject_cast<Dlg *>(QApplication::activeModalWidget());
-        if (dlg)
-            f(*dlg);
-    });
 }
 }
 

@@ -382,17 +382,17 @@ void TestMainWindowTabs::viewActionsFollowTheTab()
     QAction *typeSettings = w.form().action(QStringLiteral("action_TypeSettings"));
     QVERIFY(save->isEnabled());
     QVERIFY(replace->isEnabled());
-    // A command that is not built stays disabled whatever the tab.
-    QVERIFY(!typeSettings->isEnabled());
+    QVERIFY(typeSettings->isEnabled());
     w.tabCloseRequested(0);
     QCOMPARE(w.tabWidget()->count(), 0);
     QVERIFY(!save->isEnabled());
     QVERIFY(!replace->isEnabled());
+    QVERIFY(!typeSettings->isEnabled());
     QCOMPARE(w.windowTitle(), QStringLiteral("TessolinEditor x64 0.6.058.Dev"));
     w.on_action_New_triggered();
     QVERIFY(save->isEnabled());
     QVERIFY(replace->isEnabled());
-    QVERIFY(!typeSettings->isEnabled());
+    QVERIFY(typeSettings->isEnabled());
 }
 
 void TestMainWindowTabs::startWithRefusedFileHasNoViewActions()

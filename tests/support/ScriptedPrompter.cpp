@@ -37,6 +37,11 @@ QString ScriptedPrompter::saveFileName(const QString &, const QString &, const Q
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
+QString ScriptedPrompter::directoryName(const QString &, const QString &)
+{
+    return m_files.isEmpty() ? QString() : m_files.takeFirst();
+}
+
 QStringList ScriptedPrompter::texts() const
 {
     QStringList list;

@@ -24,7 +24,7 @@ public:
     ScriptedPrompter &operator=(const ScriptedPrompter &) = delete;
 
     // Next answers, in order. A box with no queued answer gets its default button, or the
-    // first of its buttons; a file dialog with none is cancelled.
+    // first of its buttons; a file or folder dialog with none is cancelled.
     void answer(int button) { m_answers.append(button); }
     void answerFile(const QString &path) { m_files.append(path); }
 
@@ -32,6 +32,7 @@ public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QStringList openFileNames(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString directoryName(const QString &caption, const QString &dir) override;
 
     const QList<Message> &messages() const { return m_messages; }
     QStringList texts() const;

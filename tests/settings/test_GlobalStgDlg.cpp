@@ -1,0 +1,188 @@
+// The global settings dialog offscreen: it shows the record, changes it only on OK, and the stored settings read
+// back; percentages survive the round trip through fractions.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+#include "GlobalSettings.h"
+#include "GlobalStgDlg.h"
+#include "ScriptedPrompter.h"
+#include "TempStore.h"
+
+using G = GlobalSettings;
+
+namespace {
+template <typename T>
+T *child(QObject *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!w)
+        qWarning("no child %s", name);
+    return w;
+}
+
+// Every field the dialog edits, as one comparable list.
+QVariantList edited(const G &g)
+{
+    return {g.enumValue(G::Enum::CharEncoding), g.flag(G::Flag::withBOM), g.enumValue(G::Enum::DocType),
+            g.flag(G::Flag::wholeMap), g.text(G::Text::pict1Path), g.text(G::Text::pict2Path),
+            g.number(G::Number::PictureOpacity), g.number(G::Number::PictureScale), g.text(G::Text::ZenCodingPath),
+            g.text(G::Text::htdocsRoot), g.text(G::Text::OutputFontName), g.number(G::Number::OutputFontSize),
+            g.flag(G::Flag::grepView)};
+}
+} // namespace
+
+class TestGlobalStgDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void formShowsTheRecord()
+    {
+        TempStore store;
+        G g(&store.store());
+        g.setEnumValue(G::Enum::CharEncoding, 4);
+        g.setEnumValue(G::Enum::DocType, 17);
+        g.setFlag(G::Flag::withBOM, false);
+        g.setFlag(G::Flag::grepView, true);
+        g.setText(G::Text::htdocsRoot, QStringLiteral("/srv/www"));
+        g.setNumber(G::Number::PictureOpacity, 29);
+        g.setNumber(G::Number::PictureScale, 150);
+        GlobalStgDlg dlg(&g);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("GlobalStgDlg"));
+        auto *encodings = child<QComboBox>(&dlg, "charEncodingCB");
+        QCOMPARE(encodings->count(), 5);
+        QCOMPARE(encodings->currentText(), QStringLiteral("EUC"));
+        auto *types = child<QComboBox>(&dlg, "docTypeCB");
+        QCOMPARE(types->count(), 18);
+        QCOMPARE(types->itemText(0), QStringLiteral("Default"));
+        QCOMPARE(types->itemText(2), QStringLiteral("C#"));
+        QCOMPARE(types->currentText(), QStringLiteral("TXT"));
+        QCOMPARE(types->maxVisibleItems(), 18);
+        QVERIFY(!child<QCheckBox>(&dlg, "withBOM")->isChecked());
+        QVERIFY(child<QCheckBox>(&dlg, "wholeMap")->isChecked());
+        QVERIFY(child<QRadioButton>(&dlg, "outputView")->isChecked());
+        QVERIFY(!child<QRadioButton>(&dlg, "outputBar")->isChecked());
+        QCOMPARE(child<QLineEdit>(&dlg, "htdocsRoot")->text(), QStringLiteral("/srv/www"));
+        QCOMPARE(child<QDoubleSpinBox>(&dlg, "alphaSB")->value(), 0.29);
+        QCOMPARE(child<QDoubleSpinBox>(&dlg, "alphaSB")->maximum(), 1.0);
+        QCOMPARE(child<QDoubleSpinBox>(&dlg, "scaleSB")->value(), 1.5);
+        QCOMPARE(child<QSpinBox>(&dlg, "fontSizeSB")->value(), 10);
+        for (const char *name : {"pict1Ref", "pict2Ref", "ZCFRef"})
+            QVERIFY(!child<QPushButton>(&dlg, name)->autoDefault());
+        QVERIFY(child<QPushButton>(&dlg, "pushButton")->isDefault());
+    }
+
+    // Every opacity and scale from 0 to 100 percent comes back unchanged from an untouched OK; truncating
+    // 0.29 * 100 gave 28.
+    void untouchedOkKeepsEveryValue()
+    {
+        TempStore store;
+        G g(&store.store());
+        const QString family = QFontDatabase::families().value(0);
+        g.setText(G::Text::OutputFontName, family);
+        g.setText(G::Text::pict1Path, QStringLiteral("/p/one.png"));
+        g.setText(G::Text::ZenCodingPath, QStringLiteral("/z/zen.txt"));
+        for (int percent = 0; percent <= 100; ++percent) {
+            g.setNumber(G::Number::PictureOpacity, percent);
+            g.setNumber(G::Number::PictureScale, percent);
+            const QVariantList before = edited(g);
+            GlobalStgDlg dlg(&g);
+            child<QPushButton>(&dlg, "pushButton")->click();
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(edited(g), before);
+        }
+    }
+
+    void okStoresChangesCancelKeepsTheRecord()
+    {
+        TempStore store;
+        {
+            G g(&store.store());
+            const QVariantList before = edited(g);
+            GlobalStgDlg dlg(&g);
+            child<QComboBox>(&dlg, "charEncodingCB")->setCurrentIndex(2);
+            child<QCheckBox>(&dlg, "wholeMap")->setChecked(false);
+            child<QDoubleSpinBox>(&dlg, "alphaSB")->setValue(0.5);
+            dlg.reject();
+            QCOMPARE(edited(g), before);
+        }
+        G g(&store.store());
+        g.setFlag(G::Flag::grepView, true);
+        GlobalStgDlg dlg(&g);
+        child<QComboBox>(&dlg, "charEncodingCB")->setCurrentIndex(3);
+        child<QComboBox>(&dlg, "docTypeCB")->setCurrentIndex(6);
+        child<QCheckBox>(&dlg, "withBOM")->setChecked(false);
+        child<QCheckBox>(&dlg, "wholeMap")->setChecked(false);
+        child<QLineEdit>(&dlg, "pict2FilePath")->setText(QStringLiteral("C:\\pics\\dog.png"));
+        child<QDoubleSpinBox>(&dlg, "alphaSB")->setValue(0.35);
+        child<QDoubleSpinBox>(&dlg, "scaleSB")->setValue(0.7);
+        child<QSpinBox>(&dlg, "fontSizeSB")->setValue(13);
+        child<QRadioButton>(&dlg, "outputBar")->setChecked(true);
+        child<QPushButton>(&dlg, "pushButton")->click();
+        g.write();
+
+        G back(&store.reopen());
+        QCOMPARE(back.enumValue(G::Enum::CharEncoding), 3);
+        QCOMPARE(back.codecName(), QByteArray("Shift_JIS"));
+        QCOMPARE(back.enumValue(G::Enum::DocType), 6);
+        QVERIFY(!back.flag(G::Flag::withBOM));
+        QVERIFY(!back.flag(G::Flag::wholeMap));
+        QCOMPARE(back.text(G::Text::pict2Path), QStringLiteral("C:\\pics\\dog.png"));
+        QCOMPARE(back.number(G::Number::PictureOpacity), 35);
+        QCOMPARE(back.number(G::Number::PictureScale), 70);
+        QCOMPARE(back.number(G::Number::OutputFontSize), 13);
+        QVERIFY(!back.flag(G::Flag::grepView));
+        QCOMPARE(store->value(QStringLiteral("global/intPictureOpacity")).toInt(), 35);
+    }
+
+    void refButtonsFillTheirEdits()
+    {
+        TempStore store;
+        G g(&store.store());
+        GlobalStgDlg dlg(&g);
+        ScriptedPrompter prompter;
+        prompter.answerFile(QStringLiteral("/pics/a.png"));
+        child<QPushButton>(&dlg, "pict1Ref")->click();
+        prompter.answerFile(QStringLiteral("/pics/b.png"));
+        child<QPushButton>(&dlg, "pict2Ref")->click();
+        prompter.answerFile(QStringLiteral("/zen/user.txt"));
+        child<QPushButton>(&dlg, "ZCFRef")->click();
+        // A backslash is a file-name character here, not a separator.
+        prompter.answerFile(QStringLiteral("/srv/odd\\name"));
+        child<QPushButton>(&dlg, "htdocsRef")->click();
+        QCOMPARE(child<QLineEdit>(&dlg, "pict1FilePath")->text(), QStringLiteral("/pics/a.png"));
+        QCOMPARE(child<QLineEdit>(&dlg, "pict2FilePath")->text(), QStringLiteral("/pics/b.png"));
+        QCOMPARE(child<QLineEdit>(&dlg, "ZenCodingFilePath")->text(), QStringLiteral("/zen/user.txt"));
+        QCOMPARE(child<QLineEdit>(&dlg, "htdocsRoot")->text(), QStringLiteral("/srv/odd\\name"));
+        // A cancelled chooser changes nothing.
+        child<QPushButton>(&dlg, "htdocsRef")->click();
+        QCOMPARE(child<QLineEdit>(&dlg, "htdocsRoot")->text(), QStringLiteral("/srv/odd\\name"));
+        QVERIFY(g.text(G::Text::htdocsRoot).isEmpty());
+        child<QPushButton>(&dlg, "pushButton")->click();
+        QCOMPARE(g.text(G::Text::htdocsRoot), QStringLiteral("/srv/odd\\name"));
+        QCOMPARE(g.text(G::Text::ZenCodingPath), QStringLiteral("/zen/user.txt"));
+    }
+
+    void missingFontFamilyFallsToTheFirst()
+    {
+        TempStore store;
+        G g(&store.store());
+        g.setText(G::Text::OutputFontName, QStringLiteral("No Such Family 123"));
+        GlobalStgDlg dlg(&g);
+        QCOMPARE(g.text(G::Text::OutputFontName), QStringLiteral("No Such Family 123"));
+        child<QPushButton>(&dlg, "pushButton")->click();
+        QCOMPARE(g.text(G::Text::OutputFontName), QFontDatabase::families().value(0));
+    }
+};
+
+QTEST_MAIN(TestGlobalStgDlg)
+#include "test_GlobalStgDlg.moc"
