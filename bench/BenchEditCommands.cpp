@@ -1,6 +1,6 @@
-// tln-bench command: an edit command of the editor view on a whole large file (everything selected), then its
-// one undo. The two phases are timed on their own, the text is checked to come back exactly, and the peak memory
-// of the phases is reported against the file's size.
+// tln-bench command: an edit command of the editor view on a whole large file (everything selected; for a
+// conversion nothing, which means the whole text), then its one undo. The two phases are timed on their own, the
+// text is checked to come back exactly, and the peak memory of the phases is reported against the file's size.
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -73,7 +73,9 @@ int runCommand(const QStringList &args)
     static const QStringList names = {QStringLiteral("indent"),    QStringLiteral("unindent"),
                                       QStringLiteral("join"),      QStringLiteral("encomment"),
                                       QStringLiteral("decomment"), QStringLiteral("newlines"),
-                                      QStringLiteral("boxpaste"),  QStringLiteral("paste")};
+                                      QStringLiteral("boxpaste"),  QStringLiteral("paste"),
+                                      QStringLiteral("upper"),     QStringLiteral("zenhan"),
+                                      QStringLiteral("tabs")};
     if (args.size() < 2 || !names.contains(args[1])) {
         err << "usage: tln-bench command FILE " << names.join(QLatin1Char('|')) << '\n';
         return 2;
@@ -113,6 +115,9 @@ int runCommand(const QStringList &args)
         for (int i = 0; i < 10000; ++i)
             payload += QStringLiteral("row%1\n").arg(i, 5, 10, QLatin1Char('0'));
         view->textCursor()->setPosition(int(b->lineStartPosition(b->lineCount() / 2)) + 10);
+    } else if (name == QLatin1String("upper") || name == QLatin1String("zenhan") || name == QLatin1String("tabs")) {
+        // Conversions take the whole text when nothing is selected.
+        view->textCursor()->setPosition(0);
     } else {
         view->selectAll();
     }
@@ -141,6 +146,12 @@ int runCommand(const QStringList &args)
         view->replaceToCurrentNewLine();
     } else if (name == QLatin1String("boxpaste")) {
         view->boxPaste(payload);
+    } else if (name == QLatin1String("upper")) {
+        view->toUpperCase();
+    } else if (name == QLatin1String("zenhan")) {
+        view->zenToHan(true);
+    } else if (name == QLatin1String("tabs")) {
+        view->tabToSpace();
     } else {
         view->paste();
     }
@@ -176,8 +187,9 @@ int runCommand(const QStringList &args)
 }
 
 const BenchCommand commandCommand(
-    "command", "command FILE indent|unindent|join|encomment|decomment|newlines|boxpaste|paste   an edit command on "
-               "everything (a paste in the middle), then its undo: phase times and peak memory",
+    "command", "command FILE indent|unindent|join|encomment|decomment|newlines|boxpaste|paste|upper|zenhan|tabs   an "
+               "edit command on everything (a paste in the middle, a conversion with nothing selected), then its undo: "
+               "phase times and peak memory",
     runCommand);
 
 } // namespace

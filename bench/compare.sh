@@ -239,6 +239,23 @@ for row in "indent|s/^/\t/" "unindent|s/^(\t| {1,4})//" "join|-z s/\n[ \t]*/ /g"
         "$(ratio "$undo" "$sed_time")" "<= 1.00" "$(ratio "$peak" "$size_kib")" "$script"
 done
 echo "targets: each command and its undo at most sed's whole-file rewrite; peak at most 4 x size"
+# Conversions with nothing selected (the whole text), where sed can do the same rewrite.
+TABS=$WORK/text100-tabs.txt
+[ -f "$TABS" ] || sed 's/    /\t/g' "$TEXT" >"$TABS"
+for row in "upper|$TEXT|y/abcdefghijklmnopqrstuvwxyz/ABCDEFGHIJKLMNOPQRSTUVWXYZ/" "tabs|$TABS|s/\t/    /g"; do
+    IFS='|' read -r name file script <<<"$row"
+    sed_time=$(best_time sed "$script" "$file")
+    saved=$TEXT
+    TEXT=$file
+    read -r ours undo peak < <(bench_command "$name")
+    TEXT=$saved
+    file_kib=$(( $(stat -c %s "$file") / 1024 ))
+    printf "%-12s %8s %8s %8s %7s %7s %7s %8s   %s\n" "$name" "$ours" "$undo" "$sed_time" "$(ratio "$ours" "$sed_time")" \
+        "$(ratio "$undo" "$sed_time")" "<= 1.00" "$(ratio "$peak" "$file_kib")" "$script"
+done
+read -r ours undo peak < <(bench_command zenhan)
+printf "%-12s %8s %8s   peak %s x size   (full width to half width, all characters; no sed form)\n" zenhan "$ours" \
+    "$undo" "$(ratio "$peak" "$size_kib")"
 for name in boxpaste paste; do
     read -r ours undo peak < <(bench_command "$name")
     printf "%-12s %8s %8s   peak %s x size   (%s)\n" "$name" "$ours" "$undo" "$(ratio "$peak" "$size_kib")" \

@@ -10,6 +10,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
@@ -81,6 +82,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupExCommand();
     setupTabWidget();
     loadTypeIcons();
+    setupListMenus();
     setupDocks();
 
     readSettings();
@@ -405,6 +407,7 @@ quint32 MainWindow::checkWordOf(const QByteArray &data2)
 
 void MainWindow::readSettings()
 {
+    readWindowSettings();
     SettingsStore::use(m_store, [this](QSettings &s) {
         m_data2 = s.value(QStringLiteral("data2")).toByteArray();
         m_data = s.value(QStringLiteral("data")).toByteArray();
@@ -427,6 +430,7 @@ void MainWindow::readSettings()
 
 void MainWindow::writeSettings()
 {
+    writeWindowSettings();
     setDataWord(CheckWord, int(checkWordOf(m_data2)));
     SettingsStore::use(m_store, [this](QSettings &s) {
         s.setValue(QStringLiteral("data"), m_data);
@@ -443,7 +447,13 @@ bool MainWindow::maybeCloseAllViews()
 {
     for (int i = 0; i < m_tabWidget->count(); ++i) {
         QWidget *w = viewAt(i);
-        if (isEditView(w) && !maybeSave(static_cast<EditView *>(w)))
+        if (!isEditView(w))
+            continue;
+        auto *view = static_cast<EditView *>(w);
+        // Before the question, so that a cancelled close has still recorded them.
+        rememberLine(view);
+        rememberMarks(view);
+        if (!maybeSave(view))
             return false;
     }
     return true;
@@ -477,13 +487,19 @@ void MainWindow::dropEvent(QDropEvent *event)
     const QMimeData *data = event->mimeData();
     if (!data->hasUrls())
         return;
+    // Only files open; a web address or a folder is named in the status bar instead of asking about it.
+    QStringList skipped;
     for (const QUrl &url : data->urls()) {
-        if (!url.isLocalFile())
+        const QString path = url.isLocalFile() ? QDir::fromNativeSeparators(url.toLocalFile()) : QString();
+        if (path.isEmpty() || QFileInfo(path).isDir()) {
+            skipped << (path.isEmpty() ? url.toDisplayString() : path);
             continue;
-        const QString path = QDir::fromNativeSeparators(url.toLocalFile());
-        if (!path.isEmpty())
-            openFile(path, false);
+        }
+        openFile(path, false);
     }
+    if (!skipped.isEmpty())
+        showMessage(tr("Not a file, not opened: %1").arg(skipped.join(QStringLiteral(", "))), 5000);
+    event->acceptProposedAction();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MainWindowForm.h"
+#include "FileMemory.h"
 #include "ViewHost.h"
 
 class AutoCompletionDlg;
@@ -172,6 +173,17 @@ public:
     EditView *outputEditView();
     // Asks about every modified document, tab by tab; false when the user cancelled one.
     bool maybeCloseAllViews();
+
+    // --- recent and favourite files, and the line and marks remembered per file (MainWindowRecent.cpp)
+    void setupListMenus();
+    void updateRecentFileMenu();
+    void updateFavoriteFileMenu();
+    void setFileTypeIcon(const QString &path, QAction *action);
+    void rememberLine(EditView *view);
+    void rememberMarks(EditView *view);
+    const QList<QAction *> &recentFileActions() const { return m_recentFileActions; }
+    const QList<QAction *> &favoriteFileActions() const { return m_favoriteFileActions; }
+    const FileMemory &fileMemory() const { return m_fileMemory; }
 
     // The name Save As proposes for an untitled view: from its first line, HTML title or Pascal program name.
     QString proposedSaveName(EditView *view) const;
@@ -444,6 +456,25 @@ public slots:
     // n from 0 to 9: the focused view's short text n.
     void insertShortText(int n);
 
+    // Character conversions and view tools (MainWindowTools.cpp)
+    void on_action_to_lt_gt_triggered();
+    void on_action_lt_gt_to_triggered();
+    void on_action_TabToSpace_triggered();
+    void on_action_ToUpperCase_triggered();
+    void on_action_ToLowerCase_triggered();
+    void on_action_HiraganaToKatakana_triggered();
+    void on_action_KatakanaToHiragana_triggered();
+    void on_action_HanKanaToZenKana_triggered();
+    void on_action_ZenKanaToHanKana_triggered();
+    void on_action_HanNumberToZenNumber_triggered();
+    void on_action_ZenNumberToHanNumber_triggered();
+    void on_action_HanAlnumToZenAlnum_triggered();
+    void on_action_ZenAlnumToHanAlnum_triggered();
+    void on_action_HanCharToZenChar_triggered();
+    void on_action_ZenCharToHanChar_triggered();
+    void on_action_CountTokenNumber_triggered();
+    void on_action_Dump_triggered();
+
     // Cursor moves, marks, scrolling and view switches (MainWindowNavigation.cpp)
     void on_action_NextHeadingLine_triggered();
     void on_action_PrevHeadingLine_triggered();
@@ -478,6 +509,12 @@ public slots:
     void textBackSpaced();
     void on_action_ClipboardHist_triggered();
     void on_action_RedoInsertText_triggered();
+
+    // Recent and favourite files (MainWindowRecent.cpp)
+    void openRecentFile();
+    void openFavoriteFile();
+    void on_actionAddThisFile_triggered();
+    void on_action_RemoveFavoriteFile_triggered();
 
     // --- output pane, external processes, grep (MainWindowOutput.cpp, MainWindowGrep.cpp)
     void doOutputToBar(const QString &text);
@@ -516,6 +553,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setupTabWidget();
@@ -529,6 +567,14 @@ private:
     void setupStatusBar();
     void readSettings();
     void writeSettings();
+    // geometry, tool bars and docks, view switches and the per-file memory (MainWindowSettings.cpp)
+    void readWindowSettings();
+    void writeWindowSettings();
+    void fillFileListMenu(const QString &key, const QList<QAction *> &actions);
+    // The remembered marks of path into the view's document, and its line too when restoreLine is set.
+    void restoreRemembered(EditView *view, const QString &path, bool restoreLine);
+    // Selects the type in the status-bar box, adding a type of the user's type map that the box lacks.
+    void showTypeInBox(const QString &typeName);
     void applyArgs(const QStringList &items);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
@@ -663,4 +709,7 @@ private:
     // The one modeless window; made when first shown.
     std::unique_ptr<TipsDlg> m_tipsDlg;
     QList<QAction *> m_colorThemeActions;
+    FileMemory m_fileMemory;
+    QList<QAction *> m_recentFileActions;
+    QList<QAction *> m_favoriteFileActions;
 };

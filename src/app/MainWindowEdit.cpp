@@ -2,14 +2,7 @@
 #include "MainWindow.h"
 
 #include "EditView.h"
-
-// One-line commands: the focused view, or nothing while the keys go elsewhere (find box, panes, docks).
-#define FOCUSED_VIEW_COMMAND(slot, call)                                                                               \
-    void MainWindow::slot()                                                                                            \
-    {                                                                                                                  \
-        if (EditView *view = focusedEditView())                                                                        \
-            view->call;                                                                                                \
-    }
+#include "ViewCommandSlot.h"
 
 FOCUSED_VIEW_COMMAND(on_action_Undo_triggered, undo())
 FOCUSED_VIEW_COMMAND(on_action_Redo_triggered, redo())

@@ -13,6 +13,7 @@
 
 #include "Document.h"
 #include "EditView.h"
+#include "FileLists.h"
 #include "GlobalSettings.h"
 #include "InputMethodControl.h"
 #include "Prompter.h"
@@ -245,6 +246,8 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         // Nothing is written until the first save.
         view->document()->setFullPath(path);
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(fileSuffix(path)));
+        FileLists::addRecentFile(m_store, path);
+        updateRecentFileMenu();
     }
 
     view->updateFont();
@@ -266,7 +269,6 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
 
 bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteArray &codecName, bool restorePlace)
 {
-    Q_UNUSED(restorePlace); // the remembered line and marks of a file are not kept yet
     Document *doc = view ? view->document() : nullptr;
     if (!doc)
         return false;
@@ -286,11 +288,15 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     const QString suffix = fileSuffix(path);
     if (!suffix.isEmpty())
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
+    // Marks also on a reload, which keeps its own line.
+    restoreRemembered(view, path, restorePlace);
 
     if (view->textLength() <= lineFlagsLimit)
         view->updateLineFlags();
     view->updateScrollBar();
     view->updateView();
+    FileLists::addRecentFile(m_store, path);
+    updateRecentFileMenu();
     return true;
 }
 
@@ -464,13 +470,13 @@ bool MainWindow::saveFileAs(EditView *view)
     const QString suffix = fileSuffix(name);
     if (!suffix.isEmpty() && suffix != ext) {
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
-        if (view == currentEditView()) {
-            const int index = m_typeCombo->findText(view->typeName());
-            m_typeCombo->setCurrentIndex(index >= 0 ? index : 0);
-        }
+        if (view == currentEditView())
+            showTypeInBox(view->typeName());
     }
     view->document()->setFullPath(name);
     const bool ok = saveView(view);
+    FileLists::addRecentFile(m_store, name);
+    updateRecentFileMenu();
     updateTabText(view);
     updateWindowTitle();
     return ok;

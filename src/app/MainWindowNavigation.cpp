@@ -7,13 +7,7 @@
 #include "EditView.h"
 #include "TabWidget.h"
 #include "TypeSettings.h"
-
-#define CURRENT_VIEW_COMMAND(slot, call)                                                                               \
-    void MainWindow::slot()                                                                                            \
-    {                                                                                                                  \
-        if (EditView *view = currentEditView())                                                                        \
-            view->call;                                                                                                \
-    }
+#include "ViewCommandSlot.h"
 
 CURRENT_VIEW_COMMAND(on_action_NextHeadingLine_triggered, jumpToNextHeadingLine())
 CURRENT_VIEW_COMMAND(on_action_PrevHeadingLine_triggered, jumpToPrevHeadingLine())

@@ -149,6 +149,9 @@ void MainWindow::showCurrentTab()
     QWidget *w = viewAt(m_tabWidget->currentIndex());
     if (w)
         w->setFocus();
+    else if (m_tabWidget->count() == 0)
+        // Not the next widget in the chain (the find box): the window itself then sees typed keys such as ":".
+        m_tabWidget->setFocus();
     if (!isEditView(w)) {
         enableViewActions(false);
         action("action_BoxSelectionMode")->setChecked(false);
@@ -166,8 +169,7 @@ void MainWindow::showCurrentTab()
     }
     // Setting the boxes runs their slots with the view's own values, which changes nothing but the type record,
     // attached again.
-    const int typeIndex = m_typeCombo->findText(view->typeName(), Qt::MatchFixedString);
-    m_typeCombo->setCurrentIndex(typeIndex >= 0 ? typeIndex : 0);
+    showTypeInBox(view->typeName());
     m_bomCheckBox->setChecked(view->hasBom());
     const int codecIndex = m_codecCombo->findText(QString::fromLatin1(view->codecName()), Qt::MatchFixedString);
     if (codecIndex >= 0)
@@ -176,6 +178,19 @@ void MainWindow::showCurrentTab()
         m_newLineCodeCombo->setCurrentIndex(doc->newLineCode());
     if (!view->fullPath().isEmpty())
         QDir::setCurrent(QFileInfo(view->fullPath()).absolutePath());
+}
+
+void MainWindow::showTypeInBox(const QString &typeName)
+{
+    // Exact: selecting an item attaches that name's record to the view, and a name differing in case is another
+    // record. A name the box lacks comes from the user's type map; selecting "Default" instead would turn the view.
+    int index = m_typeCombo->findText(typeName, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !typeName.isEmpty()) {
+        m_typeCombo->addItem(typeName);
+        m_typeCombo->setMaxVisibleItems(m_typeCombo->count());
+        index = m_typeCombo->count() - 1;
+    }
+    m_typeCombo->setCurrentIndex(index >= 0 ? index : 0);
 }
 
 void MainWindow::enableViewActions(bool on)
@@ -442,6 +457,8 @@ void MainWindow::tabCloseRequested(int index)
         auto *view = static_cast<EditView *>(w);
         if (!maybeSave(view))
             return;
+        rememberLine(view);
+        rememberMarks(view);
         if (m_testView && m_testView->parentWidget() == page)
             m_testView = nullptr;
         // Saving may have moved tabs; find the page again.

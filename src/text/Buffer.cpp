@@ -266,6 +266,7 @@ void Buffer::clear()
     m_undoMgr->clear();
     m_marks.clear();
     m_modified = false;
+    m_compositionLength = 0;
     Q_EMIT onCleared();
 }
 
@@ -507,6 +508,7 @@ void Buffer::dropOldestChange()
 
 bool Buffer::insertText(int pos, const char16_t *text, int n)
 {
+    adoptComposition();
     pos = static_cast<int>(std::clamp<int64_t>(pos, 0, m_text.length()));
     if (n <= 0)
         return true;
@@ -531,6 +533,7 @@ bool Buffer::insertText(int pos, const char16_t *text, int n)
 
 bool Buffer::deleteText(int pos, int n, bool cursorAfter)
 {
+    adoptComposition();
     const int64_t first = std::max<int64_t>(pos, 0);
     const int64_t last = std::min<int64_t>(int64_t(pos) + n, m_text.length());
     if (first >= last)
@@ -558,6 +561,7 @@ bool Buffer::deleteText(int pos, int n, bool cursorAfter)
 
 bool Buffer::replaceText(int pos, int n, const char16_t *text, int m, int dln)
 {
+    adoptComposition();
     const int64_t first = std::clamp<int64_t>(pos, 0, m_text.length());
     const int64_t last = std::clamp<int64_t>(int64_t(pos) + std::max(n, 0), first, m_text.length());
     pos = static_cast<int>(first);
@@ -600,12 +604,14 @@ bool Buffer::replaceText(int pos, int n, const char16_t *text, int m, int dln)
 
 int Buffer::undo()
 {
+    removeComposition();
     ++m_editCounter;
     return m_undoMgr->undo();
 }
 
 int Buffer::redo()
 {
+    removeComposition();
     ++m_editCounter;
     return m_undoMgr->redo();
 }

@@ -48,6 +48,14 @@ public:
     void basicDeleteText(int64_t pos, int64_t n, int dln = -1);
     void clear();
 
+    // Text an input method is composing, shown in place: in the text, but in no undo record, not counted as a
+    // change of the document and not in the edit positions. Undo and redo take it out first; any other
+    // recorded edit first records it as typed text, so that every record keeps matching the text.
+    bool insertComposition(int pos, const QString &text);
+    // Takes the composition out; false when there is none (also when an edit made it part of the text).
+    bool removeComposition();
+    bool hasComposition() const { return m_compositionLength > 0; }
+
     int undo();
     int redo();
     void openUndoBlock();
@@ -149,6 +157,7 @@ private:
     bool insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, bool placed, const int32_t *breakAt,
                      int64_t breaks);
     int changedLineOfDeletion(int64_t first, int64_t last, int dln) const;
+    void adoptComposition();
 
     GapBuffer m_text;
     LineTable m_lines;
@@ -157,6 +166,8 @@ private:
     bool m_modified = false;
     int m_changeIndex = 0;
     std::deque<int64_t> m_changeList;
+    int m_compositionPos = 0;
+    int m_compositionLength = 0;
 };
 
 // n units from pos; units outside the text become 0.

@@ -26,6 +26,7 @@ class AutoCompletionDlg;
 class Buffer;
 class CompletionWidget;
 class Document;
+class CharConverter;
 class EditViewPopupMenu;
 class GlobalSettings;
 class QPainter;
@@ -394,6 +395,32 @@ public:
     // Deletes every line flagged Marked (by :g) as one undo step; the count of lines deleted.
     int deleteMarkedLines();
 
+    // --- view tools and character conversions (EditViewTools.cpp, EditViewConvert.cpp)
+    // Tokens of the selection or of the whole text, without comments (and braces in C-like types), to the
+    // status bar and the output.
+    void countTokenNumber();
+    // The encoding, every unit in hexadecimal, the line starts and the cursor, to the output; a large text only
+    // when the user agrees.
+    void dump();
+    // Conversions of the selection, or of the whole text when nothing is selected; each is one undo step and
+    // leaves a selection on exactly the converted text.
+    void convertChars(char16_t (*converter)(char16_t));
+    void zenToHan(bool allChars);
+    void hanToZen(bool allChars);
+    void tabToSpace();
+    void ltGtToChar();
+    void charToLtGt();
+    void zenAlnumToHanAlnum();
+    void hanAlnumToZenAlnum();
+    void zenNumberToHanNumber();
+    void hanNumberToZenNumber();
+    void katakanaToHiragana();
+    void hiraganaToKatakana();
+    void toUpperCase();
+    void toLowerCase();
+    void zenKanaToHanKana();
+    void hanKanaToZenKana();
+
     // --- CursorHost
     int64_t measureText(int start, int count, int limit) override;
     int xToOffset(int start, int limit, int64_t x) override;
@@ -493,6 +520,7 @@ protected:
     void closeEvent(QCloseEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void inputMethodEvent(QInputMethodEvent *e) override;
 
 private:
     struct PaintState;
@@ -592,6 +620,17 @@ private:
     // Steps shared by the edit commands (EditViewEdit*.cpp): the other views, the tab's mark and the scroll range
     // after an edit; the flying characters of a range about to go.
     void afterEdit(bool wasModified);
+
+    // View tools and conversions.
+    void runConversion(const CharConverter &converter);
+    // An HTML link or the include of a C++ line, when the line has one.
+    void followLinkAtLine(int line);
+    // The existing file a link names, a relative one taken from the document's folder; empty when none.
+    QString linkTarget(const QString &path) const;
+    // Input method: the pre-edit was made part of the text, or taken out, by an edit from elsewhere.
+    void checkComposition();
+    // The buffer's edits reach checkComposition only while a pre-edit stands in the text: bulk edits pay nothing.
+    void watchComposition(bool on);
     void spawnDeletedRange(int from, int to);
     // The document lines from the selection's begin to its end, the end's line only when the end lies past its
     // start; false when that leaves none.
@@ -652,6 +691,8 @@ private:
     int m_autoIndentPos = -1;
     QString m_autoIndentText;
     std::vector<int> m_forVarPositions;
+    // The buffer's edit counter when m_forVarPositions were recorded: any other edit makes them stale.
+    int m_forVarCounter = 0;
     QTimer m_timer;
     std::vector<DeletedChar> m_particles;
     bool m_autoCmplExact = false;

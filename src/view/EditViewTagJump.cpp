@@ -1,21 +1,31 @@
 // The jump to what the cursor's line names.
 #include "EditView.h"
 
+#include <QFileInfo>
+
 #include "OutputLine.h"
 #include "TextCursor.h"
 
 void EditView::tagJumpAtCursor()
 {
+    if (!m_document)
+        return;
     const int line = viewLineToDocLine(m_textCursor->viewLine());
     if (m_outputView || m_grepView) {
         // The forms the output pane reads, but a line that starts with a number is a hit here, not a line of
         // the current view.
         const OutputLine target = OutputLine::parse([this](int l) { return lineText(l); }, line, false);
-        if (target.kind == OutputLine::Kind::File)
+        if (target.kind == OutputLine::Kind::File) {
+            // A file that is gone (or a line misread as a path) is said, not offered as a new document.
+            if (!QFileInfo(target.file).isFile()) {
+                emit showMessage(tr("'%1' was not found.").arg(target.file), 3000);
+                return;
+            }
             Q_EMIT tagJump(target.file, target.line);
-        else if (target.kind == OutputLine::Kind::Tag)
+        } else if (target.kind == OutputLine::Kind::Tag) {
             Q_EMIT tagsJump(target.name, target.file, target.address);
+        }
         return;
     }
-    // HTML links and include lines of other views are not followed yet.
+    followLinkAtLine(line);
 }

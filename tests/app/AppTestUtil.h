@@ -29,6 +29,31 @@ inline void setUpProcess(const QString &settingsDir)
     DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR));
 }
 
+// Every key of the actions: each sequence has one owner, and no single key is also the first step of a two-key
+// sequence (the chord could never be typed). The first clash found, empty when none.
+inline QString findShortcutClash(const QList<QAction *> &actions)
+{
+    QHash<QKeySequence, QString> owner;
+    QHash<QKeyCombination, QString> firstSteps;
+    QHash<QKeyCombination, QString> singles;
+    for (QAction *a : actions) {
+        for (const QKeySequence &seq : a->shortcuts()) {
+            if (seq.isEmpty())
+                continue;
+            if (owner.contains(seq))
+                return seq.toString() + QStringLiteral(": ") + owner.value(seq) + QStringLiteral(" and ")
+                       + a->objectName();
+            owner.insert(seq, a->objectName());
+            (seq.count() == 1 ? singles : firstSteps).insert(seq[0], a->objectName());
+        }
+    }
+    for (auto it = singles.cbegin(); it != singles.cend(); ++it) {
+        if (firstSteps.contains(it.key()))
+            return it.value() + QStringLiteral(" is the first step of ") + firstSteps.value(it.key());
+    }
+    return QString();
+}
+
 // A menu action of the window's form by its object name.
 inline QAction *act(MainWindow &w, const char *name)
 {

@@ -1,3 +1,4 @@
+#include "AppTestUtil.h"
 #include "MainWindowForm.h"
 #include "MenuTable.h"
 
@@ -22,29 +23,6 @@ QString formText(const char *text)
 QKeySequence key(const char *text)
 {
     return text ? QKeySequence(QString::fromLatin1(text), QKeySequence::PortableText) : QKeySequence();
-}
-
-// Every shortcut of the built form: no two actions share a sequence, and no single key is also the first step of a
-// two-key sequence (the chord could never be typed). Returns the first clash found, empty when none.
-QString findShortcutClash(const QList<QAction *> &actions)
-{
-    QHash<QKeySequence, QString> owner;
-    QHash<QKeyCombination, QString> firstSteps;
-    QHash<QKeyCombination, QString> singles;
-    for (QAction *a : actions) {
-        const QKeySequence seq = a->shortcut();
-        if (seq.isEmpty())
-            continue;
-        if (owner.contains(seq))
-            return owner.value(seq) + QStringLiteral(" and ") + a->objectName();
-        owner.insert(seq, a->objectName());
-        (seq.count() == 1 ? singles : firstSteps).insert(seq[0], a->objectName());
-    }
-    for (auto it = singles.cbegin(); it != singles.cend(); ++it) {
-        if (firstSteps.contains(it.key()))
-            return it.value() + QStringLiteral(" is the first step of ") + firstSteps.value(it.key());
-    }
-    return QString();
 }
 
 QList<QAction *> namedActions(const QMainWindow &window)
@@ -259,7 +237,7 @@ void TestMainWindowForm::shortcutsDoNotClash()
     QMainWindow window;
     MainWindowForm form;
     form.setupUi(&window);
-    QCOMPARE(findShortcutClash(namedActions(window)), QString());
+    QCOMPARE(AppTest::findShortcutClash(namedActions(window)), QString());
     for (QAction *a : namedActions(window))
         QCOMPARE(a->shortcutContext(), Qt::WindowShortcut);
 }
@@ -278,7 +256,7 @@ void TestMainWindowForm::viShortcutSwap()
     QCOMPARE(shortcutOf("action_ScrollDownHalfPage"), key("Ctrl+D"));
     QCOMPARE(shortcutOf("action_InputPrevLineChar"), QKeySequence());
     QCOMPARE(shortcutOf("action_ExposeBottomOfScreen"), key("Ctrl+E"));
-    QCOMPARE(findShortcutClash(namedActions(window)), QString());
+    QCOMPARE(AppTest::findShortcutClash(namedActions(window)), QString());
     form.applyViShortcuts(); // twice in a row changes nothing
     QCOMPARE(shortcutOf("action_ScrollDownPage"), key("Ctrl+F"));
 
@@ -289,7 +267,7 @@ void TestMainWindowForm::viShortcutSwap()
     QCOMPARE(shortcutOf("action_ScrollDownHalfPage"), QKeySequence());
     QCOMPARE(shortcutOf("action_InputPrevLineChar"), key("Ctrl+E"));
     QCOMPARE(shortcutOf("action_ExposeBottomOfScreen"), QKeySequence());
-    QCOMPARE(findShortcutClash(namedActions(window)), QString());
+    QCOMPARE(AppTest::findShortcutClash(namedActions(window)), QString());
 }
 
 void TestMainWindowForm::onlyActionsWithSlotsAreEnabled()

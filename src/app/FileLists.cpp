@@ -1,0 +1,24 @@
+#include "FileLists.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include "StringHistory.h"
+
+QStringList FileLists::read(QSettings *store, const QString &key)
+{
+    return StringHistory::read(store, key);
+}
+
+void FileLists::add(QSettings *store, const QString &key, const QString &path)
+{
+    StringHistory::add(store, key, QDir(path).absolutePath(), MaxFiles);
+}
+
+QString FileLists::menuText(int index, const QString &path)
+{
+    const QChar accelerator = index < 9 ? QChar(u'1' + index) : index == 9 ? QChar(u'0') : QChar(u'A' + index - 10);
+    QString shown = QDir::fromNativeSeparators(path);
+    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return QCoreApplication::translate("MainWindow", "&%1 %2").arg(accelerator, shown);
+}

@@ -1,0 +1,39 @@
+#include "RemoveFFDlg.h"
+
+#include <QSettings>
+
+#include "FileLists.h"
+#include "SettingsStore.h"
+#include "ui_RemoveFFDlg.h"
+
+RemoveFFDlg::RemoveFFDlg(QSettings *store, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::RemoveFFDlg)
+    , m_store(store)
+{
+    ui->setupUi(this);
+    QStringList files = FileLists::read(m_store, FileLists::favoriteKey);
+    files.sort(Qt::CaseSensitive);
+    ui->listWidget->addItems(files);
+    connect(ui->removeButton, &QPushButton::clicked, this, &RemoveFFDlg::removeFile);
+}
+
+RemoveFFDlg::~RemoveFFDlg()
+{
+    delete ui;
+}
+
+void RemoveFFDlg::removeFile()
+{
+    const int row = ui->listWidget->currentRow();
+    if (row < 0)
+        return;
+    // Read again: another window of the program may have changed the list meanwhile.
+    QStringList files = FileLists::read(m_store, FileLists::favoriteKey);
+    const qsizetype index = files.indexOf(ui->listWidget->item(row)->text());
+    if (index < 0)
+        return;
+    files.removeAt(index);
+    SettingsStore::use(m_store, [&](QSettings &s) { s.setValue(FileLists::favoriteKey, files); });
+    delete ui->listWidget->takeItem(row);
+}
