@@ -5,9 +5,13 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "BenchCommand.h"
 #include "Buffer.h"
 #include "TextSearch.h"
+#include "UndoMgr.h"
 #include "LoadedText.h"
 
 namespace {
@@ -47,6 +51,22 @@ Options parse(const QStringList &args, bool allowUndo)
 double ms(qint64 ns)
 {
     return ns / 1e6;
+}
+
+double peakMiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024.0;
+}
+
+double residentMiB()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024 * 1024) : 0;
 }
 
 
@@ -113,6 +133,8 @@ int runReplace(const QStringList &args)
 
     const QString &find = o.positional[1];
     const QString &repl = o.positional[2];
+    const double fileMiB = QFileInfo(path).size() / (1024.0 * 1024.0);
+    const double before = residentMiB();
     t.restart();
     int last = -1;
     int lastHit = -1;
@@ -134,6 +156,13 @@ int runReplace(const QStringList &args)
         err << QStringLiteral(", undo %1 ms").arg(ms(undoNs), 0, 'f', 1);
     if (tooComplex)
         err << ", too complex";
+    // What replace-all (and its undo) added to what the loaded text holds, against the file.
+    const double added = std::max(0.0, peakMiB() - before);
+    err << QStringLiteral(", %1 undo records; peak %2 MiB, added %3 MiB = %4 x file")
+               .arg(b.undoMgr()->recordCount())
+               .arg(peakMiB(), 0, 'f', 0)
+               .arg(added, 0, 'f', 0)
+               .arg(fileMiB > 0 ? added / fileMiB : 0.0, 0, 'f', 2);
     err << "\n";
     return 0;
 }

@@ -43,6 +43,20 @@ if [ "$have_vim" = 1 ]; then
     row "  the same plus undo" "$ours_re_undo" "$vim_re" "$(ratio "$ours_re_undo" "$vim_re")" "<= 1.00"
 fi
 
+# Every character of a 10 MiB text: replace-all joins the hits into one edit.
+DENSE=$WORK/text10.txt
+[ -f "$DENSE" ] || python3 "$ROOT/bench/gen-text.py" "$DENSE" --mib 10
+if [ "$have_vim" = 1 ]; then
+    vim_dense() { vim -u NONE -i NONE -n -es -c '%s/./x/g' "$@" -c 'q!' "$DENSE"; }
+    vim_dot=$(best_time vim_dense)
+    vim_dot_undo=$(best_time vim_dense -c 'u')
+    ours_dot=$(best_time "$BENCH" replace "$DENSE" . x --regex)
+    ours_dot_undo=$(best_time "$BENCH" replace "$DENSE" . x --regex --undo)
+    row "replace-all . -> x, 10 MiB, vim :%s/./x/g" "$ours_dot" "$vim_dot" "$(ratio "$ours_dot" "$vim_dot")" "<= 0.50"
+    row "  the same plus undo (vim: u)" "$ours_dot_undo" "$vim_dot_undo" "$(ratio "$ours_dot_undo" "$vim_dot_undo")" \
+        "<= 0.50"
+fi
+
 grep_rare=$(best_time grep -c frobnicateWidget "$TEXT")
 ours_rare=$(best_time "$BENCH" find "$TEXT" frobnicateWidget)
 row "count frobnicateWidget vs grep -c" "$ours_rare" "$grep_rare" "$(ratio "$ours_rare" "$grep_rare")" "<= 4.00"
@@ -51,9 +65,11 @@ echo
 echo "counts: ours $("$BENCH" find "$TEXT" frobnicateWidget 2>/dev/null), grep -c $(grep -c frobnicateWidget "$TEXT");" \
      "buffer $("$BENCH" replace "$TEXT" buffer BUFFER 2>/dev/null) replaced;" \
      "\\bbuf\\w* $("$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex 2>/dev/null) replaced"
-echo "phases of one run (tln-bench's own clock):"
+echo "phases of one run (tln-bench's own clock; added: the peak beyond the loaded text, target <= 4 x file for ."
+echo "-> x):"
 "$BENCH" replace "$TEXT" buffer BUFFER --undo 2>&1 >/dev/null | sed 's/^/  literal: /'
 "$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex --undo 2>&1 >/dev/null | sed 's/^/  regex:   /'
+"$BENCH" replace "$DENSE" . x --regex --undo 2>&1 >/dev/null | sed 's/^/  dense:   /'
 
 echo
 echo "== search throughput per algorithm (search phase only, file MB per second)"

@@ -248,15 +248,6 @@ void MainWindow::setWindowTop()
     activateWindow();
 }
 
-void MainWindow::onRecieved(const QString &message)
-{
-    setWindowTop();
-    applyArgs(StartArgs::fromMessage(message));
-    if (QWidget *w = currentView())
-        w->setFocus();
-    activateWindow();
-}
-
 void MainWindow::imeOpenStatusChanged()
 {
     // Switching the input method on is taken as a wish to type: vi leaves command mode.

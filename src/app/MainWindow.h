@@ -24,6 +24,7 @@ class IncrementalSearch;
 class InputMethodControl;
 class ViEngine;
 class ViTestRunner;
+class HandOverQueue;
 class GlobalSettings;
 class GrepEngine;
 class OutputView;
@@ -576,6 +577,8 @@ private:
     // Selects the type in the status-bar box, adding a type of the user's type map that the box lacks.
     void showTypeInBox(const QString &typeName);
     void applyArgs(const QStringList &items);
+    // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
+    void applyHandOver(const QStringList &items, int dropped);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
     // Puts a view into a new splitter page with the given tab text and makes it current.
@@ -653,6 +656,7 @@ private:
     QPixmap m_cornerPicture2;
     QHash<QString, QIcon> m_typeIcons;
     QPointer<EditView> m_testView;
+    HandOverQueue *m_handOvers = nullptr;
 
     QDockWidget *m_fileSystemDock = nullptr;
     QTreeView *m_fileSystemView = nullptr;

@@ -42,9 +42,20 @@ bool SingleApplication::tryListen()
             QLocalServer::removeServer(m_serverName);
     }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
+    m_server.setMaxPendingConnections(MaxWaitingConnections);
     // A failure leaves a working instance that just receives no hand-overs.
     m_server.listen(m_serverName);
+    m_first = true;
+    connect(&m_listenCheck, &QTimer::timeout, this, &SingleApplication::listenAgain, Qt::UniqueConnection);
+    m_listenCheck.start(2000);
     return true;
+}
+
+void SingleApplication::listenAgain()
+{
+    // A name taken meanwhile by another instance stays its own: listen fails then, and this one receives nothing.
+    if (m_first && !m_server.isListening())
+        m_server.listen(m_serverName);
 }
 
 void SingleApplication::sendMessage(const QString &message)
@@ -64,22 +75,60 @@ void SingleApplication::sendMessage(const QString &message)
 
 void SingleApplication::onAccepted()
 {
-    while (QLocalSocket *connection = m_server.nextPendingConnection()) {
+    // The others wait until one of these is done.
+    while (m_received.size() < MaxConnections) {
+        QLocalSocket *connection = m_server.nextPendingConnection();
+        if (!connection)
+            break;
         m_received.insert(connection, QByteArray());
+        auto *idle = new QTimer(connection);
+        idle->setSingleShot(true);
+        idle->setObjectName(QStringLiteral("idle"));
+        connect(idle, &QTimer::timeout, this, [this, connection] { drop(connection); });
+        idle->start(m_idleTimeout);
         connect(connection, &QLocalSocket::readyRead, this, &SingleApplication::onReadyRead);
         connect(connection, &QLocalSocket::disconnected, this, &SingleApplication::onDisconnected);
         // A sender that wrote and closed before we got here has no signal left to come.
         if (connection->state() == QLocalSocket::UnconnectedState)
             finish(connection);
+        else if (connection->bytesAvailable() > 0)
+            readFrom(connection);
     }
 }
 
 void SingleApplication::onReadyRead()
 {
-    auto *connection = qobject_cast<QLocalSocket *>(sender());
+    readFrom(qobject_cast<QLocalSocket *>(sender()));
+}
+
+void SingleApplication::readFrom(QLocalSocket *connection)
+{
     auto it = m_received.find(connection);
-    if (it != m_received.end())
-        it->append(connection->readAll());
+    if (it == m_received.end())
+        return;
+    if (it->size() + connection->bytesAvailable() > MaxMessageBytes) {
+        drop(connection);
+        return;
+    }
+    it->append(connection->readAll());
+    if (auto *idle = connection->findChild<QTimer *>(QStringLiteral("idle"), Qt::FindDirectChildrenOnly))
+        idle->start(m_idleTimeout);
+}
+
+void SingleApplication::drop(QLocalSocket *connection)
+{
+    if (!m_received.remove(connection))
+        return;
+    connection->disconnect(this);
+    connection->abort();
+    connection->deleteLater();
+    takeWaiting();
+}
+
+void SingleApplication::takeWaiting()
+{
+    if (m_server.hasPendingConnections())
+        QMetaObject::invokeMethod(this, &SingleApplication::onAccepted, Qt::QueuedConnection);
 }
 
 void SingleApplication::onDisconnected()
@@ -92,11 +141,16 @@ void SingleApplication::finish(QLocalSocket *connection)
     auto it = m_received.find(connection);
     if (it == m_received.end())
         return;
+    if (it->size() + connection->bytesAvailable() > MaxMessageBytes) {
+        drop(connection);
+        return;
+    }
     QByteArray bytes = std::move(*it);
     m_received.erase(it);
     bytes += connection->readAll();
     connection->disconnect(this);
     connection->deleteLater();
+    takeWaiting();
     // A start without files that found us connects and sends nothing.
     if (!bytes.isEmpty())
         emit onRecieved(QString::fromUtf8(bytes));

@@ -9,10 +9,15 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
     // The toolkit's Japanese codecs then map characters as the Windows code page does.
     qputenv("UNICODEMAP_JP", "cp932");
+    // A save beyond the file size limit then fails with its reason instead of ending the program and every unsaved
+    // document with it.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     SingleApplication app(argc, argv, SingleApplication::userServerName());
     const QStringList args = QCoreApplication::arguments().mid(1);

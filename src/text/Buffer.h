@@ -152,6 +152,8 @@ Q_SIGNALS:
 
 private:
     friend class UndoMgr;
+    struct ReplaceRun;
+    bool flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHit);
     LineTable &lines() { return m_lines; }
     void dropOldestChange();
     bool insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, bool placed, const int32_t *breakAt,

@@ -2,7 +2,11 @@
 #include "Buffer.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
 
+#include "PageAllocator.h"
 #include "TextSearch.h"
 
 bool Buffer::isWordBegin(int64_t pos) const
@@ -21,6 +25,110 @@ bool Buffer::isWordEnd(int64_t pos) const
     return at <= 32 || charClass(m_text.at(pos - 1)) != charClass(at);
 }
 
+namespace {
+// A hit this close to the one before joins it, with the text between them, in one edit: a
+// replace-all of dense hits makes a few large edits instead of millions of small ones.
+constexpr int64_t DenseGap = 32;
+// Units of a dense run's new text whose pages are faulted in at a time.
+constexpr size_t FaultAheadUnits = size_t(1) << 19;
+// A run with this many hits is taken to go on at its rate.
+constexpr int DenseRunHits = 64;
+// Bounds the new text of one such edit, which is held in memory until the edit is made.
+constexpr int64_t MaxRunUnits = int64_t(1) << 26;
+
+inline bool isBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool hasBreak(const char16_t *p, int64_t n)
+{
+    return std::any_of(p, p + n, isBreak);
+}
+
+// Line ends in p[0, n), a CR LF pair counting once.
+int lineEnds(const char16_t *p, int64_t n)
+{
+    int ends = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        if (p[i] == u'\n' || (p[i] == u'\r' && (i + 1 == n || p[i + 1] != u'\n')))
+            ++ends;
+    }
+    return ends;
+}
+
+// Both units give the same answer to the whole-word tests as the unit before a position.
+bool sameWordSide(char16_t a, char16_t b)
+{
+    if (a <= 32 || b <= 32)
+        return (a <= 32) == (b <= 32);
+    return charClass(a) == charClass(b);
+}
+} // namespace
+
+// Dense hits found on the unchanged text, and the new text for [start, end) that replaces
+// them. The text keeps its lines up to the last hit, so lines between hits keep their numbers.
+struct Buffer::ReplaceRun
+{
+    int64_t start = -1;
+    int64_t end = 0;
+    int64_t lastOffset = 0; // where the last replacement begins in text
+    int hits = 0;
+    std::u16string text;
+    size_t faulted = 0; // units of text's room whose pages are in
+    // Lines between hits that no hit touches, with their Modified and Saved bits: the edit
+    // marks its whole range, and these get their own state back.
+    std::vector<std::pair<int, uint32_t>> untouched;
+    // Lines ended by a lone CR that one replacement per hit would mark modified: taking a hit
+    // out between the CR and an LF joins them for a moment.
+    std::vector<int> crLines;
+
+    bool isOpen() const { return start >= 0; }
+    void reset()
+    {
+        start = -1;
+        hits = 0;
+        text.clear();
+        faulted = 0;
+        untouched.clear();
+        crLines.clear();
+    }
+};
+
+// Makes the edit of an open run; false when it could not be made (then nothing changed).
+bool Buffer::flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHit)
+{
+    if (!run.isOpen())
+        return true;
+    const int64_t n = run.end - run.start;
+    const auto m = static_cast<int64_t>(run.text.size());
+    // The edit of the whole run marks the line of a CR just before it by its own rule: the line
+    // gets the state the edits of the single hits give it.
+    const int crLine = m_text.at(run.start - 1) == u'\r' && m_text.at(run.start) != u'\n'
+                           ? positionToLine(run.start) - 1
+                           : -1;
+    if (crLine >= 0)
+        run.untouched.emplace_back(crLine, m_lines.flags(crLine) & (Modified | Saved));
+    const bool ok = m - n <= GapBuffer::MaxLength - m_text.length()
+                    && replaceText(static_cast<int>(run.start), static_cast<int>(n), run.text.data(),
+                                   static_cast<int>(m), positionToLine(run.start));
+    if (ok) {
+        for (const auto &[line, states] : run.untouched) {
+            m_lines.clearFlags(line, Modified | Saved);
+            m_lines.setFlags(line, states);
+        }
+        for (int line : run.crLines) {
+            m_lines.setFlags(line, Modified);
+            m_lines.clearFlags(line, Saved);
+        }
+        count += run.hits;
+        last += static_cast<int>(m - n);
+        lastHit = static_cast<int>(run.start + run.lastOffset);
+    }
+    run.reset();
+    return ok;
+}
+
 int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_t *replacement, int replacementLength,
                        unsigned flags, int algorithm, int from, int &last, int &lastHit, bool global, bool *tooComplex)
 {
@@ -33,32 +141,134 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
 
     TextSearch search;
     const bool ok = search.setup(pattern, patternLength, flags, algorithm);
-    // Back references mean something whenever the search is an expression.
-    const bool expand = search.isRegExp();
     const QString plain = QString::fromUtf16(replacement, std::max(replacementLength, 0));
+    // Back references mean something whenever the search is an expression.
+    const bool expand = search.isRegExp() && plain.contains(u'\\');
+    const bool plainBreaks = hasBreak(reinterpret_cast<const char16_t *>(plain.utf16()), plain.size());
+    const bool wholeWord = (flags & SearchFlag::WholeWordOnly) != 0;
+    // Units before its start that an expression looks at.
+    const int64_t context = search.isRegExp() ? search.lookBehind() : 0;
+    // Game ranges would not move with the text between hits: no joined hits then.
+    const bool mayJoin = m_gameRanges.empty();
+    std::vector<Mark> marks;
 
     openUndoBlock();
+    search.beginBatch();
     int count = 0;
-    // Hits come in text order, so each edit moves the gap only from the previous one and the
+    ReplaceRun run;
+    // The unit back units before the end of the run, in the text as it will be once the run is made.
+    auto newUnitBefore = [&](int64_t back) -> char16_t {
+        const auto m = static_cast<int64_t>(run.text.size());
+        return back <= m ? run.text[static_cast<size_t>(m - back)] : m_text.at(run.start - (back - m));
+    };
+    // Hits stay in text order, so each edit moves the gap only from the previous one and the
     // whole run stays linear; one undo block takes every replacement back.
-    int hit = ok ? search.findForward(*this, from, last) : -1;
-    while (hit >= 0) {
-        const QString text = expand ? expandReplacement(plain, search.captures(), *this) : plain;
-        const int matchLength = search.m_matchLength;
-        const int textLength = static_cast<int>(text.size());
-        if (!replaceText(hit, matchLength, text, positionToLine(hit)))
+    int64_t next = from;
+    QString expanded;
+    while (ok) {
+        int64_t hit = search.findForward(*this, static_cast<int>(next), last);
+        if (hit < 0)
             break;
-        lastHit = hit;
-        last += textLength - matchLength;
-        ++count;
-        int next = hit + textLength;
+        const int64_t matchLength = search.m_matchLength;
+        if (expand)
+            expanded = expandReplacement(plain, search.captures(), *this);
+        const QString &text = expand ? expanded : plain;
+        const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
+        const int64_t textLength = text.size();
+
+        try {
+            if (run.isOpen()) {
+                // Joined only when the text between the hits is short and holds no mark, which
+                // would be lost with it.
+                const int64_t gap = hit - run.end;
+                char16_t between[DenseGap];
+                bool join = mayJoin && gap <= DenseGap
+                            && static_cast<int64_t>(run.text.size()) + gap + textLength <= MaxRunUnits;
+                // Nor after a lone CR up to an LF: the edit of the run would change the CR's line
+                // where the edits of single hits do not, or the other way round.
+                if (join && m_text.at(run.start - 1) == u'\r'
+                    && (m_text.at(hit + matchLength) == u'\n' || (run.hits == 1 && !run.crLines.empty())))
+                    join = false;
+                if (join && m_marks.count() > 0) {
+                    getMarks(marks);
+                    join = std::none_of(marks.begin(), marks.end(),
+                                        [&](const Mark &mk) { return mk.pos >= run.end && mk.pos < hit; });
+                }
+                if (join && gap > 0) {
+                    m_text.read(run.end, between, gap);
+                    if (lineEnds(between, gap) > 1) {
+                        const int first = positionToLine(run.end - 1) + 1;
+                        const int stop = positionToLine(hit);
+                        for (int line = first; line < stop; ++line)
+                            run.untouched.emplace_back(line, m_lines.flags(line) & (Modified | Saved));
+                    }
+                    run.text.append(between, static_cast<size_t>(gap));
+                }
+                if (!join) {
+                    const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
+                    if (!flushReplaceRun(run, count, last, lastHit))
+                        break;
+                    hit += shift;
+                }
+            }
+            if (!run.isOpen()) {
+                run.start = hit;
+            } else if (run.hits == DenseRunHits) {
+                // Dense: room for the rest of the range at this rate, so that the text is not
+                // copied as it grows.
+                const int64_t rest = last - run.start;
+                const int64_t guess = textLength > matchLength ? rest / matchLength * textLength + textLength : rest;
+                run.text.reserve(static_cast<size_t>(std::min(MaxRunUnits, guess)));
+            }
+            const char16_t before = run.text.empty() ? m_text.at(run.start - 1) : run.text.back();
+            if (before == u'\r' && m_text.at(hit + matchLength) == u'\n')
+                run.crLines.push_back(positionToLine(hit) - 1);
+            run.lastOffset = static_cast<int64_t>(run.text.size());
+            run.text.append(units, static_cast<size_t>(textLength));
+            if (run.text.size() > run.faulted && run.text.capacity() >= size_t(DenseRunHits) * 64) {
+                // Fresh pages are faulted in a piece at a time ahead of the writing: much cheaper than
+                // one by one as the units land on them.
+                const size_t from = run.text.size();
+                const size_t to = std::min(run.text.capacity(), from + FaultAheadUnits);
+                PageAllocator::populate(run.text.data() + from, (to - from) * sizeof(char16_t));
+                run.faulted = to;
+            }
+            run.end = hit + matchLength;
+            ++run.hits;
+        } catch (const std::bad_alloc &) {
+            // Only what was edited so far stays; the rest of the range is left as it was.
+            run.reset();
+            break;
+        }
+
+        // The next search runs on the text as it stands when it cannot tell the difference:
+        // the lines are the same, and as far as it looks back, the units before its start.
+        bool keep = !(expand ? hasBreak(units, textLength) : plainBreaks);
+        for (int64_t k = 0; keep && k < matchLength; ++k)
+            keep = !isBreak(m_text.at(hit + k));
+        // A hit taken out between a CR and an LF makes them one break: the lines change.
+        if (keep && textLength == 0 && m_text.at(run.end) == u'\n' && newUnitBefore(1) == u'\r')
+            keep = false;
+        if (keep && global) {
+            // An expression's ^ sees whether its start begins a line.
+            if (search.isRegExp() && (isBreak(newUnitBefore(1)) || (run.start == 0 && run.text.empty())))
+                keep = false;
+            for (int64_t k = 1; keep && k <= context; ++k)
+                keep = newUnitBefore(k) == m_text.at(run.end - k);
+            if (keep && wholeWord)
+                keep = sameWordSide(newUnitBefore(1), m_text.at(run.end - 1));
+        }
+        if (!keep && !flushReplaceRun(run, count, last, lastHit))
+            break;
+        next = run.isOpen() ? run.end : lastHit + textLength;
         if (!global) {
             // On to the start of the next line, whatever break ends this one (a lone CR too).
             const int64_t lineEnd = m_lines.start(positionToLine(next) + 1);
-            next = static_cast<int>(std::clamp<int64_t>(lineEnd, next, last));
+            next = std::clamp<int64_t>(lineEnd, next, last);
         }
-        hit = search.findForward(*this, next, last);
     }
+    flushReplaceRun(run, count, last, lastHit);
+    search.endBatch();
     if (tooComplex)
         *tooComplex = search.tooComplex();
     closeUndoBlock();
@@ -76,6 +286,7 @@ bool Buffer::markMatchedLines(const char16_t *pattern, int length, bool *tooComp
     if (!search.setup(pattern, length, SearchFlag::RegExp, SearchAlgorithm::RegExp))
         return false;
     // Every line but the closing entry; an empty match counts, so ^$ marks the empty lines.
+    search.beginBatch();
     for (int i = 0; i + 1 < entries; ++i) {
         if (search.matchesLine(*this, i))
             m_lines.setFlags(i, Marked);

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -229,6 +228,94 @@ private:
     std::thread m_thread;
 };
 
+// Shift_JIS and EUC-JP give some characters two codes (NEC and IBM rows, JIS X 0212): such a
+// code reads without fault but is written back as the other one.
+bool hasTwoWayCodes(const TextCodec &codec)
+{
+    return codec.encoding() == CharEncoding::ShiftJis || codec.encoding() == CharEncoding::EucJp;
+}
+
+// Bytes in one character that starts with lead, by the lead byte alone.
+int japaneseCharBytes(unsigned char lead, CharEncoding encoding)
+{
+    if (encoding == CharEncoding::ShiftJis)
+        return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+    if (lead == 0x8F)
+        return 3;
+    return lead == 0x8E || (lead >= 0xA1 && lead <= 0xFE) ? 2 : 1;
+}
+
+// Bytes at the end of [data, data + n), which starts on a character, that begin a character
+// still missing bytes.
+qint64 incompleteJapaneseTail(const char *data, qint64 n, CharEncoding encoding)
+{
+    qint64 i = 0;
+    qint64 start = 0;
+    while (i < n) {
+        start = i;
+        i += japaneseCharBytes(static_cast<unsigned char>(data[i]), encoding);
+    }
+    return i > n ? n - start : 0;
+}
+
+// The codes of a Shift_JIS or EUC-JP codec that read without fault but are written back as
+// other bytes, found once by trying every two-byte code (and every three-byte EUC-JP code).
+class TwoWayCodes
+{
+public:
+    static const TwoWayCodes &of(const TextCodec &codec)
+    {
+        static const TwoWayCodes shiftJis(CharEncoding::ShiftJis);
+        static const TwoWayCodes eucJp(CharEncoding::EucJp);
+        return codec.encoding() == CharEncoding::ShiftJis ? shiftJis : eucJp;
+    }
+
+    // Such codes in [bytes, bytes + n), which starts and ends on characters.
+    qint64 count(const char *bytes, qint64 n) const
+    {
+        const auto *u = reinterpret_cast<const unsigned char *>(bytes);
+        qint64 found = 0;
+        for (qint64 i = 0; i < n;) {
+            const int len = japaneseCharBytes(u[i], m_encoding);
+            if (len == 2 && i + 1 < n)
+                found += m_twoBytes[(u[i] << 8) | u[i + 1]];
+            else if (len == 3 && i + 2 < n)
+                found += m_threeBytes[(u[i + 1] << 8) | u[i + 2]];
+            i += len;
+        }
+        return found;
+    }
+
+private:
+    explicit TwoWayCodes(CharEncoding encoding)
+        : m_encoding(encoding)
+        , m_twoBytes(65536)
+        , m_threeBytes(encoding == CharEncoding::EucJp ? 65536 : 0)
+    {
+        const std::optional<TextCodec> codec = TextCodec::forEncoding(encoding);
+        if (!codec)
+            return;
+        auto changes = [&](const QByteArray &code) {
+            const QString c = codec->decode(code);
+            return c.size() == 1 && c[0] != QChar(ReplacementChar) && codec->encode(c) != code;
+        };
+        for (int lead = 0x80; lead <= 0xFF; ++lead) {
+            if (japaneseCharBytes(static_cast<unsigned char>(lead), encoding) != 2)
+                continue;
+            for (int trail = 0x40; trail <= 0xFE; ++trail)
+                m_twoBytes[(lead << 8) | trail] = changes(QByteArray() + char(lead) + char(trail));
+        }
+        for (size_t k = 0; k < m_threeBytes.size(); ++k) {
+            if ((k >> 8) >= 0xA1 && (k & 0xFF) >= 0xA1)
+                m_threeBytes[k] = changes(QByteArray() + char(0x8F) + char(k >> 8) + char(k & 0xFF));
+        }
+    }
+
+    CharEncoding m_encoding;
+    std::vector<uint8_t> m_twoBytes;
+    std::vector<uint8_t> m_threeBytes;
+};
+
 inline bool isContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
@@ -410,11 +497,19 @@ bool Document::load(const QString &path, const QByteArray &codecName)
         return false;
     }
 
+    // A file that gives nothing to read (the memory of a process) is refused before the text goes.
+    char first = 0;
+    if (file.peek(&first, 1) < 0) {
+        Prompter::warning(cannotRead.arg(path, file.errorString()));
+        return false;
+    }
+
     m_buffer->clear();
     Q_EMIT m_buffer->onCleared();
     qint64 invalid = 0;
+    qint64 twoWay = 0;
     QString errorText;
-    const ReadResult result = readText(file, codec, decoder, fileSize, invalid, errorText);
+    const ReadResult result = readText(file, codec, decoder, fileSize, invalid, twoWay, errorText);
     // One step for the whole load, so that maps, outline and preview see the new text.
     ++m_buffer->m_editCounter;
     if (result != ReadResult::Ok) {
@@ -433,18 +528,33 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     Q_EMIT fileLoading(100);
     setFullPath(path);
     m_lastModified = file.fileTime(QFileDevice::FileModificationTime);
+    // Remembered for the save, which asks before it writes these.
+    m_undecodable = invalid;
+    m_keptReplacementChars = invalid > 0 ? std::max<qint64>(countReplacementChars() - invalid, 0) : 0;
+    m_twoWayCodes = twoWay;
+    m_loadCodec = codec;
+    QStringList faults;
     if (invalid > 0) {
-        Prompter::warning(tr("%1 holds %2 byte sequences that are not valid %3. They are shown as \uFFFD, "
-                             "and saving the file would write that character in their place.")
-                              .arg(path)
-                              .arg(invalid)
-                              .arg(QString::fromLatin1(codec.name())));
+        faults << tr("%1 holds %2 byte sequences that are not valid %3. They are shown as \uFFFD, "
+                     "and saving the file would write that character in their place.")
+                      .arg(path)
+                      .arg(invalid)
+                      .arg(QString::fromLatin1(codec.name()));
     }
+    if (twoWay > 0) {
+        faults << tr("%1 holds %2 byte sequences that %3 reads as characters it writes with other bytes. "
+                     "Saving the file would change them.")
+                      .arg(path)
+                      .arg(twoWay)
+                      .arg(QString::fromLatin1(codec.name()));
+    }
+    if (!faults.isEmpty())
+        Prompter::warning(faults.join(QStringLiteral("\n\n")));
     return true;
 }
 
 Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTextCodec *decoder, qint64 fileSize,
-                                        qint64 &invalid, QString &errorText)
+                                        qint64 &invalid, qint64 &twoWay, QString &errorText)
 {
     const bool counted = countsInvalid(codec);
 
@@ -498,8 +608,12 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     qint64 carried = 0;
     const qint64 divisor = std::max<qint64>(fileSize, 1);
     bool last = false;
-    for (qint64 i = 0; reader ? !last : !file.atEnd(); ++i) {
-        Q_EMIT fileLoading(static_cast<int>(std::min<qint64>(i * 100 * LoadChunkSize / divisor, 100)));
+    const bool checkTwoWay = hasTwoWayCodes(codec);
+    // To the end of what can be read, whatever the size said: files of the system's own (the
+    // process information) give 0 and hold text all the same.
+    for (qint64 i = 0; !reader || !last; ++i) {
+        if (i * LoadChunkSize < fileSize)
+            Q_EMIT fileLoading(static_cast<int>(i * 100 * LoadChunkSize / divisor));
         char *data = reader ? nullptr : chunk.data() + ChunkReader::Head;
         const qint64 n = reader ? reader->next(data, last, errorText) : file.read(data, LoadChunkSize);
         if (n < 0) {
@@ -513,7 +627,9 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
         char *const buf = data - carried;
         std::memcpy(buf, carry, carried);
         qint64 have = carried + n;
-        carried = carryUtf8 ? incompleteUtf8Tail(buf, have) : 0;
+        carried = carryUtf8 ? incompleteUtf8Tail(buf, have)
+                  : checkTwoWay ? incompleteJapaneseTail(buf, have, codec.encoding())
+                                : 0;
         have -= carried;
         std::memcpy(carry, buf + have, carried);
         if (carryUtf8) {
@@ -570,6 +686,8 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
         }
         if (!counted)
             invalid += countReplacements(text);
+        if (checkTwoWay)
+            twoWay += TwoWayCodes::of(codec).count(buf, have);
         const ReadResult r = append(text);
         if (r != ReadResult::Ok)
             return r;
@@ -595,147 +713,6 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
             invalid += std::max<qint64>(countReplacements(tail), 1);
     }
     return append(tail);
-}
-
-// ---------------------------------------------------------------------------------------
-// Saving
-
-bool Document::save()
-{
-    if (m_fullPath.isEmpty())
-        return false;
-    QTextCodec *encoder = toolkitCodec(m_codec);
-    if (!encoder) {
-        Prompter::warning(tr("No QTextCodec for %1.").arg(QString::fromLatin1(m_codec.name())));
-        return false;
-    }
-    const QString cannotWrite = tr("Cannot write file %1:\n%2.");
-    auto askUnencodable = [&](qint64 count) {
-        if (count <= 0)
-            return true;
-        const QString text = tr("%1 characters of %2 cannot be written in %3 and would be replaced.\nSave anyway?")
-                                 .arg(count)
-                                 .arg(m_fullPath, QString::fromLatin1(m_codec.name()));
-        return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
-    };
-
-    // Write through a link to its target, so that the link stays a link.
-    QString target = m_fullPath;
-    QFileInfo info(m_fullPath);
-    if (info.exists()) {
-        const QString canonical = info.canonicalFilePath();
-        if (!canonical.isEmpty()) {
-            target = canonical;
-            info = QFileInfo(target);
-        }
-    }
-    // A device or pipe is written in place; replacing it would put a plain file there.
-    bool direct = info.exists() && !info.isFile();
-    QString errorText;
-    if (!direct) {
-        QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly)) {
-            qint64 invalid = 0;
-            if (!writeText(&out, encoder, invalid, errorText)) {
-                out.cancelWriting();
-                Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
-                return false;
-            }
-            if (!askUnencodable(invalid)) {
-                out.cancelWriting();
-                return false;
-            }
-            if (!out.commit()) {
-                Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
-                return false;
-            }
-        } else if (info.exists() && !QFileInfo(info.absolutePath()).isWritable()) {
-            // The folder takes no new file: the file itself is overwritten.
-            direct = true;
-        } else {
-            Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
-            return false;
-        }
-    }
-    if (direct) {
-        // The old contents go at once here, so ask before writing anything.
-        qint64 invalid = 0;
-        writeText(nullptr, encoder, invalid, errorText);
-        if (!askUnencodable(invalid))
-            return false;
-        QFile out(target);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
-            return false;
-        }
-        if (!writeText(&out, encoder, invalid, errorText) || !out.flush()) {
-            if (errorText.isEmpty())
-                errorText = out.errorString();
-            Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
-            return false;
-        }
-        out.close();
-        if (out.error() != QFileDevice::NoError) {
-            Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
-            return false;
-        }
-    }
-    m_buffer->onSaved();
-    m_lastModified = QFileInfo(target).lastModified();
-    return true;
-}
-
-bool Document::writeText(QFileDevice *file, QTextCodec *encoder, qint64 &invalid, QString &errorText)
-{
-    invalid = 0;
-    auto put = [&](const QByteArray &bytes) {
-        if (!file || bytes.isEmpty())
-            return true;
-        if (file->write(bytes) == bytes.size())
-            return true;
-        errorText = file->errorString();
-        return false;
-    };
-    if (m_bomLength != 0 && !put(m_codec.byteOrderMark()))
-        return false;
-
-    // One state for the whole file; chunks never end between the halves of a surrogate pair.
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    const GapBuffer &store = m_buffer->store();
-    const int64_t length = store.length();
-    std::vector<char16_t> copy;
-    try {
-        for (int64_t pos = 0; pos < length;) {
-            int64_t n = std::min(SaveChunkUnits, length - pos);
-            if (pos < store.gapPos() && pos + n > store.gapPos())
-                n = store.gapPos() - pos;
-            const char16_t *p = store.ptr(pos);
-            if (pos + n < length && QChar::isHighSurrogate(p[n - 1])) {
-                // Take the low half from across the gap or the chunk border.
-                copy.resize(n + 1);
-                store.read(pos, copy.data(), n + 1);
-                p = copy.data();
-                ++n;
-            }
-            int64_t encode = n;
-            const bool loneAtEnd = pos + n == length && QChar::isHighSurrogate(p[n - 1]) && !m_codec.isUtf16();
-            if (loneAtEnd)
-                --encode; // a stateful encoder would keep it back for good
-            QByteArray bytes = encoder->fromUnicode(reinterpret_cast<const QChar *>(p), static_cast<int>(encode), &state);
-            if (loneAtEnd) {
-                bytes += encoder->fromUnicode(QStringLiteral("?"));
-                ++invalid;
-            }
-            if (!put(bytes))
-                return false;
-            pos += n;
-        }
-    } catch (const std::bad_alloc &) {
-        errorText = tr("Out of memory");
-        return false;
-    }
-    invalid += state.invalidChars;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <vector>
 
 #include "Buffer.h"
@@ -98,10 +99,17 @@ Q_SIGNALS:
 
 private:
     enum class ReadResult { Ok, ReadError, TooLong, NoMemory };
+    // invalid: byte sequences read as U+FFFD; twoWay: characters the codec writes back with
+    // other bytes than they were read from.
     ReadResult readText(QFile &file, const TextCodec &codec, QTextCodec *decoder, qint64 fileSize, qint64 &invalid,
-                        QString &errorText);
-    // Writes the mark and the text; with no file, only counts the characters the codec cannot take.
-    bool writeText(QFileDevice *file, QTextCodec *encoder, qint64 &invalid, QString &errorText);
+                        qint64 &twoWay, QString &errorText);
+    // Encodes the mark and the text and hands the bytes to put, which may fail (then false).
+    // invalid: characters the codec cannot take; bytes: the bytes put.
+    bool writeText(const std::function<bool(const QByteArray &)> &put, QTextCodec *encoder, qint64 &invalid,
+                   qint64 &bytes, QString &errorText);
+    // Asks before a save writes what the codec could not read or would write with other bytes.
+    bool askLossyCodes();
+    qint64 countReplacementChars() const;
 
     Buffer *m_buffer;
     NewLineCode m_newLineCode = static_cast<NewLineCode>(0); // CR LF
@@ -110,6 +118,12 @@ private:
     QString m_fullPath;
     QString m_fileName;
     QDateTime m_lastModified;
+    // From the last load: byte sequences read as U+FFFD, the U+FFFD the file held as such, and
+    // characters the codec writes back with other bytes.
+    qint64 m_undecodable = 0;
+    qint64 m_keptReplacementChars = 0;
+    qint64 m_twoWayCodes = 0;
+    TextCodec m_loadCodec;
     std::vector<DocumentView *> m_views;
     QImage m_mapPixmap;
 };

@@ -109,7 +109,13 @@ void GapBuffer::removeRange(int64_t first, int64_t last)
         m_length -= n;
         return;
     }
-    moveGap(first);
+    // The gap takes the removed units in without moving them: only those between it and them move.
+    if (m_gapPos >= last) {
+        moveGap(last);
+        m_gapPos = first;
+    } else {
+        moveGap(first);
+    }
     m_gapLen += n;
     m_length -= n;
     if (m_length == 0 || m_gapPos == m_length) {
@@ -244,10 +250,11 @@ bool GapBuffer::reserveGapAt(int64_t pos, int64_t units)
     char16_t *data = allocUnits(cap);
     if (!data)
         return false;
-    // Every page up to the gap's end is written soon: fault them in at once.
-    PageAllocator::populate(data, (m_length + units) * sizeof(char16_t));
+    // The gap is written soon: fault its pages in at once. The text's pages come as the copy writes them, while
+    // the old block is given back piece by piece; taking them all first would hold the text twice.
     if (m_data)
         moveToBlock(data, pos, units);
+    PageAllocator::populate(data + pos, units * sizeof(char16_t));
     m_data = data;
     m_gapPos = pos;
     m_gapLen = units;

@@ -129,7 +129,13 @@ public:
             return;
         if (n > m_size - i)
             n = m_size - i;
-        moveGap(i);
+        // The gap takes the records in without moving them: only those between it and them move.
+        if (m_gapPos >= i + n) {
+            moveGap(i + n);
+            m_gapPos = i;
+        } else {
+            moveGap(i);
+        }
         m_gapLen += n;
         m_size -= n;
     }

@@ -15,6 +15,12 @@ SearchScan::SearchScan(Buffer &buffer, TextSearch &search, int from, int wrapLas
 {
     if (!search.isValid())
         m_state = State::NotFound;
+    m_search.beginBatch();
+}
+
+SearchScan::~SearchScan()
+{
+    m_search.endBatch();
 }
 
 void SearchScan::setChunkUnits(int literal, int regex)

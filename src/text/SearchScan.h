@@ -16,7 +16,11 @@ public:
     enum class State { Running, Found, NotFound };
 
     // search must already be set up; it is read, never set up again. wrapLast < 0: no wrap-around.
+    // Its chunks share one step budget, as one search over the range would have.
     SearchScan(Buffer &buffer, TextSearch &search, int from, int wrapLast);
+    ~SearchScan();
+    SearchScan(const SearchScan &) = delete;
+    SearchScan &operator=(const SearchScan &) = delete;
 
     // Units per chunk for literals and for expressions (expressions end theirs at a line start). Smaller chunks
     // only make more calls; tests use them to put chunk boundaries anywhere.

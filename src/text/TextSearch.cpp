@@ -20,6 +20,13 @@ namespace {
 // that a catastrophic one ends in well under a second.
 constexpr uint32_t MatchLimit = 10'000'000;
 constexpr uint32_t HeapLimitKiB = 256 * 1024;
+// What a match may take for free: about what a plain scan of its subject costs. A match that
+// needs more is run again with four times the limit, and the steps of its failed tries are
+// paid from the budget of the whole search, so that many lines that are each just within
+// MatchLimit cannot add up to hours.
+constexpr int64_t FreeSteps = 1024;
+constexpr int64_t FreeStepsPerUnit = 32;
+constexpr int64_t SearchStepBudget = 50'000'000;
 constexpr size_t JitStackStart = 32 * 1024;
 constexpr size_t JitStackMax = 16 * 1024 * 1024;
 constexpr int MaxQuickPattern = 65535;
@@ -129,17 +136,30 @@ struct TextSearch::Regex
         code = nullptr;
     }
 
-    // 1 match, 0 none, -1 given up (limits, memory).
-    int exec(pcre2_code *c, const char16_t *subject, size_t length, size_t offset, uint32_t opts, size_t limit)
+    // 1 match, 0 none, -1 given up (limits, memory). budget: the steps the search has left
+    // beyond the free ones; the failed tries are taken from it.
+    int exec(pcre2_code *c, const char16_t *subject, size_t length, size_t offset, uint32_t opts, size_t limit,
+             int64_t &budget)
     {
         pcre2_set_offset_limit(context, limit);
         const auto s = reinterpret_cast<PCRE2_SPTR16>(subject);
-        int rc = pcre2_match(c, s, length, offset, opts, matchData, context);
-        if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
-            rc = pcre2_match(c, s, length, offset, opts | PCRE2_NO_JIT, matchData, context);
-        if (rc >= 0)
-            return 1;
-        return rc == PCRE2_ERROR_NOMATCH ? 0 : -1;
+        const int64_t remaining = static_cast<int64_t>(length - std::min(offset, length));
+        int64_t steps = std::min<int64_t>(MatchLimit, FreeSteps + FreeStepsPerUnit * remaining);
+        for (;;) {
+            pcre2_set_match_limit(context, static_cast<uint32_t>(steps));
+            int rc = pcre2_match(c, s, length, offset, opts, matchData, context);
+            if (rc == PCRE2_ERROR_JIT_STACKLIMIT)
+                rc = pcre2_match(c, s, length, offset, opts | PCRE2_NO_JIT, matchData, context);
+            if (rc >= 0)
+                return 1;
+            if (rc != PCRE2_ERROR_MATCHLIMIT)
+                return rc == PCRE2_ERROR_NOMATCH ? 0 : -1;
+            budget -= steps;
+            const int64_t more = std::min<int64_t>({steps * 4, MatchLimit, budget});
+            if (more <= steps)
+                return -1;
+            steps = more;
+        }
     }
 };
 
@@ -317,7 +337,6 @@ bool TextSearch::setupRegex()
             r.context = pcre2_match_context_create(nullptr);
             if (!r.context)
                 return false;
-            pcre2_set_match_limit(r.context, MatchLimit);
             pcre2_set_depth_limit(r.context, MatchLimit);
             pcre2_set_heap_limit(r.context, HeapLimitKiB);
             r.jitStack = pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr);
@@ -645,7 +664,7 @@ int64_t TextSearch::scanBackward(const GapBuffer &text, int64_t lo, int64_t hiEn
 // subject begins a little before pos so that ^, \b and look-behind see the text there; the
 // gap is moved out of the subject when it splits it. 1 match, 0 none, -1 given up.
 int TextSearch::regexMatch(Buffer &buffer, int64_t lineStart, int64_t end, int64_t pos, int64_t startLimit,
-                           bool anchored, int64_t &start, int64_t &stop)
+                           bool anchored, bool allowEmpty, int64_t &start, int64_t &stop)
 {
     Regex &r = *m_regex;
     pcre2_code *code = r.code;
@@ -673,9 +692,9 @@ int TextSearch::regexMatch(Buffer &buffer, int64_t lineStart, int64_t end, int64
             buffer.moveGap(subjectStart);
     }
     const char16_t *subject = end > subjectStart ? buffer.charPtr(subjectStart) : EmptySubject;
-    const uint32_t options = subjectStart > lineStart ? PCRE2_NOTBOL : 0;
+    const uint32_t options = (subjectStart > lineStart ? PCRE2_NOTBOL : 0) | (allowEmpty ? 0 : PCRE2_NOTEMPTY);
     const int rc = r.exec(code, subject, static_cast<size_t>(end - subjectStart), static_cast<size_t>(pos - subjectStart),
-                          options, static_cast<size_t>(startLimit - subjectStart));
+                          options, static_cast<size_t>(startLimit - subjectStart), m_stepBudget);
     if (rc <= 0) {
         if (rc < 0)
             m_tooComplex = true;
@@ -699,22 +718,34 @@ int64_t TextSearch::regexForward(Buffer &buffer, int64_t from, int64_t last)
 {
     const int64_t length = buffer.size();
     const int entries = buffer.lineTable().count();
-    int line = buffer.positionToLine(from);
+    // Searches that go on from the last hit start on its line or the next: no lookup then.
+    auto holds = [&](int line) {
+        return line >= 0 && line + 1 < entries && buffer.lineStartPosition(line) <= from
+               && from < buffer.lineStartPosition(line + 1);
+    };
+    int line = m_lineHint;
+    if (from >= length || !holds(line)) {
+        ++line;
+        if (from >= length || !holds(line))
+            line = buffer.positionToLine(from);
+    }
     int64_t pos = from;
     for (;;) {
         const int64_t ls = buffer.lineStartPosition(line);
         const int64_t next = line + 1 < entries ? buffer.lineStartPosition(line + 1) : length;
         const int64_t end = textEnd(buffer, ls, next);
+        m_lineHint = line;
         if (pos < end) {
             int64_t s = 0;
             int64_t e = 0;
-            const int rc = regexMatch(buffer, ls, end, pos, std::min(end, last - 1), false, s, e);
+            // Empty matches are passed over, so that optional and line-end alternatives do not
+            // end the search; the first other match on a line decides, and one that runs past
+            // the range is no hit.
+            const int rc = regexMatch(buffer, ls, end, pos, std::min(end, last - 1), false, false, s, e);
             if (rc < 0)
                 return -1;
             if (rc > 0) {
-                // The first match on a line decides: an empty one ends the search, and one
-                // that runs past the range is no hit.
-                if (e == s || e > last)
+                if (e > last)
                     return -1;
                 m_matchLength = static_cast<int>(e - s);
                 return s;
@@ -751,7 +782,7 @@ int64_t TextSearch::regexBackward(Buffer &buffer, int64_t from)
             while (p <= limit) {
                 int64_t s = 0;
                 int64_t e = 0;
-                const int rc = regexMatch(buffer, ls, end, p, limit, false, s, e);
+                const int rc = regexMatch(buffer, ls, end, p, limit, false, true, s, e);
                 if (rc < 0)
                     return -1;
                 if (rc == 0)
@@ -769,7 +800,7 @@ int64_t TextSearch::regexBackward(Buffer &buffer, int64_t from)
         for (int64_t q = std::min(bestEnd - 1, limit); q > best; --q) {
             int64_t s = 0;
             int64_t e = 0;
-            const int rc = regexMatch(buffer, ls, end, q, q, true, s, e);
+            const int rc = regexMatch(buffer, ls, end, q, q, true, true, s, e);
             if (rc < 0)
                 return -1;
             if (rc > 0) {
@@ -796,7 +827,9 @@ bool TextSearch::matchesLine(Buffer &buffer, int line)
     const int64_t end = textEnd(buffer, ls, next);
     int64_t s = 0;
     int64_t e = 0;
-    if (regexMatch(buffer, ls, end, ls, end, false, s, e) <= 0)
+    if (!m_batch)
+        m_stepBudget = SearchStepBudget;
+    if (regexMatch(buffer, ls, end, ls, end, false, true, s, e) <= 0)
         return false;
     m_matchLength = static_cast<int>(e - s);
     return true;
@@ -822,9 +855,27 @@ int64_t TextSearch::backwardOnce(Buffer &buffer, int64_t from, int64_t lowest)
     return scanBackward(buffer.store(), m_backFromLowest ? std::max<int64_t>(lowest, 0) : 0, length, from - 1);
 }
 
+int TextSearch::lookBehind() const
+{
+    return m_regex && m_regex->code ? static_cast<int>(m_regex->contextBefore - 1) : 0;
+}
+
+void TextSearch::beginBatch()
+{
+    m_batch = true;
+    m_stepBudget = SearchStepBudget;
+}
+
+void TextSearch::endBatch()
+{
+    m_batch = false;
+}
+
 int TextSearch::findForward(Buffer &buffer, int from, int last)
 {
     m_tooComplex = false;
+    if (!m_batch)
+        m_stepBudget = SearchStepBudget;
     if (!isValid())
         return -1;
     const int64_t length = buffer.size();
@@ -845,6 +896,8 @@ int TextSearch::findForward(Buffer &buffer, int from, int last)
 int TextSearch::findBackward(Buffer &buffer, int from, int lowest)
 {
     m_tooComplex = false;
+    if (!m_batch)
+        m_stepBudget = SearchStepBudget;
     if (!isValid())
         return -1;
     const int64_t length = buffer.size();

@@ -40,7 +40,8 @@ public:
     void clear();
 
     // The first hit that starts at or after from and ends at or before last (last < 0 or
-    // beyond the text: the text length); -1 when none.
+    // beyond the text: the text length); -1 when none. An expression's empty matches are
+    // passed over, never hits: x* finds the first run of x.
     int findForward(Buffer &buffer, int from, int last = -1);
     // The last hit before from (from < 0 or beyond the text: the text length); -1 when none.
     int findBackward(Buffer &buffer, int from, int lowest = 0);
@@ -48,13 +49,23 @@ public:
     // match included.
     bool matchesLine(Buffer &buffer, int line);
 
+    // An expression search may spend only so many backtracking steps beyond a plain scan of
+    // its text before it is given up as too complex. Each search has that budget of its own,
+    // except that the searches between beginBatch() and endBatch() share one (a replace-all,
+    // a marking pass), so that they give up as a whole.
+    void beginBatch();
+    void endBatch();
+
     bool isValid() const { return m_searchFn != nullptr || m_regex != nullptr; }
     bool isRegExp() const { return m_algorithm == SearchAlgorithm::RegExp; }
     unsigned flags() const { return m_flags; }
     int algorithm() const { return m_algorithm; }
     int patternLength() const { return m_patternLength; }
+    // Units before a search's start that the expression may look at (look-behind, \b); 0 for
+    // the literal algorithms.
+    int lookBehind() const;
     // The last search gave up on an expression that needed more than its step or memory
-    // limit; its result was "no hit".
+    // limit, or than what was left of the budget; its result was "no hit".
     bool tooComplex() const { return m_tooComplex; }
     const Captures &captures() const { return m_matches; }
     // Why the last setup of an expression failed ("missing closing parenthesis at 3"); empty
@@ -91,7 +102,7 @@ private:
     int64_t shiftAndBackward(const char16_t *t, int64_t lo, int64_t hi, int64_t sMax) const;
 
     int regexMatch(Buffer &buffer, int64_t lineStart, int64_t textEnd, int64_t pos, int64_t startLimit,
-                   bool anchored, int64_t &start, int64_t &end);
+                   bool anchored, bool allowEmpty, int64_t &start, int64_t &end);
     int64_t regexForward(Buffer &buffer, int64_t from, int64_t last);
     int64_t regexBackward(Buffer &buffer, int64_t from);
 
@@ -111,6 +122,9 @@ private:
     uint16_t m_shift[256] = {};
     uint16_t m_backShift[256] = {};
     bool m_tooComplex = false;
+    bool m_batch = false;
+    int64_t m_stepBudget = 0;
+    int m_lineHint = 0;
     QString m_errorText;
     mutable std::vector<char16_t> m_bridge;
 };

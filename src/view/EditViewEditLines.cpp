@@ -63,9 +63,21 @@ void EditView::replaceToCurrentNewLine()
         const int to = lineLimit(*b, line);
         if (to == from || (to - from == nl.size() && b->isMatchedString(from, nl)))
             continue;
-        records += 2;
-        growth += std::max<int64_t>(0, nl.size() - (to - from));
-        removed += to - from;
+        // Counted as the batch will edit it, shared ends left out: room taken for records that never come is
+        // memory touched for nothing (LF to CR LF is one insertion per line, not a removal and an insertion).
+        int n = to - from;
+        int m = int(nl.size());
+        int head = 0;
+        while (head < n && head < m && b->charAt(from + head) == nl[head].unicode())
+            ++head;
+        int tail = 0;
+        while (tail < n - head && tail < m - head && b->charAt(to - 1 - tail) == nl[m - 1 - tail].unicode())
+            ++tail;
+        n -= head + tail;
+        m -= head + tail;
+        records += (n > 0) + (m > 0);
+        growth += std::max(0, m - n);
+        removed += n;
     }
     if (records == 0)
         return;

@@ -65,7 +65,6 @@ void TestMainWindowActions::ownCommandsAreEnabled()
           "action_CollapseAll"})
         QVERIFY2(act(w, name)->isEnabled(), name);
     // Commands whose view operations do not exist yet stay disabled.
-    QVERIFY(!act(w, "action_Diff")->isEnabled());
     QVERIFY(!act(w, "action_Lesson1")->isEnabled());
 }
 

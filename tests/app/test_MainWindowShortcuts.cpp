@@ -250,22 +250,12 @@ void TestMainWindowShortcuts::viSetAtStartWhenViIsOn()
 void TestMainWindowShortcuts::everyActionIsEnabled()
 {
     static const QSet<QString> stillToCome = {
-        // dialogs, help pages and settings commands
-        "action_About", "action_OnePointTips", "action_RegExpHelp", "action_ShortCutKey", "action_Tutorial",
-        "action_FAQ", "action_JumpToLine", "action_MarksList", "action_Diff", "action_TypeSettings",
-        "action_GlobalSettings",
         // the practice game and the start page
         "action_Lesson1", "action_Lesson2", "action_Lesson3", "action_Lesson4", "action_GameStatistics",
         "action_ClearGameRecord", "action_GameRanking", "action_StartPage",
         // tags, outline, preview, member definitions
         "action_TagJump", "action_JumpToDefinition", "action_ReturnFromTagsJump", "action_Outline",
         "action_HTMLPreview", "action_CopyImplementationText",
-        // view tools and character conversions
-        "action_CountTokenNumber", "action_Dump", "action_to_lt_gt", "action_lt_gt_to", "action_TabToSpace",
-        "action_ToUpperCase", "action_ToLowerCase", "action_HiraganaToKatakana", "action_KatakanaToHiragana",
-        "action_HanKanaToZenKana", "action_ZenKanaToHanKana", "action_HanNumberToZenNumber",
-        "action_ZenNumberToHanNumber", "action_HanAlnumToZenAlnum", "action_ZenAlnumToHanAlnum",
-        "action_HanCharToZenChar", "action_ZenCharToHanChar",
         // the ex command line
         "action_ExCommand",
     };

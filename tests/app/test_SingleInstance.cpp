@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -89,6 +90,63 @@ bool readWithin(int fd, void *buffer, size_t size, int timeoutMs)
     pollfd p { fd, POLLIN, 0 };
     return ::poll(&p, 1, timeoutMs) == 1 && ::read(fd, buffer, size) == ssize_t(size);
 }
+
+// A forked child that reports through a pipe; killed when this goes.
+struct ForkedChild
+{
+    explicit ForkedChild(const std::function<void(int report)> &body)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(channel[0]);
+            body(channel[1]);
+            ::_exit(0);
+        }
+        ::close(channel[1]);
+        report = channel[0];
+    }
+    ~ForkedChild()
+    {
+        stop();
+        if (report >= 0)
+            ::close(report);
+    }
+    void stop()
+    {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+
+    pid_t pid = -1;
+    int report = -1;
+};
+
+// One whole message on a connection of its own, as a second start sends it. The socket lives until the event loop
+// has written the message and closed it.
+bool sendMessage(const QByteArray &message)
+{
+    auto *sender = new QLocalSocket;
+    QObject::connect(sender, &QLocalSocket::disconnected, sender, &QObject::deleteLater);
+    sender->connectToServer(SingleApplication::userServerName());
+    if (!sender->waitForConnected(processTimeout)) {
+        delete sender;
+        return false;
+    }
+    sender->write(message);
+    sender->disconnectFromServer();
+    return true;
+}
+
+int openFileCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
 } // namespace
 
 class TestSingleInstance : public QObject
@@ -107,6 +165,10 @@ private slots:
     void startWithoutFilesOpensItsOwnWindow();
     void staleSocketDoesNotStopNewInstance();
     void otherUsersServerGetsNothing();
+    void heldConnectionsAreBounded();
+    void burstLosesNothing();
+    void idleConnectionDropped();
+    void overlongMessageDropped();
 
 private:
     static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
@@ -211,11 +273,7 @@ void TestSingleInstance::emptyConnectionIsNoMessage()
     silent.disconnectFromServer();
     QTest::qWait(50);
 
-    QLocalSocket sender;
-    sender.connectToServer(SingleApplication::userServerName());
-    QVERIFY(sender.waitForConnected(processTimeout));
-    sender.write("/d");
-    sender.disconnectFromServer();
+    QVERIFY(sendMessage("/d"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
     QCOMPARE(received(0), QStringLiteral("/d"));
 }
@@ -264,12 +322,8 @@ void TestSingleInstance::otherUsersServerGetsNothing()
     const QString path = dir.filePath(SingleApplication::userServerName());
     const QByteArray encodedPath = QFile::encodeName(path);
 
-    int channel[2];
-    QCOMPARE(::pipe(channel), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    ForkedChild child([&](int report) {
         // The other user's process squats on our server name, open to everyone, and counts what it is sent.
-        ::close(channel[0]);
         if (::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(2);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -278,7 +332,7 @@ void TestSingleInstance::otherUsersServerGetsNothing()
             || ::chmod(encodedPath.constData(), 0777) != 0)
             ::_exit(3);
         const char ready = 'r';
-        if (::write(channel[1], &ready, 1) != 1)
+        if (::write(report, &ready, 1) != 1)
             ::_exit(4);
         const int connection = ::accept(fd, nullptr, nullptr);
         long long total = 0;
@@ -286,27 +340,119 @@ void TestSingleInstance::otherUsersServerGetsNothing()
         ssize_t n;
         while ((n = ::read(connection, buffer, sizeof buffer)) > 0)
             total += n;
-        if (::write(channel[1], &total, sizeof total) != ssize_t(sizeof total))
+        if (::write(report, &total, sizeof total) != ssize_t(sizeof total))
             ::_exit(5);
-        ::_exit(0);
-    }
-    QVERIFY(pid > 0);
-    ::close(channel[1]);
-    const auto cleanup = qScopeGuard([&] {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        ::close(channel[0]);
     });
+    QVERIFY(child.pid > 0);
     char ready = 0;
-    QVERIFY(readWithin(channel[0], &ready, 1, processTimeout));
+    QVERIFY(readWithin(child.report, &ready, 1, processTimeout));
 
     ChildProcess start({QStringLiteral("secret.txt")}, m_work.path(), dir.path());
     long long total = -1;
-    QVERIFY(readWithin(channel[0], &total, sizeof total, processTimeout));
+    QVERIFY(readWithin(child.report, &total, sizeof total, processTimeout));
     QCOMPARE(total, 0LL);
     // The start opened a window of its own instead of ending.
     QTRY_VERIFY_WITH_TIMEOUT(ownServerListens(path), processTimeout);
     QCOMPARE(start.state(), QProcess::Running);
+}
+
+// Clients that connect and never close: the server keeps only a few of them, closes the rest at once, drops the
+// kept ones when they stay idle, and goes on listening and receiving.
+void TestSingleInstance::heldConnectionsAreBounded()
+{
+    app()->setIdleTimeout(1000);
+    const auto restore = qScopeGuard([] { app()->setIdleTimeout(5000); });
+    const int before = openFileCount();
+    const QByteArray path = QFile::encodeName(serverPath());
+
+    ForkedChild child([&](int report) {
+        rlimit files {};
+        ::getrlimit(RLIMIT_NOFILE, &files);
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+        const int wanted = int(std::min<rlim_t>(1500, files.rlim_cur - 64));
+        int connected = 0;
+        for (int i = 0; i < wanted; ++i) {
+            // Without waiting: once the queues are full the system refuses further connections.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            const sockaddr_un addr = socketAddress(path);
+            if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0)
+                ++connected;
+            if (i % 50 == 49)
+                ::usleep(20000); // time for the server to take some
+        }
+        if (::write(report, &connected, sizeof connected) != ssize_t(sizeof connected))
+            ::_exit(2);
+        ::pause(); // holds them all until killed
+    });
+    QVERIFY(child.pid > 0);
+    int connected = 0;
+    bool reported = false;
+    QTRY_VERIFY_WITH_TIMEOUT(reported || (reported = readWithin(child.report, &connected, sizeof connected, 0)),
+                             processTimeout);
+    QVERIFY2(connected >= SingleApplication::MaxConnections + SingleApplication::MaxWaitingConnections,
+             qPrintable(QString::number(connected)));
+    QCoreApplication::processEvents();
+    QVERIFY(app()->isListening());
+    QVERIFY(QFileInfo::exists(serverPath()));
+    const int bound = before + SingleApplication::MaxConnections + SingleApplication::MaxWaitingConnections + 4;
+    QVERIFY2(openFileCount() <= bound,
+             qPrintable(QStringLiteral("%1 files open, %2 before").arg(openFileCount()).arg(before)));
+    // They go when they have been idle, a few at a time; once the flood ends, a hand-over comes through.
+    QTest::qWait(1500);
+    QVERIFY(openFileCount() <= bound);
+    QVERIFY(app()->isListening());
+    child.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(openFileCount() <= before + 4, processTimeout);
+    QVERIFY(sendMessage("/after-the-flood"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
+    QCOMPARE(received(0), QStringLiteral("/after-the-flood"));
+}
+
+// A burst of starts, more than are read at once (but within what the system queues): every message arrives.
+void TestSingleInstance::burstLosesNothing()
+{
+    const int starts = 40;
+    std::vector<std::unique_ptr<QLocalSocket>> clients;
+    for (int i = 0; i < starts; ++i) {
+        clients.push_back(std::make_unique<QLocalSocket>());
+        clients.back()->connectToServer(SingleApplication::userServerName());
+        QVERIFY(clients.back()->waitForConnected(processTimeout));
+        clients.back()->write(QByteArray("/burst") + QByteArray::number(i));
+        clients.back()->disconnectFromServer();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), starts, processTimeout);
+    QSet<QString> got;
+    for (int i = 0; i < starts; ++i)
+        got.insert(received(i));
+    QCOMPARE(got.size(), starts);
+}
+
+// A client that sends part of a message and then nothing: dropped, and what it sent is no hand-over.
+void TestSingleInstance::idleConnectionDropped()
+{
+    app()->setIdleTimeout(200);
+    const auto restore = qScopeGuard([] { app()->setIdleTimeout(5000); });
+    QLocalSocket client;
+    client.connectToServer(SingleApplication::userServerName());
+    QVERIFY(client.waitForConnected(processTimeout));
+    client.write("/half");
+    client.flush();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, processTimeout);
+    QCOMPARE(m_spy->count(), 0);
+}
+
+// A message beyond the limit is dropped unread with its connection.
+void TestSingleInstance::overlongMessageDropped()
+{
+    QLocalSocket client;
+    client.connectToServer(SingleApplication::userServerName());
+    QVERIFY(client.waitForConnected(processTimeout));
+    client.write(QByteArray(SingleApplication::MaxMessageBytes + 10, 'x'));
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, processTimeout);
+    QTest::qWait(50);
+    QCOMPARE(m_spy->count(), 0);
+    QVERIFY(app()->isListening());
 }
 
 int main(int argc, char *argv[])

@@ -12,6 +12,7 @@
 #include "Buffer.h"
 #include "Document.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 namespace {
 const QString Japanese = QStringLiteral("日本語のテキストです。かな、カナ、漢字。");
@@ -35,17 +36,8 @@ QByteArray bomOf(const char *codecName)
     return QByteArray();
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
+bool writeFile(const QString &path, const QByteArray &bytes) { return TestFiles::write(path, bytes); }
+QByteArray readFile(const QString &path) { return TestFiles::read(path); }
 
 // A text whose encoded form puts splitChar across the first 1 MiB border of the load
 // (counted after the mark), with Japanese lines first so that detection sees them.

@@ -3,6 +3,7 @@
 
 #include "Buffer.h"
 #include "TextSearch.h"
+#include "UndoMgr.h"
 
 namespace {
 
@@ -114,6 +115,50 @@ QString escaped(const QString &p)
     return r;
 }
 
+// Replace-all as one replacement edit per hit, each search made on the text as it stands after
+// the edits before it: what the joined edits of dense hits must come to.
+int perHitReplace(Buffer &b, const QString &pattern, const QString &rep, unsigned flags, int algorithm, int from,
+                  int &last, int &lastHit, bool global)
+{
+    lastHit = -1;
+    if (last < 0 || last > b.size())
+        last = int(b.size());
+    TextSearch s;
+    if (!s.setup(pattern, flags, algorithm))
+        return 0;
+    b.openUndoBlock();
+    int count = 0;
+    for (int hit = s.findForward(b, from, last); hit >= 0;) {
+        const QString text = s.isRegExp() ? expandReplacement(rep, s.captures(), b) : rep;
+        const int matchLength = s.m_matchLength;
+        b.replaceText(hit, matchLength, text, b.positionToLine(hit));
+        lastHit = hit;
+        last += int(text.size()) - matchLength;
+        ++count;
+        int next = hit + int(text.size());
+        if (!global) {
+            const int64_t lineEnd = b.lineStartPosition(b.positionToLine(next) + 1);
+            next = int(std::clamp<int64_t>(lineEnd, next, last));
+        }
+        hit = s.findForward(b, next, last);
+    }
+    b.closeUndoBlock();
+    return count;
+}
+
+// What an edit leaves that the user can see besides the text: line states and marks.
+QString stateOf(const Buffer &b)
+{
+    QString s = all(b) + QLatin1Char('|');
+    for (int i = 0; i <= b.lineCount(); ++i)
+        s += QString::number(b.lineFlags(i) & (Modified | Saved));
+    std::vector<Mark> marks;
+    b.getMarks(marks);
+    for (const Mark &m : marks)
+        s += QStringLiteral(" %1@%2").arg(QLatin1Char(m.name)).arg(m.pos);
+    return s;
+}
+
 } // namespace
 
 class TestReplaceAll : public QObject
@@ -124,6 +169,8 @@ private Q_SLOTS:
     void cases_data();
     void cases();
     void modelAndUndo();
+    void denseHitsAsPerHit();
+    void denseHitsOneEdit();
     void rangeFollowsReplacements();
     void changeListEmptied();
     void marksAndFlags();
@@ -167,6 +214,8 @@ void TestReplaceAll::cases_data()
     QTest::newRow("look-behind sees the replaced text") << "aaaa" << "(?<=a)a" << "b" << re << 6 << true << "abab"
                                                          << 2;
     QTest::newRow("empty matches replace nothing") << "abc" << "x*" << "y" << re << 6 << true << "abc" << 0;
+    QTest::newRow("line-end alternative over empty lines") << "ab\n\ncd\n\nef" << "([^a])|$" << "<\\1>" << re << 6
+                                                          << true << "a<b>\n\n<c><d>\n\n<e><f>" << 5;
     QTest::newRow("whole word expression") << "ab bc bcd" << "b\\w*" << "X" << (re | SearchFlag::WholeWordOnly) << 6
                                             << true << "ab X X" << 2;
     QTest::newRow("ignore case") << "Ab aB" << "ab" << "c" << unsigned(SearchFlag::IgnoreCase) << 5 << true << "c c"
@@ -258,6 +307,111 @@ void TestReplaceAll::modelAndUndo()
         b.redo();
         QCOMPARE(all(b), expected);
     }
+}
+
+// Dense hits are replaced in joined edits; text, count, range, last hit, line states, marks,
+// undo and redo come out as with one edit per hit. Seeded random texts full of hits.
+void TestReplaceAll::denseHitsAsPerHit()
+{
+    quint32 seed = 4242;
+    if (qEnvironmentVariableIsSet("TLN_SEED"))
+        seed = qEnvironmentVariableIntValue("TLN_SEED");
+    QRandomGenerator rng(seed);
+    const QStringList pieces = {"a", "a", "b", "ab", " ", "x", "\n", "\n", "\r\n", "\r", "\n\n", "\u3042", "_"};
+    struct Spec { const char *pattern; unsigned flags; };
+    const unsigned re = SearchFlag::RegExp;
+    const unsigned ww = SearchFlag::WholeWordOnly;
+    const Spec specs[] = {{".", re}, {"a", 0}, {"a", ww}, {"[ab]", re}, {"\\w", re}, {"(?<=a)b", re}, {"\\bb", re},
+                          {"a|$", re}, {"b*", re}, {"x?a", re}, {"(a)(b)?", re}, {"^.", re}, {".$", re},
+                          {"a\\s", re}, {"ab", ww}, {"\\w+", re | ww}, {"[^a]", re}, {"a", SearchFlag::IgnoreCase}};
+    const QStringList replacements = {"", "x", "xy", "A", "\n", "\\2\\1", "<\\0>", "a", "b", "\r\n"};
+    for (int round = 0; round < 600; ++round) {
+        QString text;
+        const int pieceCount = rng.bounded(120);
+        for (int i = 0; i < pieceCount; ++i)
+            text += pieces[rng.bounded(int(pieces.size()))];
+        const Spec &spec = specs[rng.bounded(int(std::size(specs)))];
+        const QString pattern = QString::fromLatin1(spec.pattern);
+        const QString rep = replacements[rng.bounded(int(replacements.size()))];
+        const bool global = rng.bounded(4) != 0;
+        const int len = int(text.size());
+        const int from = len && rng.bounded(3) == 0 ? rng.bounded(len) : 0;
+        const int last = rng.bounded(3) == 0 ? from + rng.bounded(len - from + 1) : -1;
+
+        Buffer ours;
+        Buffer ref;
+        int markAt[3];
+        for (int &m : markAt)
+            m = rng.bounded(len + 2);
+        for (Buffer *b : {&ours, &ref}) {
+            fill(*b, text);
+            // Some lines modified and saved, some only modified, marks here and there.
+            if (len > 4) {
+                b->insertText(len / 4, QStringLiteral("q"));
+                b->onSaved();
+                b->insertText(len / 2, QStringLiteral("\n"));
+            }
+            for (int k = 0; k < 3; ++k)
+                b->setMark(std::min<int>(markAt[k], int(b->size())), char('a' + k));
+        }
+        const QString before = stateOf(ours);
+        QCOMPARE(stateOf(ref), before);
+
+        int lastOurs = last;
+        int lastRef = last;
+        int hitOurs = -2;
+        int hitRef = -2;
+        const int got = ours.replaceAll(reinterpret_cast<const char16_t *>(pattern.utf16()), int(pattern.size()),
+                                        reinterpret_cast<const char16_t *>(rep.utf16()), int(rep.size()), spec.flags,
+                                        SearchAlgorithm::Tessolin, from, lastOurs, hitOurs, global);
+        const int expected = perHitReplace(ref, pattern, rep, spec.flags, SearchAlgorithm::Tessolin, from, lastRef,
+                                           hitRef, global);
+        const QString after = stateOf(ref);
+        if (got != expected || stateOf(ours) != after || lastOurs != lastRef || hitOurs != hitRef)
+            qWarning("seed %u round %d pattern %s replacement %s global %d from %d last %d before %s", seed, round,
+                     spec.pattern, qPrintable(rep.toUtf8().toPercentEncoding()), global, from, last,
+                     qPrintable(before.toUtf8().toPercentEncoding(" |@")));
+        QCOMPARE(got, expected);
+        QCOMPARE(stateOf(ours), after);
+        QCOMPARE(lastOurs, lastRef);
+        QCOMPARE(hitOurs, hitRef);
+        QCOMPARE(ours.isModified(), ref.isModified());
+        if (got == 0)
+            continue;
+        ours.undo();
+        ref.undo();
+        QCOMPARE(stateOf(ours), stateOf(ref));
+        QCOMPARE(all(ours), all(ref));
+        ours.redo();
+        ref.redo();
+        QCOMPARE(stateOf(ours), after);
+    }
+}
+
+// Every character of a text of many lines: one edit, so one undo record pair, whatever the count.
+void TestReplaceAll::denseHitsOneEdit()
+{
+    Buffer b;
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("line %1 of the text\n").arg(i) + (i % 7 == 0 ? QStringLiteral("\n") : QString());
+    fill(b, text);
+    const int records = b.undoMgr()->recordCount();
+    QCOMPARE(replaceAll(b, QStringLiteral("."), QStringLiteral("x"), SearchFlag::RegExp, 6), int(text.size()) - text.count(QLatin1Char('\n')));
+    QCOMPARE(b.undoMgr()->recordCount() - records, 2);
+    QString expected = text;
+    for (QChar &c : expected) {
+        if (c != QLatin1Char('\n'))
+            c = QLatin1Char('x');
+    }
+    QCOMPARE(all(b), expected);
+    // The empty lines between were not touched.
+    for (int line = 0; line < b.lineCount(); ++line)
+        QCOMPARE(bool(b.lineFlags(line) & Modified), b.lineSize(line) > 1);
+    b.undo();
+    QCOMPARE(all(b), text);
+    for (int line = 0; line < b.lineCount(); ++line)
+        QCOMPARE(b.lineFlags(line) & Modified, 0u);
 }
 
 void TestReplaceAll::rangeFollowsReplacements()

@@ -52,6 +52,7 @@ private slots:
     void wrapAroundStopsAtItsBound();
     void invalidSearchFindsNothing();
     void tooComplexEndsTheScan();
+    void chunksShareOneBudget();
 };
 
 void TestSearchScan::chunksFindWhatOneSearchFinds_data()
@@ -183,6 +184,19 @@ void TestSearchScan::tooComplexEndsTheScan()
     TextSearch search;
     QVERIFY(search.setup(QStringLiteral("(a+)+$"), 4, 6));
     SearchScan scan(b, search, 0, -1);
+    QCOMPARE(scan.run(), SearchScan::State::NotFound);
+    QVERIFY(scan.tooComplex());
+}
+
+// Many short lines, each searched within its own limit and chunk, still end as one search that gave up.
+void TestSearchScan::chunksShareOneBudget()
+{
+    Buffer b;
+    fill(b, (QString(21, QLatin1Char('x')) + QLatin1Char('\n')).repeated(4350) + QStringLiteral("xxy\n"));
+    TextSearch search;
+    QVERIFY(search.setup(QStringLiteral("(x+x+)+[yz]"), SearchFlag::RegExp, SearchAlgorithm::RegExp));
+    SearchScan scan(b, search, 0, -1);
+    scan.setChunkUnits(1000, 1000);
     QCOMPARE(scan.run(), SearchScan::State::NotFound);
     QVERIFY(scan.tooComplex());
 }

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void captures();
     void gapInsideLine();
     void catastrophicPattern();
+    void budgetPerSearch();
     void deepButSane();
 };
 
@@ -75,6 +76,11 @@ void TestTextSearchRegex::forward_data()
     QTest::newRow("ignore case not latin-1") << u(0xC0) << u(0xE0) << ic << 0 << -1 << -1 << 0;
     QTest::newRow("from at a line break") << "ab\ncd" << "c" << 0u << 2 << -1 << 3 << 1;
     QTest::newRow("empty lines skipped") << "a\n\n\nb" << "b" << 0u << 1 << -1 << 4 << 1;
+    QTest::newRow("empty matches passed over") << "bbb\naaa" << "a*" << 0u << 0 << -1 << 4 << 3;
+    QTest::newRow("empty matches past CR LF") << "b\r\n\r\nxaa" << "a*" << 0u << 0 << -1 << 6 << 2;
+    QTest::newRow("line-end alternative goes on") << "ab\ncd" << "(c)|$" << 0u << 0 << -1 << 3 << 1;
+    QTest::newRow("empty alternative first") << "xb" << "x*|b" << 0u << 1 << -1 << 1 << 1;
+    QTest::newRow("only empty matches") << "ab\n\ncd" << "^|$" << 0u << 0 << -1 << -1 << 0;
 }
 
 void TestTextSearchRegex::forward()
@@ -206,6 +212,40 @@ void TestTextSearchRegex::catastrophicPattern()
     // A sane pattern afterwards clears the state.
     QVERIFY(s.setup(QStringLiteral("second"), SearchFlag::RegExp, 0));
     QCOMPARE(s.findForward(b, 0, -1), (1 << 20) + 2);
+    QVERIFY(!s.tooComplex());
+}
+
+// Many short lines, each within the limit of one match, add up to one search that gives up.
+void TestTextSearchRegex::budgetPerSearch()
+{
+    Buffer b;
+    fill(b, (QString(21, QLatin1Char('x')) + QLatin1Char('\n')).repeated(4350) + QStringLiteral("xxy\n"));
+    TextSearch s;
+    QVERIFY(s.setup(QStringLiteral("(x+x+)+[yz]"), SearchFlag::RegExp, 0));
+    QCOMPARE(s.findForward(b, 0, -1), -1);
+    QVERIFY(s.tooComplex());
+    QCOMPARE(s.findBackward(b, int(b.size()) - 4, 0), -1);
+    QVERIFY(s.tooComplex());
+    // The next search has a budget of its own.
+    const int lastLine = int(b.size()) - 4;
+    QCOMPARE(s.findForward(b, lastLine, -1), lastLine);
+    QVERIFY(!s.tooComplex());
+
+    // A replace-all spends one budget over all its searches.
+    int last = -1;
+    int lastHit = -1;
+    bool tooComplex = false;
+    QCOMPARE(b.replaceAll(u"(x+x+)+[yz]", 11, u"", 0, SearchFlag::RegExp, SearchAlgorithm::RegExp, 0, last, lastHit,
+                          true, &tooComplex),
+             0);
+    QVERIFY(tooComplex);
+    bool marked = true;
+    QVERIFY(!b.markMatchedLines(u"(x+x+)+[yz]", 11, &marked));
+    QVERIFY(marked);
+
+    // The same lines with a sane expression: every search well within its budget.
+    QVERIFY(s.setup(QStringLiteral("(x+)+y"), SearchFlag::RegExp, 0));
+    QCOMPARE(s.findForward(b, 0, -1), lastLine);
     QVERIFY(!s.tooComplex());
 }
 

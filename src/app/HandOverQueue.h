@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+// Hand-over messages wait here while a dialog is open or an earlier hand-over is being applied, and are applied
+// together once the window is free again: a message never opens a box inside another box.
+class HandOverQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // apply gets the items of every message that waited, in the order they came, and how many were dropped.
+    HandOverQueue(QWidget *window, std::function<void(const QStringList &items, int dropped)> apply);
+
+    // Applies the message now when the window is free, else when it becomes free.
+    void add(const QString &message);
+    int waiting() const { return static_cast<int>(m_waiting.size()); }
+
+    // Beyond these, further messages are dropped (and counted) until the waiting ones are applied.
+    static constexpr int MaxWaiting = 1000;
+    static constexpr qsizetype MaxWaitingChars = qsizetype(16) << 20;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void applyWaiting();
+
+    QWidget *m_window;
+    std::function<void(const QStringList &, int)> m_apply;
+    QStringList m_waiting;
+    qsizetype m_waitingChars = 0;
+    int m_dropped = 0;
+    bool m_applying = false;
+};

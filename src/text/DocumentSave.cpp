@@ -1,0 +1,216 @@
+// Saving a document: atomically where the file can be replaced as it is, in place where it
+// cannot, and never a byte lost on the way.
+#include "Document.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextCodec>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "FileIdentity.h"
+#include "InPlaceFile.h"
+#include "Prompter.h"
+
+namespace {
+// Units encoded and written at a time while saving.
+constexpr int64_t SaveChunkUnits = 1 << 20;
+constexpr char16_t ReplacementChar = 0xFFFD;
+} // namespace
+
+bool Document::save()
+{
+    if (m_fullPath.isEmpty())
+        return false;
+    QTextCodec *encoder = m_codec.qtCodec();
+    if (!encoder) {
+        Prompter::warning(tr("No QTextCodec for %1.").arg(QString::fromLatin1(m_codec.name())));
+        return false;
+    }
+    const QString cannotWrite = tr("Cannot write file %1:\n%2.");
+    auto askUnencodable = [&](qint64 count) {
+        if (count <= 0)
+            return true;
+        const QString text = tr("%1 characters of %2 cannot be written in %3 and would be replaced.\nSave anyway?")
+                                 .arg(count)
+                                 .arg(m_fullPath, QString::fromLatin1(m_codec.name()));
+        return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
+    };
+
+    // Write through a link to its target, so that the link stays a link.
+    QString target = m_fullPath;
+    QFileInfo info(m_fullPath);
+    if (info.exists()) {
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            target = canonical;
+            info = QFileInfo(target);
+        }
+    }
+    // Only plain files take the text: a pipe would block the save, and a device, a folder or
+    // a socket is no place for it.
+    const FileIdentity identity = FileIdentity::of(target);
+    if (identity.exists() && !identity.isRegular()) {
+        Prompter::warning(cannotWrite.arg(m_fullPath, tr("It is not a regular file")));
+        return false;
+    }
+    if (!askLossyCodes())
+        return false;
+
+    // A new file in place of the old one would split the names that share it: those are
+    // rewritten in place, as are files whose owner or group a new file could not be given.
+    bool inPlace = identity.exists() && identity.links() > 1;
+    QString errorText;
+    if (!inPlace) {
+        QSaveFile out(target);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+            qint64 invalid = 0;
+            qint64 bytes = 0;
+            // Straight to the descriptor, so that a failed write tells the system's reason.
+            int error = 0;
+            auto put = [&](const QByteArray &b) {
+                return InPlaceFile::writeAll(int(out.handle()), b.constData(), b.size(), error);
+            };
+            if (!writeText(put, encoder, invalid, bytes, errorText)) {
+                if (errorText.isEmpty())
+                    errorText = qt_error_string(error);
+                out.cancelWriting();
+                Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+                return false;
+            }
+            if (identity.exists() && !identity.applyTo(out.handle())) {
+                out.cancelWriting();
+                inPlace = true;
+            } else {
+                if (!askUnencodable(invalid)) {
+                    out.cancelWriting();
+                    return false;
+                }
+                if (!out.commit()) {
+                    Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
+                    return false;
+                }
+            }
+        } else if (identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) {
+            // The folder takes no new file: the file itself is rewritten.
+            inPlace = true;
+        } else {
+            Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
+            return false;
+        }
+    }
+    if (inPlace) {
+        // Counted first: the file is asked for room for all of it before its first byte changes.
+        qint64 invalid = 0;
+        qint64 bytes = 0;
+        if (!writeText([](const QByteArray &) { return true; }, encoder, invalid, bytes, errorText)) {
+            Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+            return false;
+        }
+        if (!askUnencodable(invalid))
+            return false;
+        InPlaceFile out;
+        auto put = [&out](const QByteArray &b) { return out.write(b.constData(), b.size()); };
+        if (!out.open(target, bytes) || !writeText(put, encoder, invalid, bytes, errorText) || !out.commit()) {
+            if (errorText.isEmpty())
+                errorText = out.errorString();
+            out.rollback();
+            Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+            return false;
+        }
+    }
+    m_buffer->onSaved();
+    m_lastModified = QFileInfo(target).lastModified();
+    // The file now holds what was written: nothing left to ask about.
+    m_undecodable = 0;
+    m_twoWayCodes = 0;
+    return true;
+}
+
+bool Document::askLossyCodes()
+{
+    qint64 replaced = 0;
+    if (m_undecodable > 0)
+        replaced = std::clamp<qint64>(countReplacementChars() - m_keptReplacementChars, 0, m_undecodable);
+    const qint64 twoWay = m_codec == m_loadCodec ? m_twoWayCodes : 0;
+    if (replaced == 0 && twoWay == 0)
+        return true;
+    QStringList what;
+    if (replaced > 0) {
+        what << tr("%1 byte sequences that could not be read as %2 will be written as \uFFFD.")
+                    .arg(replaced)
+                    .arg(QString::fromLatin1(m_loadCodec.name()));
+    }
+    if (twoWay > 0) {
+        what << tr("%1 characters will be written with other bytes than they were read from.")
+                    .arg(twoWay);
+    }
+    const QString text = tr("Saving %1:\n%2\nSave anyway?").arg(m_fullPath, what.join(QLatin1Char('\n')));
+    return Prompter::question(text, Prompter::Save | Prompter::Cancel, Prompter::Cancel) == Prompter::Save;
+}
+
+qint64 Document::countReplacementChars() const
+{
+    const GapBuffer &store = m_buffer->store();
+    const char16_t *first = store.firstPart();
+    const char16_t *second = store.secondPart();
+    qint64 n = first ? std::count(first, first + store.firstPartLength(), ReplacementChar) : 0;
+    if (second)
+        n += std::count(second, second + store.secondPartLength(), ReplacementChar);
+    return n;
+}
+
+bool Document::writeText(const std::function<bool(const QByteArray &)> &put, QTextCodec *encoder, qint64 &invalid,
+                         qint64 &bytes, QString &errorText)
+{
+    invalid = 0;
+    bytes = 0;
+    auto give = [&](const QByteArray &b) {
+        if (b.isEmpty())
+            return true;
+        bytes += b.size();
+        return put(b);
+    };
+    if (m_bomLength != 0 && !give(m_codec.byteOrderMark()))
+        return false;
+
+    // One state for the whole file; chunks never end between the halves of a surrogate pair.
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const GapBuffer &store = m_buffer->store();
+    const int64_t length = store.length();
+    std::vector<char16_t> copy;
+    try {
+        for (int64_t pos = 0; pos < length;) {
+            int64_t n = std::min(SaveChunkUnits, length - pos);
+            if (pos < store.gapPos() && pos + n > store.gapPos())
+                n = store.gapPos() - pos;
+            const char16_t *p = store.ptr(pos);
+            if (pos + n < length && QChar::isHighSurrogate(p[n - 1])) {
+                // Take the low half from across the gap or the chunk border.
+                copy.resize(n + 1);
+                store.read(pos, copy.data(), n + 1);
+                p = copy.data();
+                ++n;
+            }
+            int64_t encode = n;
+            const bool loneAtEnd = pos + n == length && QChar::isHighSurrogate(p[n - 1]) && !m_codec.isUtf16();
+            if (loneAtEnd)
+                --encode; // a stateful encoder would keep it back for good
+            QByteArray out = encoder->fromUnicode(reinterpret_cast<const QChar *>(p), static_cast<int>(encode), &state);
+            if (loneAtEnd) {
+                out += encoder->fromUnicode(QStringLiteral("?"));
+                ++invalid;
+            }
+            if (!give(out))
+                return false;
+            pos += n;
+        }
+    } catch (const std::bad_alloc &) {
+        errorText = tr("Out of memory");
+        return false;
+    }
+    invalid += state.invalidChars;
+    return true;
+}

@@ -1,0 +1,202 @@
+// Hand-overs that come in floods, through real local sockets, to a real window that shows real message boxes.
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+
+#include "AppTestUtil.h"
+#include "SingleApplication.h"
+#include "StartArgs.h"
+#include "WidgetPrompter.h"
+
+using AppTest::Fixture;
+
+namespace {
+const int timeout = 30000;
+
+// Answers every message box that opens, and keeps what they said and how many were open at once.
+class BoxWatcher : public QObject
+{
+public:
+    explicit BoxWatcher(int answer = QMessageBox::No)
+        : m_answer(answer)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::look);
+        m_timer.start(20);
+    }
+
+    QStringList texts;
+    int mostAtOnce = 0;
+
+private:
+    void look()
+    {
+        int open = 0;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox *>(w) && w->isVisible())
+                ++open;
+        }
+        mostAtOnce = std::max(mostAtOnce, open);
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->done(box->standardButtons() & m_answer ? m_answer : int(QMessageBox::Ok));
+        }
+    }
+
+    int m_answer;
+    QTimer m_timer;
+};
+
+void send(const QString &message)
+{
+    auto *client = new QLocalSocket;
+    client->connectToServer(SingleApplication::userServerName());
+    if (!client->waitForConnected(timeout))
+        qWarning("cannot connect");
+    client->write(message.toUtf8());
+    client->disconnectFromServer();
+    QObject::connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
+}
+} // namespace
+
+class TestHandOverFlood : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        AppTest::setUpProcess(m_settings.path());
+        Prompter::set(&m_prompter);
+        QVERIFY(app()->tryListen());
+    }
+    void cleanupTestCase() { Prompter::set(nullptr); }
+
+    // Many hand-overs of folders while the box of the first is open: never a box inside a box, and every
+    // folder is told about.
+    void floodWhileBoxOpen()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        QSignalSpy received(app(), &SingleApplication::onRecieved);
+        BoxWatcher watcher;
+        QStringList folders;
+        for (int i = 0; i < 40; ++i) {
+            folders << QDir(f.path(QStringLiteral("folder%1").arg(i))).absolutePath();
+            QVERIFY(QDir().mkpath(folders.last()));
+            send(folders.last());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() == 40 && !QApplication::activeModalWidget(), timeout);
+        QTest::qWait(200);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(watcher.mostAtOnce, 1);
+        // The first folder's box, then few for all that came while one was open, which name some and count
+        // the rest.
+        QVERIFY(watcher.texts.first().contains(folders.first() + QLatin1Char('\'')));
+        QVERIFY2(watcher.texts.size() <= 20, qPrintable(QString::number(watcher.texts.size())));
+        int told = 0;
+        for (const QString &text : std::as_const(watcher.texts)) {
+            told += int(text.count(QStringLiteral("is a folder, not a file.")));
+            const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(text);
+            if (more.hasMatch())
+                told += more.captured(1).toInt();
+        }
+        QCOMPARE(told, 40);
+        QCOMPARE(f.tabTexts(), QStringList{"Untitled-1"});
+        disconnect(link);
+    }
+
+    // One hand-over of 200 folders: one box.
+    void manyFoldersOneBox()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        BoxWatcher watcher;
+        QStringList folders;
+        for (int i = 0; i < 200; ++i) {
+            folders << QDir(f.path(QStringLiteral("many/f%1").arg(i))).absolutePath();
+            QVERIFY(QDir().mkpath(folders.last()));
+        }
+        // A folder named again and again is told once.
+        send(StartArgs::toMessage(folders + QStringList(30, folders.first())));
+        QTRY_VERIFY_WITH_TIMEOUT(!watcher.texts.isEmpty() && !QApplication::activeModalWidget(), timeout);
+        QTest::qWait(200);
+        QCOMPARE(watcher.texts.size(), 1);
+        QCOMPARE(watcher.texts[0].count(folders.first() + QLatin1Char('\'')), 1);
+        QVERIFY2(watcher.texts[0].contains(QStringLiteral("and 180 more")), qPrintable(watcher.texts[0]));
+        disconnect(link);
+    }
+
+    // Files that do not exist: one question for all of them.
+    void missingFilesOneQuestion()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        BoxWatcher watcher(QMessageBox::Yes);
+        QStringList files;
+        for (int i = 0; i < 5; ++i)
+            files << QDir(f.path(QStringLiteral("new%1.txt").arg(i))).absolutePath();
+        send(StartArgs::toMessage(files));
+        QTRY_COMPARE_WITH_TIMEOUT(w.tabWidget()->count(), 5, timeout);
+        QCOMPARE(watcher.texts.size(), 1);
+        QVERIFY(watcher.texts[0].contains(QStringLiteral("These 5 files do not exist")));
+        disconnect(link);
+    }
+
+    // A hand-over that comes while a dialog of the user's is open waits until it has closed.
+    void waitsForTheUsersDialog()
+    {
+        Fixture f;
+        const QString file = f.write(QStringLiteral("later.txt"), "text\n");
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        QSignalSpy received(app(), &SingleApplication::onRecieved);
+        bool openedWhileOpen = true;
+        bool closed = false;
+        QTimer::singleShot(0, &w, [&] {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("TessolinEditor"), QStringLiteral("busy"),
+                            QMessageBox::Ok, &w);
+            QTimer::singleShot(0, [&] { send(file); });
+            // Closed once the hand-over has come, and it was received inside this box's loop.
+            QTimer check;
+            connect(&check, &QTimer::timeout, &box, [&] {
+                if (received.count() == 0)
+                    return;
+                openedWhileOpen = w.indexOfFile(file) >= 0;
+                box.accept();
+            });
+            check.start(20);
+            box.exec();
+            closed = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(closed, timeout);
+        QCOMPARE(openedWhileOpen, false);
+        QTRY_VERIFY_WITH_TIMEOUT(w.indexOfFile(file) >= 0, timeout);
+        QCOMPARE(f.tabTexts(), QStringList{"later.txt"});
+        disconnect(link);
+    }
+
+private:
+    static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
+
+    QTemporaryDir m_settings;
+    WidgetPrompter m_prompter;
+};
+
+int main(int argc, char *argv[])
+{
+    // The server's socket in a folder of this test alone, so that no running editor is reached.
+    QTemporaryDir socketDir;
+    qputenv("TMPDIR", QFile::encodeName(socketDir.path()));
+    SingleApplication app(argc, argv, SingleApplication::userServerName());
+    TestHandOverFlood test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_HandOverFlood.moc"

@@ -1,0 +1,394 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include "Document.h"
+#include "IsolatedChild.h"
+#include "ScriptedPrompter.h"
+#include "TestFiles.h"
+
+namespace {
+bool writeFile(const QString &path, const QByteArray &bytes) { return TestFiles::write(path, bytes); }
+QByteArray readFile(const QString &path) { return TestFiles::read(path); }
+
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+QByteArray oldText()
+{
+    return QByteArray("old line of the file\n").repeated(1500); // 31,500 bytes
+}
+
+// Fills the file system of dir up to about keep free bytes.
+void fillUpTo(const QString &dir, qint64 keep)
+{
+    struct statvfs vfs {};
+    if (::statvfs(QFile::encodeName(dir).constData(), &vfs) != 0)
+        return;
+    const qint64 free = qint64(vfs.f_bavail) * qint64(vfs.f_bsize);
+    if (free > keep)
+        writeFile(dir + QStringLiteral("/filler"), QByteArray(free - keep, 'f'));
+}
+
+// Loads path, adds much more text than there is room for, saves, and tells what came of it.
+QStringList saveBigger(const QString &path)
+{
+    ScriptedPrompter prompter;
+    Document doc;
+    QStringList report;
+    if (!doc.load(path))
+        return {QStringLiteral("load failed")};
+    doc.insertText(0, QString(60000, QLatin1Char('n')));
+    report << QStringLiteral("saved=%1").arg(doc.save());
+    report << QStringLiteral("modified=%1").arg(doc.isModified());
+    report << QStringLiteral("intact=%1").arg(readFile(path) == oldText());
+    report << QStringLiteral("folder writable=%1").arg(QFileInfo(QFileInfo(path).absolutePath()).isWritable());
+    report << prompter.texts();
+    return report;
+}
+
+void checkRefusedAndIntact(const QStringList &report, const QString &reason)
+{
+    QVERIFY2(report.size() >= 4, qPrintable(report.join(QLatin1Char('|'))));
+    QCOMPARE(report[0], QStringLiteral("saved=0"));
+    QCOMPARE(report[1], QStringLiteral("modified=1"));
+    QCOMPARE(report[2], QStringLiteral("intact=1"));
+    QCOMPARE(report.size(), 5); // one message
+    QVERIFY2(report[4].contains(reason), qPrintable(report[4]));
+}
+} // namespace
+
+class TestDocumentSave : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // As the program does: a write past the file size limit fails instead of ending it.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+
+    // A file in a folder that takes no new file is rewritten in place; when the disk is full,
+    // the old bytes stay and the message tells the system's reason.
+    void inPlaceOnFullDisk()
+    {
+        const QString mount = path(QStringLiteral("small-inplace"));
+        QVERIFY(QDir().mkpath(mount));
+        const QString folder = mount + QStringLiteral("/ro");
+        const QString file = folder + QStringLiteral("/f.txt");
+        const auto result = IsolatedChild::run(
+            {256 * 1024, mount, true},
+            [&] {
+                QDir().mkpath(folder);
+                writeFile(file, oldText());
+                ::chmod(QFile::encodeName(folder).constData(), 0555);
+                fillUpTo(mount, 8192);
+            },
+            [&] { return saveBigger(file); });
+        if (!result.skipped.isEmpty())
+            QSKIP(qPrintable(result.skipped));
+        QVERIFY2(result.report.contains(QStringLiteral("folder writable=0")), qPrintable(result.report.join('|')));
+        checkRefusedAndIntact(result.report, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+
+    // The same on the atomic path: the system's reason, never "Unknown error".
+    void atomicOnFullDisk()
+    {
+        const QString mount = path(QStringLiteral("small-atomic"));
+        QVERIFY(QDir().mkpath(mount));
+        const QString file = mount + QStringLiteral("/f.txt");
+        const auto result = IsolatedChild::run(
+            {256 * 1024, mount, false},
+            [&] {
+                writeFile(file, oldText());
+                fillUpTo(mount, 8192);
+            },
+            [&] { return saveBigger(file); });
+        if (!result.skipped.isEmpty())
+            QSKIP(qPrintable(result.skipped));
+        checkRefusedAndIntact(result.report, QString::fromLocal8Bit(std::strerror(ENOSPC)));
+    }
+
+    // A write beyond the file size limit fails like a full disk, on both paths, with no
+    // special file system: this runs everywhere.
+    void beyondFileSizeLimit_data()
+    {
+        QTest::addColumn<bool>("linked");
+        QTest::newRow("replaced") << false;
+        QTest::newRow("in place, hard-linked") << true;
+    }
+
+    void beyondFileSizeLimit()
+    {
+        QFETCH(bool, linked);
+        const QString file = path(QStringLiteral("limited-%1.txt").arg(linked));
+        QVERIFY(writeFile(file, oldText()));
+        if (linked)
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData()) == 0);
+        const auto result = IsolatedChild::run(
+            {}, nullptr, [&] {
+                const rlimit limit {64 * 1024, 64 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                return saveBigger(file);
+            });
+        QVERIFY(result.skipped.isEmpty());
+        checkRefusedAndIntact(result.report, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        if (linked)
+            QCOMPARE(readFile(file + ".link"), oldText());
+    }
+
+    // Names that share a file keep sharing it: the file is rewritten, not replaced.
+    void hardLinksStayTogether()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("linked.txt"));
+        const QString other = path(QStringLiteral("other-name.txt"));
+        QVERIFY(writeFile(file, "old\n"));
+        QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()) == 0);
+        const ino_t inode = statOf(file).st_ino;
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(readFile(other), QByteArray("new old\n"));
+        QCOMPARE(statOf(file).st_ino, inode);
+        QCOMPARE(statOf(file).st_nlink, nlink_t(2));
+        // Shorter again: the rest of the old text goes.
+        doc.deleteText(0, 5);
+        QVERIFY(doc.save());
+        QCOMPARE(readFile(other), QByteArray("ld\n"));
+        QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // The new file gets the mode of the old one, set-id bits included.
+    void modeKept()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("tool.sh"));
+        QVERIFY(writeFile(file, "#!/bin/sh\n"));
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 04751), 0);
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(doc.size(), QStringLiteral("exit 0\n"));
+        QVERIFY(doc.save());
+        QCOMPARE(statOf(file).st_mode & 07777, mode_t(04751));
+        QCOMPARE(readFile(file), QByteArray("#!/bin/sh\nexit 0\n"));
+    }
+
+    // A file of a group of its own stays in that group.
+    void groupKept()
+    {
+        gid_t other = 0;
+        if (::geteuid() == 0) {
+            other = 4242;
+        } else {
+            gid_t groups[64];
+            const int n = ::getgroups(64, groups);
+            for (int i = 0; i < n && other == 0; ++i) {
+                if (groups[i] != ::getegid())
+                    other = groups[i];
+            }
+            if (other == 0)
+                QSKIP("a file of another group needs root or a second group of this user");
+        }
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("shared.txt"));
+        QVERIFY(writeFile(file, "old\n"));
+        QCOMPARE(::chown(QFile::encodeName(file).constData(), uid_t(-1), other), 0);
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0664), 0);
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(statOf(file).st_gid, other);
+        QCOMPARE(statOf(file).st_mode & 07777, mode_t(0664));
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
+    }
+
+    // A file of another user that this one may write: a new file could not be given its owner,
+    // so the file is rewritten in place and stays the other user's.
+    void ownerThatCannotBeGivenStays()
+    {
+        if (::geteuid() != 0)
+            QSKIP("a file of another user needs root to make");
+        const QString folder = path(QStringLiteral("open-folder"));
+        const QString file = folder + QStringLiteral("/theirs.txt");
+        const auto result = IsolatedChild::run(
+            {0, QString(), true},
+            [&] {
+                QDir().mkpath(folder);
+                ::chmod(QFile::encodeName(folder).constData(), 0777);
+                writeFile(file, "theirs\n");
+                ::chown(QFile::encodeName(file).constData(), 65534, 65534);
+                ::chmod(QFile::encodeName(file).constData(), 0666);
+            },
+            [&] {
+                ScriptedPrompter prompter;
+                const ino_t inode = statOf(file).st_ino;
+                Document doc;
+                doc.load(file);
+                doc.insertText(0, QStringLiteral("mine "));
+                const bool saved = doc.save();
+                const struct stat st = statOf(file);
+                return QStringList{QString::number(saved), QString::number(st.st_uid), QString::number(st.st_gid),
+                                   QString::number(st.st_ino == inode), QString::fromUtf8(readFile(file))}
+                       + prompter.texts();
+            });
+        QVERIFY(result.skipped.isEmpty());
+        QCOMPARE(result.report, (QStringList{"1", "65534", "65534", "1", "mine theirs\n"}));
+    }
+
+    // Only plain files are written: a pipe would block the save for good.
+    void fifoRefused()
+    {
+        ScriptedPrompter prompter;
+        const QString fifo = path(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        // A reader, so that a save that does open the pipe does not block this test.
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+        Document doc;
+        doc.insertText(0, QStringLiteral("text"));
+        doc.setFullPath(fifo);
+        QVERIFY(!doc.save());
+        QVERIFY(doc.isModified());
+        char c = 0;
+        QVERIFY(::read(reader, &c, 1) <= 0); // nothing was written
+        ::close(reader);
+        const QStringList texts = prompter.texts();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0], QStringLiteral("Cannot write file %1:\nIt is not a regular file.").arg(fifo));
+        QVERIFY(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    }
+
+    // Files that say they are empty are read to their end; one that cannot be read is refused.
+    void systemFiles()
+    {
+        ScriptedPrompter prompter;
+        Document doc;
+        QVERIFY(doc.load(QStringLiteral("/proc/self/status")));
+        const QString text = doc.text(0, doc.size());
+        QVERIFY2(text.startsWith(QStringLiteral("Name:")), qPrintable(text.left(40)));
+        QVERIFY(text.contains(QStringLiteral("\nPid:")));
+        QVERIFY(prompter.texts().isEmpty());
+
+        Document unreadable;
+        unreadable.insertText(0, QStringLiteral("kept"));
+        QVERIFY(!unreadable.load(QStringLiteral("/proc/self/mem")));
+        QCOMPARE(unreadable.text(0, unreadable.size()), QStringLiteral("kept"));
+        const QStringList texts = prompter.texts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot read file /proc/self/mem:\n")), qPrintable(texts[0]));
+    }
+
+    // Characters with two codes read without fault and are written with the other code: the
+    // load says how many, and a save asks first.
+    void twoWayCodes_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<int>("count");
+        // NEC-selected IBM row, NEC row 13, IBM row, then plain kanji and kana.
+        QTest::newRow("Shift_JIS") << QByteArray("Shift_JIS")
+                                   << QByteArray("\xED\x40\x87\x90\xFA\x4A\r\n\x93\xFA\x96\x7B\x82\xA0\r\n")
+                                   << QByteArray("\xFA\x5C\x81\xE0\x87\x54\r\n\x93\xFA\x96\x7B\x82\xA0\r\n") << 3;
+        // NEC row 13 and JIS X 0212 against their JIS X 0208 codes.
+        QTest::newRow("EUC-JP") << QByteArray("EUC-JP")
+                                << QByteArray("\xAD\xF0\x8F\xA2\xB7\n\xC6\xFC\xCB\xDC\xA4\xA2\n")
+                                << QByteArray("\xA2\xE2\xA1\xC1\n\xC6\xFC\xCB\xDC\xA4\xA2\n") << 2;
+    }
+
+    void twoWayCodes()
+    {
+        QFETCH(QByteArray, codec);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, written);
+        QFETCH(int, count);
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("two-way-%1.txt").arg(QString::fromLatin1(codec)));
+        // Past the first chunk of the load as well.
+        const QByteArray filler = QByteArray("0123456789abcdef\n").repeated(70000);
+        QVERIFY(writeFile(file, bytes + filler + bytes));
+        Document doc;
+        QVERIFY(doc.load(file, codec));
+        QStringList texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(QStringLiteral(" holds %1 byte sequences").arg(2 * count)), qPrintable(texts[0]));
+
+        prompter.answer(Prompter::Cancel);
+        QVERIFY(!doc.save());
+        texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(QStringLiteral("%1 characters will be written with other bytes").arg(2 * count)),
+                 qPrintable(texts[0]));
+        QCOMPARE(readFile(file), bytes + filler + bytes);
+
+        prompter.answer(Prompter::Save);
+        QVERIFY(doc.save());
+        QCOMPARE(prompter.takeTexts().size(), 1);
+        QCOMPARE(readFile(file), written + filler + written);
+        // The file holds what it says now: no more questions.
+        QVERIFY(doc.save());
+        QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // Bytes the encoding could not read were warned about once when loading; saving them as
+    // U+FFFD asks first, and says how many are still there.
+    void undecodableBytesAskBeforeSave()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("latin1.txt"));
+        const QByteArray original("caf\xE9 cr\xE8me br\xFBl\xE9" "e \xEF\xBF\xBD\n");
+        QVERIFY(writeFile(file, original));
+        Document doc;
+        QVERIFY(doc.load(file, "UTF-8"));
+        QCOMPARE(prompter.takeTexts().size(), 1);
+
+        prompter.answer(Prompter::Cancel);
+        QVERIFY(!doc.save());
+        QStringList texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(QStringLiteral("4 byte sequences that could not be read as UTF-8")),
+                 qPrintable(texts[0]));
+        QCOMPARE(readFile(file), original);
+
+        // Two of them edited away; the U+FFFD the file held as a character does not count.
+        doc.deleteText(3, 1);
+        doc.deleteText(6, 1);
+        prompter.answer(Prompter::Save);
+        QVERIFY(doc.save());
+        texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(QStringLiteral("2 byte sequences")), qPrintable(texts[0]));
+        QCOMPARE(readFile(file), QByteArray("caf crme br\xEF\xBF\xBDl\xEF\xBF\xBD" "e \xEF\xBF\xBD\n"));
+        QVERIFY(!doc.isModified());
+        doc.insertText(0, QStringLiteral("x"));
+        QVERIFY(doc.save());
+        QVERIFY(prompter.texts().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDocumentSave)
+#include "test_DocumentSave.moc"
