@@ -313,3 +313,25 @@ linear "3dw then . 1000 / 10000 times" "$(vi_ms "$TEXT" 3dw '.*1000')" "$(vi_ms 
 # Grep over a tree of 10,000 files, against grep -rn and rg -j1, and in the window
 echo
 "$ROOT/bench/compare-grep.sh" "$BUILD"
+
+# ---------------------------------------------------------------------------------------------
+# ex commands
+# :g/=/d (44% of the lines match), :%s/=/#/g (1.02 M hits) and :1,$co$ (a 200 MB text after it), each against
+# vim's same ex command: the command's own time (tln-bench's clock; vim's reltime) and the whole process's peak
+# resident memory (load included).
+echo
+echo "== ex commands (one run each; seconds for the command alone, peak MiB of the whole process)"
+printf "%-20s %9s %9s %7s %10s %10s\n" "command" "ours s" "vim s" "ratio" "ours MiB" "vim MiB"
+for cmd in 'g/=/d' '%s/=/#/g' '1,$co$'; do
+    read -r _ ours_kib < <(measure env QT_QPA_PLATFORM=offscreen "$BENCH" ex "$TEXT" "$cmd")
+    ours_s=$(QT_QPA_PLATFORM=offscreen "$BENCH" ex "$TEXT" "$cmd" 2>/dev/null | tail -1 | awk '{ print $2 / 1000 }')
+    if [ "$have_vim" = 1 ]; then
+        read -r _ vim_kib < <(measure vim -u NONE -i NONE -n -es -c "let t = reltime()" -c "$cmd" \
+            -c "let a = reltimestr(reltime(t))" -c "call writefile([a], '$WORK/vim-ex.txt')" -c 'q!' "$TEXT")
+        vim_s=$(tr -d ' ' <"$WORK/vim-ex.txt")
+        printf "%-20s %9s %9s %7s %10s %10s\n" ":$cmd" "$ours_s" "$vim_s" "$(ratio "$ours_s" "$vim_s")" \
+            "$((ours_kib / 1024))" "$((vim_kib / 1024))"
+    else
+        printf "%-20s %9s\n" ":$cmd" "$ours_s"
+    fi
+done

@@ -81,6 +81,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setWindowIcon(QIcon(resourcePrefix + QStringLiteral("Pencil.png")));
 
     setupClipboardHistory();
+    setupExCommand();
     setupTabWidget();
     loadTypeIcons();
     setupListMenus();
@@ -414,6 +415,7 @@ void MainWindow::readSettings()
     action("action_SyncVertScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncVertScroll));
     action("action_SyncHorzScroll")->setChecked(m_globalSettings->flag(GlobalSettings::Flag::SyncHorzScroll));
     readSearchSettings();
+    readExSettings();
 }
 
 void MainWindow::writeSettings()
@@ -426,6 +428,7 @@ void MainWindow::writeSettings()
         s.setValue(QStringLiteral("grepDirHist"), m_grepDirHist);
     });
     writeSearchSettings();
+    writeExSettings();
     m_typeSettingsManager->writeAll();
     m_globalSettings->write();
 }

@@ -17,6 +17,7 @@
 #include "FileMemory.h"
 #include "ViewHost.h"
 
+class AutoCompletionDlg;
 class CommandLine;
 class Document;
 class EditView;
@@ -26,6 +27,7 @@ class GameMgr;
 class IncrementalSearch;
 class InputMethodControl;
 class ViEngine;
+class ViTestRunner;
 class HandOverQueue;
 class GlobalSettings;
 class HTMLView;
@@ -41,6 +43,7 @@ class TextSearch;
 class TypeSettings;
 class TypeSettingsManager;
 class QCheckBox;
+class QDir;
 class QComboBox;
 class QDockWidget;
 class QFileSystemModel;
@@ -142,6 +145,27 @@ public:
     void setInputMethodControl(std::unique_ptr<InputMethodControl> control);
     void openCmdLineEdit(QChar c);
     CommandLine *cmdLineEdit() const { return m_cmdLineEdit; }
+    AutoCompletionDlg *fileNamePopup() const;
+    // The line is ":e", ":edit", ":test" or ":cd", a space and an argument (arg), with the cursor at its end.
+    bool isEditCommand(QString &arg) const;
+    void fileNameCompletion(const QDir &dir, const QString &prefix);
+
+    // --- ex commands (MainWindowEx.cpp)
+    // Oldest first, at most ExHistoryMax lines without their ':'.
+    static constexpr int ExHistoryMax = 64;
+    void addExHistory(const QString &cmd);
+    const QStringList &exCmdHist() const { return m_exCmdHist; }
+    void exSubstitute(EditView *view, const QString &arg);
+    void exMoveCopy(EditView *view, const QString &arg);
+    void showCurrentDir();
+    // Runs a test script of vi keys and ex lines in a new "Test" tab and reports to the output.
+    void runViTest(const QString &fileName);
+    bool isViTestRunning() const { return m_viTestRunner != nullptr; }
+    // The "Test" view becomes the target of vi and ex commands until endViTest, which forgets it, so that the
+    // next run makes a new tab.
+    EditView *beginViTest(ViTestRunner *runner);
+    void endViTest();
+    void testViewCursorLeft();
 
     // --- documents and views
     // The only maker of views: a new document with the default encoding when doc is null, the default type
@@ -304,8 +328,24 @@ public slots:
     void viCmdFixed();
     void viModeChanged();
     void doExCommand(const QString &cmd);
+    void doExCommand(const QString &cmd, bool bGlobal);
     void onEnterCmdLineEdit();
     void onEscCmdLineEdit();
+    void onColonCmdLineEdit();
+    void onUpCmdLineEdit();
+    void onDownCmdLineEdit();
+    void onEditedCmdLineEdit(const QString &text);
+    void on_action_ExCommand_triggered();
+    // The file-name popup of the command line.
+    void autoCmplKeyPressed(const QString &text);
+    void autoCmplBackSpace();
+    void autoCmplDecided(const QString &text, bool exact);
+    void autoCmplDelete(bool ctrl, bool shift);
+    void autoCmplLeft(bool ctrl, bool shift);
+    void autoCmplRight(bool ctrl, bool shift);
+    void autoCmplZenCoding();
+    void autoCmplPasted();
+    void autoCmplRejected();
     void on_action_viCommand_triggered();
 
     void on_action_New_triggered();
@@ -645,6 +685,19 @@ private:
     void connectViEngine();
     void setInputMethodOpen(bool open);
     void closeCmdLineEdit();
+    void closeFileNamePopup();
+    // Up (towards older entries) or Down on the command line: the ex history or the find box's strings.
+    void walkCmdLineHistory(bool up);
+    // Ex (MainWindowEx.cpp).
+    void setupExCommand();
+    void readExSettings();
+    void writeExSettings();
+    void exGlobal(EditView *view, const QString &arg, bool invert);
+    void exPrint(EditView *view, bool withPath, bool bGlobal);
+    // Closes the tab that holds the view (the current tab without a view).
+    void closeTabOf(EditView *view);
+    // A command that must not run now (inside :g or a test script) is reported; true when it is refused.
+    bool refuseExCommand(const QString &name, bool inGlobal, bool inTest);
 
     // A dock of the right area holding a box; the box's layout.
     QVBoxLayout *addDockBox(QDockWidget *&dock, const QString &title, const QString &objectName);
@@ -661,6 +714,16 @@ private:
     std::unique_ptr<InputMethodControl> m_inputMethod;
     CommandLine *m_cmdLineEdit = nullptr;
     QString m_cmdLinePrefix;
+    QStringList m_exCmdHist;
+    int m_exHistIndex = 0;
+    int m_findHistIndex = -1;
+    int m_cmplStart = 0;
+    QPointer<AutoCompletionDlg> m_fileNamePopup;
+    bool m_popupJustClosed = false;
+    // The running test script; its view takes the vi and ex commands meanwhile.
+    ViTestRunner *m_viTestRunner = nullptr;
+    // The lowest line an edit touched while :g runs its command on one line.
+    int m_globalEditLine = 0;
     std::unique_ptr<TypeSettingsManager> m_typeSettingsManager;
     std::unique_ptr<GlobalSettings> m_globalSettings;
     std::unique_ptr<TextSearch> m_textSearch;

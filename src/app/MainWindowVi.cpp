@@ -32,7 +32,9 @@ void MainWindow::setInputMethodControl(std::unique_ptr<InputMethodControl> contr
 
 EditView *MainWindow::viTargetView() const
 {
-    // The command tester's view takes the commands while a test runs; until it exists, the current view.
+    // The command tester's view takes the commands while a test runs.
+    if (m_viTestRunner && m_testView)
+        return m_testView;
     QWidget *w = currentView();
     return isEditView(w) ? static_cast<EditView *>(w) : nullptr;
 }
@@ -136,6 +138,8 @@ void MainWindow::viCmdFixed()
 {
     switch (m_viEngine->m_cmd) {
     case ViCmd::SaveAllAndClose:
+        if (refuseExCommand(QStringLiteral("ZZ"), false, true))
+            return;
         on_action_SaveAll_triggered();
         close();
         return;
@@ -196,95 +200,9 @@ void MainWindow::viModeChanged()
     updateModeLabel();
 }
 
-void MainWindow::doExCommand(const QString &cmd)
-{
-    // The ex interpreter runs here once it exists; until then a line is only traced.
-    qCDebug(lcVi) << "ex command:" << cmd;
-}
-
 void MainWindow::on_action_viCommand_triggered()
 {
     // Only the routing of typed keys changes; the parser keeps its mode.
     m_globalSettings->setFlag(GlobalSettings::Flag::viCommand, action("action_viCommand")->isChecked());
     m_globalSettings->write();
-}
-
-// ---------------------------------------------------------------------------------------------------------------
-// The command line
-
-void MainWindow::openCmdLineEdit(QChar c)
-{
-    if (m_cmdLineEdit) {
-        m_cmdLineEdit->clear();
-    } else {
-        m_cmdLineEdit = new CommandLine;
-        m_cmdLineEdit->setObjectName(QStringLiteral("cmdLineEdit"));
-        connect(m_cmdLineEdit, &QLineEdit::returnPressed, this, &MainWindow::onEnterCmdLineEdit);
-        connect(m_cmdLineEdit, &CommandLine::escPressed, this, &MainWindow::onEscCmdLineEdit);
-        connect(m_cmdLineEdit, &QLineEdit::textEdited, this, [this](const QString &text) {
-            if (!text.isEmpty())
-                m_cmdLinePrefix = text;
-        });
-    }
-    if (!m_cmdLineEdit->isVisible()) {
-        statusBar()->insertPermanentWidget(0, m_cmdLineEdit, 0);
-        m_cmdLineEdit->show();
-    }
-    m_cmdLinePrefix = QString(c);
-    m_cmdLineEdit->setText(QString(c));
-    if (c == u'/' || c == u'?') {
-        action("action_RegExp")->setChecked(true);
-        m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, true);
-        EditView *view = viTargetView();
-        m_viEngine->setSearchOrigin(view, view ? view->cursorPosition() : 0);
-    }
-    m_cmdLineEdit->setFocus();
-    m_viEngine->setMode(ViEngine::CommandLine);
-}
-
-void MainWindow::closeCmdLineEdit()
-{
-    if (!m_cmdLineEdit || !m_cmdLineEdit->isVisible())
-        return;
-    statusBar()->removeWidget(m_cmdLineEdit);
-    m_cmdLineEdit->hide();
-}
-
-void MainWindow::onEnterCmdLineEdit()
-{
-    const QString text = m_cmdLineEdit->text();
-    closeCmdLineEdit();
-    EditView *view = viTargetView();
-    if (view)
-        view->setFocus();
-    if (text.startsWith(QLatin1Char(':'))) {
-        doExCommand(text.mid(1));
-    } else if (view && (text.startsWith(QLatin1Char('/')) || text.startsWith(QLatin1Char('?')))) {
-        if (m_viEngine->m_searchOriginView == view)
-            view->setCursorPosition(m_viEngine->m_searchOriginPos, false);
-        const int from = view->cursorPosition();
-        const bool found = view->searchText(text.mid(1), text.at(0) == u'/');
-        const char16_t op = m_viEngine->m_operator;
-        // An operator waiting for the search works on what lies between; a search that found nothing drops it.
-        if (found && (op == u'c' || op == u'd' || op == u'y')) {
-            view->setCursorPosition(from, true);
-            m_viEngine->m_cmd = op == u'y' ? ViCmd::Yank : ViCmd::Delete;
-            m_viEngine->m_isMotion = false;
-            m_viEngine->m_toInsert = op == u'c';
-            m_viEngine->fixCommand();
-            m_viEngine->setPrevMode(op == u'c' ? ViEngine::NoMode : uint8_t(ViEngine::Command));
-        }
-        m_viEngine->resetCommand(true);
-    }
-    m_viEngine->restoreMode();
-}
-
-void MainWindow::onEscCmdLineEdit()
-{
-    closeCmdLineEdit();
-    if (EditView *view = viTargetView())
-        view->setFocus();
-    // An operator that waited for a search goes with the line.
-    m_viEngine->resetCommand(true);
-    m_viEngine->restoreMode();
 }

@@ -90,6 +90,7 @@ bool Buffer::insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, 
     if (dln < 0)
         dln = m_lines.lineFromPosition(pos);
     const int oldCount = m_lines.count();
+    const bool atLineStart = !atEnd && pos == m_lines.start(dln);
     const bool hasPrev = pos > 0;
     const char16_t before = hasPrev ? m_text.at(pos - 1) : 0;
     const char16_t at = atEnd ? 0 : m_text.at(pos);
@@ -171,6 +172,12 @@ bool Buffer::insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, 
     }
     if (!atEnd)
         m_lines.shiftLinesAfter(line, static_cast<int>(n));
+    // Lines put in before a line push it down; the mark of the global command goes with it.
+    const int added = m_lines.count() - oldCount;
+    if (atLineStart && added > 0 && (m_lines.flags(dln) & Marked)) {
+        m_lines.clearFlags(dln, Marked);
+        m_lines.setFlags(dln + added, Marked);
+    }
 
     m_marks.onInserted(pos, n);
     m_lastEditPos = pos + n;
@@ -227,7 +234,17 @@ void Buffer::basicDeleteText(int64_t pos, int64_t n, int dln)
     int remove = 0;
     while (k + remove < m_lines.count() && m_lines.start(k + remove) <= last)
         ++remove;
+    // Lines taken from a line start leave the rest of the last one in the first one's entry; the mark of the
+    // global command comes with that rest.
+    const bool pulledUp = first == dlnStart && line == dln && remove > 0
+                          && !(prev == u'\r' && last != length && m_text.at(last) == u'\n');
+    const uint32_t pulledMark = pulledUp ? m_lines.flags(k + remove - 1) & Marked : 0;
     m_lines.removeLineStarts(k, remove);
+    if (pulledUp) {
+        m_lines.clearFlags(dln, Marked);
+        if (pulledMark)
+            m_lines.setFlags(dln, Marked);
+    }
     if (prev == u'\r' && last != length && m_text.at(last) == u'\n') {
         m_lines.removeLineStart(line);
         --line;

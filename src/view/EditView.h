@@ -400,6 +400,8 @@ public:
     void searchCmdLine(const QString &line);
     // The vi text object around the cursor on its line: inside the pair, or with it.
     void selectTextObject(QChar open, bool inner);
+    // Deletes every line flagged Marked (by :g) as one undo step; the count of lines deleted.
+    int deleteMarkedLines();
 
     // --- view tools and character conversions (EditViewTools.cpp, EditViewConvert.cpp)
     // Tokens of the selection or of the whole text, without comments (and braces in C-like types), to the

@@ -358,43 +358,6 @@ void EditView::repeatSearch(bool forward, int n)
     }
 }
 
-bool EditView::execExLineCommand(int cmd, const ExRange &range)
-{
-    Buffer *b = buffer();
-    const int start = lineStartPosition(std::max(range.first - 1, 0));
-    const int end = std::max(start, lineStartPosition(std::max(range.second, 0)));
-    TextCursor *c = m_textCursor;
-    if (cmd == ViCmd::ExDelete) {
-        if (end > start)
-            b->deleteText(start, end - start);
-        updateOtherViews();
-        updateView();
-        c->setPosition(start);
-        c->movePosition(MoveOp::FirstNonBlank, false, 1, false);
-        return true;
-    }
-    int dest = lineStartPosition(std::max(range.dest, 0));
-    if (cmd == ViCmd::ExMove && dest == start)
-        return false;
-    c->setSelectionMode(SelectionMode::Plain);
-    c->setPosition(start);
-    c->setPosition(end, true);
-    const QString text = c->selectedText();
-    if (cmd == ViCmd::ExMove) {
-        b->openUndoBlock();
-        c->deleteChar(false, false);
-        if (dest >= start)
-            dest -= end - start;
-        c->setPosition(dest);
-        c->insertText(text);
-        b->closeUndoBlock();
-    } else {
-        c->setPosition(dest);
-        c->insertText(text);
-    }
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // f F t T
 

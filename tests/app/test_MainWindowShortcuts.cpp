@@ -252,8 +252,6 @@ void TestMainWindowShortcuts::everyActionIsEnabled()
     static const QSet<QString> stillToCome = {
         // help pages live on the maker's server, which is unset (offline) by default
         "action_RegExpHelp", "action_ShortCutKey", "action_Tutorial", "action_FAQ",
-        // the ex command line
-        "action_ExCommand",
     };
     Fixture f;
     MainWindow &w = f.make();
