@@ -18,9 +18,9 @@ import random
 def load_gen_text():
     """The word lists of gen-text.py, shared so that both benchmarks write the same kind of code."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "gen-text.py")
-    spec = importlib.util.spec_from_file_location("gen_text", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location("gen_text", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

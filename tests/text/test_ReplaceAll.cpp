@@ -318,10 +318,10 @@ void TestReplaceAll::denseHitsAsPerHit()
         seed = qEnvironmentVariableIntValue("TLN_SEED");
     QRandomGenerator rng(seed);
     const QStringList pieces = {"a", "a", "b", "ab", " ", "x", "\n", "\n", "\r\n", "\r", "\n\n", "\u3042", "_"};
-    struct Spec { const char *pattern; unsigned flags; };
+    struct Pattern { const char *pattern; unsigned flags; };
     const unsigned re = SearchFlag::RegExp;
     const unsigned ww = SearchFlag::WholeWordOnly;
-    const Spec specs[] = {{".", re}, {"a", 0}, {"a", ww}, {"[ab]", re}, {"\\w", re}, {"(?<=a)b", re}, {"\\bb", re},
+    const Pattern patterns[] = {{".", re}, {"a", 0}, {"a", ww}, {"[ab]", re}, {"\\w", re}, {"(?<=a)b", re}, {"\\bb", re},
                           {"a|$", re}, {"b*", re}, {"x?a", re}, {"(a)(b)?", re}, {"^.", re}, {".$", re},
                           {"a\\s", re}, {"ab", ww}, {"\\w+", re | ww}, {"[^a]", re}, {"a", SearchFlag::IgnoreCase}};
     const QStringList replacements = {"", "x", "xy", "A", "\n", "\\2\\1", "<\\0>", "a", "b", "\r\n"};
@@ -330,8 +330,8 @@ void TestReplaceAll::denseHitsAsPerHit()
         const int pieceCount = rng.bounded(120);
         for (int i = 0; i < pieceCount; ++i)
             text += pieces[rng.bounded(int(pieces.size()))];
-        const Spec &spec = specs[rng.bounded(int(std::size(specs)))];
-        const QString pattern = QString::fromLatin1(spec.pattern);
+        const Pattern &p = patterns[rng.bounded(int(std::size(patterns)))];
+        const QString pattern = QString::fromLatin1(p.pattern);
         const QString rep = replacements[rng.bounded(int(replacements.size()))];
         const bool global = rng.bounded(4) != 0;
         const int len = int(text.size());
@@ -362,14 +362,14 @@ void TestReplaceAll::denseHitsAsPerHit()
         int hitOurs = -2;
         int hitRef = -2;
         const int got = ours.replaceAll(reinterpret_cast<const char16_t *>(pattern.utf16()), int(pattern.size()),
-                                        reinterpret_cast<const char16_t *>(rep.utf16()), int(rep.size()), spec.flags,
+                                        reinterpret_cast<const char16_t *>(rep.utf16()), int(rep.size()), p.flags,
                                         SearchAlgorithm::Tessolin, from, lastOurs, hitOurs, global);
-        const int expected = perHitReplace(ref, pattern, rep, spec.flags, SearchAlgorithm::Tessolin, from, lastRef,
+        const int expected = perHitReplace(ref, pattern, rep, p.flags, SearchAlgorithm::Tessolin, from, lastRef,
                                            hitRef, global);
         const QString after = stateOf(ref);
         if (got != expected || stateOf(ours) != after || lastOurs != lastRef || hitOurs != hitRef)
             qWarning("seed %u round %d pattern %s replacement %s global %d from %d last %d before %s", seed, round,
-                     spec.pattern, qPrintable(rep.toUtf8().toPercentEncoding()), global, from, last,
+                     p.pattern, qPrintable(rep.toUtf8().toPercentEncoding()), global, from, last,
                      qPrintable(before.toUtf8().toPercentEncoding(" |@")));
         QCOMPARE(got, expected);
         QCOMPARE(stateOf(ours), after);
