@@ -64,6 +64,7 @@ void PairCache::store(const Key &key, int result, int flagFirst, int flagLast)
         // Loading and reloading change the text without counting an edit.
         connect(b, &Buffer::onInserted, this, [this, b] { forget(b); }, Qt::DirectConnection);
         connect(b, &Buffer::onDeleted, this, [this, b] { forget(b); }, Qt::DirectConnection);
+        connect(b, &Buffer::onLinesReplaced, this, [this, b] { forget(b); }, Qt::DirectConnection);
         connect(b, &Buffer::onCleared, this, [this, b] { forget(b); }, Qt::DirectConnection);
     }
     Entry *slot = &m_entries[0];

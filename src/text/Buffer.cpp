@@ -9,8 +9,6 @@
 #include "UndoMgr.h"
 
 namespace {
-constexpr int MaxChanges = 10;
-
 inline bool isBreak(char16_t c)
 {
     return c == u'\r' || c == u'\n';

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GapBuffer.h"
@@ -15,6 +16,7 @@
 
 class TextSearch;
 class UndoMgr;
+class SpliceList;
 
 // The text of one document and the only way to change it. Keeps the text store, the line
 // table, undo, marks, line flags, the modified state and the recent edit positions in step,
@@ -33,6 +35,12 @@ public:
     bool deleteText(int pos, int n, bool cursorAfter = false);
     bool replaceText(int pos, int n, const char16_t *text, int m, int dln = -1);
     bool replaceText(int pos, int n, const QString &text, int dln = -1) { return replaceText(pos, n, reinterpret_cast<const char16_t *>(text.utf16()), static_cast<int>(text.size()), dln); }
+
+    // Many replacements made in one pass as one undo record, for commands over every line of a large text. units:
+    // the edits' new texts one after another. Every edit must keep the lines: no line end may come or go, and
+    // one can only stand last among the units an edit removes and adds. False, with nothing changed, when they do
+    // not (or memory cannot be had): make them one by one then. The list is used up when they are made.
+    bool spliceText(SpliceList &edits, std::u16string &units);
 
     // Unrecorded primitives for loading, undo, redo and grep. dln < 0: computed.
     // An insertion that cannot get memory, or would reach 2^31 units, changes nothing and returns false.
@@ -148,10 +156,18 @@ public:
 Q_SIGNALS:
     void onInserted(int dln, int d);
     void onDeleted(int dln, int d);
+    // Lines first to last changed in place: no line came or went, the text after them moved.
+    void onLinesReplaced(int first, int last);
     void onCleared();
 
 private:
     friend class UndoMgr;
+    static constexpr int MaxChanges = 10;
+    bool keepsLines(const SpliceList &edits, const std::u16string &units) const;
+    // Room in the text store for edits made by basicSplice, and which way its pass runs.
+    bool reserveSplice(const SpliceList &edits, bool &backward);
+    // The pass of spliceText over lines [first, last], unrecorded; the room must be taken.
+    void basicSplice(const SpliceList &edits, const char16_t *units, int first, int last, bool backward);
     struct ReplaceRun;
     bool flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHit);
     LineTable &lines() { return m_lines; }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "PageAllocator.h"
+#include "SpliceList.h"
 
 namespace {
 // A tail this short is shifted rather than moving the gap across the text.
@@ -205,11 +206,70 @@ void GapBuffer::moveGap(int64_t pos)
         pos = 0;
     if (pos == m_gapPos)
         return;
+    if (m_gapLen == 0) {
+        m_gapPos = pos;
+        return;
+    }
     if (pos < m_gapPos)
         std::memmove(m_data + pos + m_gapLen, m_data + pos, (m_gapPos - pos) * sizeof(char16_t));
     else
         std::memmove(m_data + m_gapPos, m_data + m_gapPos + m_gapLen, (pos - m_gapPos) * sizeof(char16_t));
     m_gapPos = pos;
+}
+
+void GapBuffer::splice(const SpliceList &edits, const char16_t *units, bool backward)
+{
+    SpliceEdit e;
+    if (backward) {
+        // Units are read before the gap and written at its end, from the back.
+        const char16_t *r = m_data + m_gapPos;
+        char16_t *w = m_data + m_gapPos + m_gapLen;
+        int64_t at = m_gapPos; // the position of r in the old text
+        const char16_t *u = units + edits.addedUnits();
+        SpliceList::BackReader edit(edits);
+        while (edit.next(e)) {
+            const int64_t keep = at - (int64_t(e.pos) + e.removed);
+            w -= keep;
+            r -= keep;
+            if (keep > 0 && w != r)
+                std::memmove(w, r, static_cast<size_t>(keep) * sizeof(char16_t));
+            r -= e.removed;
+            at = e.pos;
+            w -= e.added;
+            u -= e.added;
+            if (e.added > 0)
+                std::memcpy(w, u, static_cast<size_t>(e.added) * sizeof(char16_t));
+        }
+        m_gapPos = r - m_data;
+        m_gapLen = w - r;
+        m_length += edits.growth();
+        return;
+    }
+    // Units are read after the gap and written at its start; the gap is never smaller than what is written
+    // ahead, so nothing is overwritten before it is read.
+    char16_t *w = m_data + m_gapPos;
+    const char16_t *r = w + m_gapLen;
+    int64_t at = m_gapPos; // the position of r in the old text
+    SpliceList::Reader edit(edits);
+    while (edit.next(e)) {
+        const int64_t keep = e.pos - at;
+        if (keep > 0 && w != r)
+            std::memmove(w, r, static_cast<size_t>(keep) * sizeof(char16_t));
+        w += keep;
+        r += keep + e.removed;
+        at = int64_t(e.pos) + e.removed;
+        if (e.added > 0)
+            std::memcpy(w, units, static_cast<size_t>(e.added) * sizeof(char16_t));
+        w += e.added;
+        units += e.added;
+    }
+    m_gapPos = w - m_data;
+    m_gapLen = r - w;
+    m_length += edits.growth();
+    if (m_gapPos == m_length) {
+        m_endReserve += m_gapLen;
+        m_gapLen = 0;
+    }
 }
 
 void GapBuffer::clear()

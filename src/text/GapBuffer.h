@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+class SpliceList;
 
 // The text of a document as UTF-16 code units in one block:
 // [0, gapPos) text, gapLen free, [gapPos, length) text, endReserve free.
@@ -59,6 +62,11 @@ public:
     // text needs. A new block, when one is needed, is filled while the old one is given back piece by piece.
     bool reserveGapAt(int64_t pos, int64_t units);
     void moveGap(int64_t pos);
+    // Makes count edits in one pass away from the gap. Forward the gap must stand at the first edit and hold the
+    // most that the edits add up to any point; it ends up after the last one. Backward it must stand after the
+    // last edit and hold the most they add from any point on; it ends up at the first one. units: the new texts
+    // one after another.
+    void splice(const SpliceList &edits, const char16_t *units, bool backward = false);
     // Empties the text and keeps the block: half of the free units become the gap.
     void clear();
 

@@ -1,6 +1,9 @@
 #include "LineTable.h"
 
+#include <algorithm>
+
 #include "GapBuffer.h"
+#include "SpliceList.h"
 
 LineTable::LineTable(const GapBuffer *text)
     : m_text(text)
@@ -165,4 +168,26 @@ void LineTable::shiftLinesAfter(int line, int delta)
         m_stepDelta = delta;
         m_stepLine = line;
     }
+}
+
+void LineTable::splice(const SpliceList &edits, int first, int last)
+{
+    if (edits.isEmpty())
+        return;
+    // Lines up to the last edited one get the growth of the edits before them; the rest, all of it, lazily.
+    last = std::min(last, count() - 2);
+    SpliceList::Reader edit(edits);
+    SpliceEdit e;
+    bool more = edit.next(e);
+    int64_t growth = 0;
+    for (int i = first + 1; i <= last; ++i) {
+        const int64_t s = start(i);
+        while (more && e.pos < s) {
+            growth += int64_t(e.added) - e.removed;
+            more = edit.next(e);
+        }
+        if (growth != 0)
+            setStart(i, s + growth);
+    }
+    shiftLinesAfter(last, static_cast<int>(edits.growth()));
 }

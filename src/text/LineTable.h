@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "GapVector.h"
@@ -53,6 +54,8 @@ public:
     void setEntry(int i, int64_t start);
     void applyStep(int target);
     void shiftLinesAfter(int line, int delta);
+    // Follows count edits that keep every line (none adds or removes a break) made in lines [first, last].
+    void splice(const class SpliceList &edits, int first, int last);
 
 private:
     void writeStored(int i, int64_t value);

@@ -1,5 +1,7 @@
 #include "MarkMgr.h"
 
+#include "SpliceList.h"
+
 int MarkMgr::indexOfName(char name) const
 {
     for (int64_t i = 0; i < m_marks.size(); ++i) {
@@ -95,5 +97,29 @@ void MarkMgr::onDeleted(int64_t pos, int64_t len)
             m_marks[i].pos -= len;
             ++i;
         }
+    }
+}
+
+void MarkMgr::onSpliced(const SpliceList &edits)
+{
+    // Both lists are sorted: one walk.
+    SpliceList::Reader edit(edits);
+    SpliceEdit e;
+    bool more = edit.next(e);
+    int64_t growth = 0;
+    int64_t i = 0;
+    while (i < m_marks.size()) {
+        const int64_t p = m_marks[i].pos;
+        // Edits wholly before the mark, and insertions right at it, move it.
+        while (more && int64_t(e.pos) + e.removed <= p && (e.pos < p || e.removed == 0)) {
+            growth += int64_t(e.added) - e.removed;
+            more = edit.next(e);
+        }
+        if (more && e.removed > 0 && e.pos <= p && p < int64_t(e.pos) + e.removed) {
+            m_marks.remove(i);
+            continue;
+        }
+        m_marks[i].pos = p + growth;
+        ++i;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
 
     void onInserted(int64_t pos, int64_t len);
     void onDeleted(int64_t pos, int64_t len);
+    // As onDeleted and onInserted for each edit in turn: a mark in removed units goes.
+    void onSpliced(const class SpliceList &edits);
     void clear() { m_marks.clear(); }
 
 private:

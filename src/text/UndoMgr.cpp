@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Buffer.h"
+#include "GapBuffer.h"
 #include "PageAllocator.h"
 
 // Block tracing is off unless QT_LOGGING_RULES="tln.undo.debug=true" asks for it.
@@ -32,6 +33,8 @@ void UndoMgr::clear()
     m_deletedText.shrink_to_fit();
     m_undoneText.clear();
     m_undoneText.shrink_to_fit();
+    m_splices.clear();
+    m_splices.shrink_to_fit();
 }
 
 void UndoMgr::dropRedoTail()
@@ -39,12 +42,18 @@ void UndoMgr::dropRedoTail()
     if (static_cast<int>(m_records.size()) <= m_current)
         return;
     int64_t cut = -1;
+    int64_t spliceCut = -1;
     for (size_t i = m_current; i < m_records.size(); ++i) {
-        if (m_records[i].type == UndoRecord::Insert && (cut < 0 || m_records[i].textOffset < cut))
-            cut = m_records[i].textOffset;
+        const UndoRecord &r = m_records[i];
+        if (r.type != UndoRecord::Delete && (cut < 0 || r.textOffset < cut))
+            cut = r.textOffset;
+        if (r.type == UndoRecord::Splice && (spliceCut < 0 || r.splice < spliceCut))
+            spliceCut = r.splice;
     }
     if (cut >= 0)
         m_undoneText.resize(static_cast<size_t>(cut));
+    if (spliceCut >= 0)
+        m_splices.resize(static_cast<size_t>(spliceCut));
     m_records.resize(static_cast<size_t>(m_current));
 }
 
@@ -136,7 +145,7 @@ bool UndoMgr::recordInsert(int pos, int len, int firstLine)
     const bool blockFresh = m_blockLevel != 0 && !m_blockStarted;
     if (m_current != 0 && !blockFresh && c != u'\r' && c != u'\n') {
         UndoRecord &prev = m_records[m_current - 1];
-        if (prev.type == UndoRecord::Insert && !prev.closed && pos == prev.pos + prev.len) {
+        if (prev.type == UndoRecord::Insert && !(prev.flags & UndoRecord::Closed) && pos == prev.pos + prev.len) {
             prev.len += len;
             prev.lineCount = lastLine - prev.firstLine + 1;
             dropRedoTail();
@@ -179,6 +188,93 @@ bool UndoMgr::recordDelete(int pos, int len, bool cursorAfter, int firstLine)
     return true;
 }
 
+bool UndoMgr::saveSpliced(std::vector<char16_t> &store, const SpliceList &edits, int first, int count)
+{
+    const size_t offset = store.size();
+    const int64_t units = edits.removedUnits();
+    const GapBuffer &text = m_buffer->store();
+    try {
+        const size_t need = offset + static_cast<size_t>(units) + stateWords(count);
+        if (need > store.capacity())
+            store.reserve(std::max(need, store.capacity() * 2));
+        if (need - offset >= size_t(LargeCopy))
+            PageAllocator::populate(store.data() + offset, (need - offset) * sizeof(char16_t));
+        store.resize(need);
+    } catch (...) {
+        store.resize(offset);
+        return false;
+    }
+    char16_t *out = store.data() + offset;
+    SpliceList::Reader edit(edits);
+    SpliceEdit e;
+    while (edit.next(e)) {
+        if (e.removed > 0)
+            out += text.read(e.pos, out, e.removed);
+    }
+    char16_t *states = store.data() + offset + units;
+    std::fill(states, states + stateWords(count), char16_t(0));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t f = m_buffer->lineFlags(first + i);
+        const unsigned bits = ((f & Modified) ? 1u : 0u) | ((f & Saved) ? 2u : 0u);
+        states[i / 8] |= char16_t(bits << (2 * (i % 8)));
+    }
+    return true;
+}
+
+bool UndoMgr::recordSplice(SpliceList &&edits, int firstLine, int lastLine)
+{
+    UndoRecord rec;
+    rec.type = UndoRecord::Splice;
+    rec.pos = static_cast<int32_t>(edits.first());
+    rec.len = static_cast<int32_t>(edits.removedUnits());
+    rec.firstLine = firstLine;
+    rec.lineCount = lastLine - firstLine + 1;
+    rec.textOffset = static_cast<int32_t>(m_deletedText.size());
+    if (!saveSpliced(m_deletedText, edits, firstLine, rec.lineCount))
+        return false;
+    try {
+        dropRedoTail();
+        rec.splice = static_cast<int32_t>(m_splices.size());
+        m_splices.push_back(std::move(edits));
+    } catch (...) {
+        m_deletedText.resize(static_cast<size_t>(rec.textOffset));
+        return false;
+    }
+    if (!push(rec)) {
+        edits = std::move(m_splices.back());
+        m_splices.pop_back();
+        m_deletedText.resize(static_cast<size_t>(rec.textOffset));
+        return false;
+    }
+    return true;
+}
+
+bool UndoMgr::applySplice(UndoRecord &r, std::vector<char16_t> &from, std::vector<char16_t> &to)
+{
+    SpliceList &edits = m_splices[static_cast<size_t>(r.splice)];
+    // The edits the other way round, at the positions of the text as it stands.
+    edits.invert();
+    const int32_t offset = r.textOffset;
+    const int32_t len = r.len;
+    const int32_t toOffset = static_cast<int32_t>(to.size());
+    if (!saveSpliced(to, edits, r.firstLine, r.lineCount)) {
+        edits.invert();
+        return false;
+    }
+    bool backward = false;
+    if (!m_buffer->reserveSplice(edits, backward)) {
+        to.resize(static_cast<size_t>(toOffset));
+        edits.invert();
+        return false;
+    }
+    m_buffer->basicSplice(edits, from.data() + offset, r.firstLine, r.firstLine + r.lineCount - 1, backward);
+    restoreLineStates(from, offset, len, r.firstLine, r.lineCount);
+    from.resize(static_cast<size_t>(offset));
+    r.textOffset = toOffset;
+    r.len = static_cast<int32_t>(edits.removedUnits());
+    return true;
+}
+
 // The records pushed since the outermost block opened end as one block. Only an applied record can close it:
 // after an undo the last record of the list may be one that was taken back.
 void UndoMgr::endStartedBlock()
@@ -218,6 +314,13 @@ int UndoMgr::undo()
                 m_buffer->setLineFlag(r.firstLine, Saved);
             else
                 m_buffer->clearLineFlag(r.firstLine, Saved);
+        } else if (r.type == UndoRecord::Splice) {
+            cursor = r.pos;
+            if (!applySplice(r, m_deletedText, m_undoneText)) {
+                ++m_current;
+                m_buffer->setModified(m_saved != m_current);
+                return 0;
+            }
         } else {
             cursor = (r.flags & UndoRecord::CursorAfter) ? r.pos + r.len : r.pos;
             // firstLine was taken before the deletion; the line of pos may differ now.
@@ -256,6 +359,13 @@ int UndoMgr::redo()
             restoreLineStates(m_undoneText, r.textOffset, r.len, r.firstLine, r.lineCount);
             m_undoneText.resize(static_cast<size_t>(r.textOffset));
             cursor = r.pos + r.len;
+        } else if (r.type == UndoRecord::Splice) {
+            cursor = r.pos;
+            if (!applySplice(r, m_undoneText, m_deletedText)) {
+                --m_current;
+                m_buffer->setModified(m_saved != m_current);
+                return 0;
+            }
         } else {
             r.textOffset = static_cast<int32_t>(m_deletedText.size());
             if (!saveText(m_deletedText, r.pos, r.len, r.firstLine, r.lineCount)) {
@@ -311,6 +421,7 @@ void UndoMgr::onSaved()
         if (r.type == UndoRecord::Insert) {
             r.firstSaved = 0;
         } else {
+            // A deletion's or a splice's line states follow its len units.
             char16_t *states = m_deletedText.data() + r.textOffset + r.len;
             for (int w = 0; w < stateWords(r.lineCount); ++w)
                 states[w] &= 0x5555;
@@ -322,7 +433,7 @@ void UndoMgr::onSaved()
 void UndoMgr::closeLastInsertRecord()
 {
     if (m_current != 0 && m_records[m_current - 1].type == UndoRecord::Insert)
-        m_records[m_current - 1].closed = 1;
+        m_records[m_current - 1].flags |= UndoRecord::Closed;
 }
 
 bool UndoMgr::reserve(int n, int64_t deletedUnits)

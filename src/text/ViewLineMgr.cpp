@@ -28,6 +28,7 @@ ViewLineMgr::ViewLineMgr(Buffer *buffer, CursorHost *host, QObject *parent)
 {
     connect(buffer, &Buffer::onInserted, this, &ViewLineMgr::inserted, Qt::UniqueConnection);
     connect(buffer, &Buffer::onDeleted, this, &ViewLineMgr::deleted, Qt::UniqueConnection);
+    connect(buffer, &Buffer::onLinesReplaced, this, &ViewLineMgr::linesReplaced, Qt::UniqueConnection);
     connect(buffer, &Buffer::onCleared, this, &ViewLineMgr::clear, Qt::UniqueConnection);
 }
 
@@ -525,6 +526,16 @@ void ViewLineMgr::inserted(int dln, int d)
     }
     if (m_lineBreak)
         setOffset(lo + d, -1);
+}
+
+// No line came or went: only the wrapping of the changed ones is out of date.
+void ViewLineMgr::linesReplaced(int first, int last)
+{
+    m_textLength = m_buffer->size();
+    if (m_lines.isEmpty() || !m_lineBreak)
+        return;
+    for (int dln = first; dln <= last; ++dln)
+        markNotLaidOut(dln);
 }
 
 // Typing into a laid-out line keeps its view lines before the edit and wraps again only

@@ -73,6 +73,7 @@ public Q_SLOTS:
     void clear();
     void inserted(int dln, int d);
     void deleted(int dln, int d);
+    void linesReplaced(int first, int last);
 
 private:
     int docLineAt(int i) const

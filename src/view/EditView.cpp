@@ -30,6 +30,7 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     // connection comes first.
     connect(b, &Buffer::onInserted, this, &EditView::onBufferChanged);
     connect(b, &Buffer::onDeleted, this, &EditView::onBufferChanged);
+    connect(b, &Buffer::onLinesReplaced, this, &EditView::onLinesReplaced);
     connect(b, &Buffer::onCleared, this, &EditView::invalidateLineStates);
     m_viewLineMgr = new ViewLineMgr(b, this);
     m_document->addView(this);

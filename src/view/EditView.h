@@ -503,6 +503,7 @@ public Q_SLOTS:
 
 private Q_SLOTS:
     void onBufferChanged();
+    void onLinesReplaced(int first, int last);
     // Keys the completion popup hands back to the text.
     void autoCmplKeyPressed(const QString &text);
     void autoCmplBackSpace();
@@ -752,6 +753,8 @@ private:
     void storeCheckpoint(int lineStart, const ViewLineWalker::Checkpoint &cp, int docLine, bool keep);
     // Edits: checkpoints and end states after the edit in its own line are kept, unverified, moved by delta.
     void moveLexicalStates(int editStart, int removed, int added);
+    // Drops what the edit of [editStart, editStart + removed) into added units made stale.
+    void forgetStatesAfter(int64_t editStart, int64_t removed, int64_t added);
     // Lexical states far into a long line, worked out in slices while the event loop is idle.
     struct LexTask
     {

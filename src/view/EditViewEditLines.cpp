@@ -8,6 +8,7 @@
 #include "Buffer.h"
 #include "Document.h"
 #include "EditBatch.h"
+#include "SpliceBatch.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "ViewTokenizer.h"
@@ -53,48 +54,23 @@ void EditView::replaceToCurrentNewLine()
         return;
     Buffer *b = buffer();
     const QString nl = newLineText();
-    // A first pass counts, so that the room for the edits is taken once.
-    int64_t records = 0;
-    int64_t growth = 0;
-    int64_t removed = 0;
     const int last = b->lineCount() - 1;
-    for (int line = 0; line <= last; ++line) {
-        const int from = breakStart(*b, line);
-        const int to = lineLimit(*b, line);
-        if (to == from || (to - from == nl.size() && b->isMatchedString(from, nl)))
-            continue;
-        // Counted as the batch will edit it, shared ends left out: room taken for records that never come is
-        // memory touched for nothing (LF to CR LF is one insertion per line, not a removal and an insertion).
-        int n = to - from;
-        int m = int(nl.size());
-        int head = 0;
-        while (head < n && head < m && b->charAt(from + head) == nl[head].unicode())
-            ++head;
-        int tail = 0;
-        while (tail < n - head && tail < m - head && b->charAt(to - 1 - tail) == nl[m - 1 - tail].unicode())
-            ++tail;
-        n -= head + tail;
-        m -= head + tail;
-        records += (n > 0) + (m > 0);
-        growth += std::max(0, m - n);
-        removed += n;
-    }
-    if (records == 0)
-        return;
     const bool wasModified = isModified();
     {
-        // A new break must never meet an old one as CR then LF, which would make the two one break: LF breaks
-        // are put in from the front (an old lone CR above would meet them), the others from the back (an old
-        // LF below would meet a new CR).
+        // Made in one pass. Should the edits not keep the lines after all, they are made one by one, and a new
+        // break must never meet an old one as CR then LF, which would make the two one break: LF breaks are put
+        // in from the front (an old lone CR above would meet them), the others from the back (an old LF below
+        // would meet a new CR).
         const bool forward = nl == QLatin1String("\n");
-        EditBatch batch(*b, records, growth, forward ? 0 : b->size(), removed);
-        for (int i = 0; i <= last; ++i) {
-            const int line = forward ? i : last - i;
+        SpliceBatch batch(*b, last + 1, int64_t(last + 1) * nl.size(), !forward);
+        for (int line = 0; line <= last; ++line) {
             const int from = breakStart(*b, line);
             const int to = lineLimit(*b, line);
             if (to > from && !(to - from == nl.size() && b->isMatchedString(from, nl)))
                 batch.replace(from, to - from, nl);
         }
+        if (!batch.commit())
+            return;
     }
     m_textCursor->updateViewLine();
     afterEdit(wasModified);
@@ -222,7 +198,7 @@ void EditView::encomment()
     const bool wasModified = isModified();
     const int lines = last - first + 1;
     {
-        EditBatch batch(*b, lines, int64_t(lines) * comment.size(), lineStartPosition(first));
+        SpliceBatch batch(*b, lines, int64_t(lines) * comment.size());
         for (int line = first; line <= last; ++line)
             batch.insert(lineStartPosition(line) + indent, comment);
     }
@@ -247,17 +223,12 @@ void EditView::decomment()
             ++p;
         return b->isMatchedString(p, comment) ? p : -1;
     };
-    int64_t records = 0;
-    for (int line = first; line <= last; ++line)
-        records += commentAt(line) >= 0;
-    if (records == 0)
-        return;
     const bool wasModified = isModified();
     // Only what the screen shows flies off.
     const int top = firstVisibleViewLine();
     const int bottom = top + visibleLines();
     {
-        EditBatch batch(*b, records, 0, lineStartPosition(first), records * comment.size());
+        SpliceBatch batch(*b, last - first + 1);
         for (int line = first; line <= last; ++line) {
             const int p = commentAt(line);
             if (p < 0)
@@ -267,6 +238,8 @@ void EditView::decomment()
                 spawnDeletedRange(p, p + int(comment.size()));
             batch.remove(p, int(comment.size()));
         }
+        if (!batch.commit())
+            return;
     }
     m_textCursor->updateViewLine();
     afterEdit(wasModified);

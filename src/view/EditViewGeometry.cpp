@@ -180,6 +180,24 @@ void EditView::onBufferChanged()
         removed = m_knownLength - length;
     }
     m_knownLength = length;
+    forgetStatesAfter(editStart, removed, added);
+}
+
+void EditView::onLinesReplaced(int first, int last)
+{
+    // One replacement of the whole lines stands for all the edits in them.
+    const Buffer *b = buffer();
+    const int64_t length = b->size();
+    const int64_t start = b->lineStartPosition(first);
+    const int64_t end = last + 1 < b->lineCount() ? b->lineStartPosition(last + 1) : length;
+    const int64_t growth = length - m_knownLength;
+    m_knownLength = length;
+    forgetStatesAfter(start, end - growth - start, end - start);
+}
+
+void EditView::forgetStatesAfter(int64_t editStart, int64_t removed, int64_t added)
+{
+    const int64_t length = buffer()->size();
     editStart = std::clamp<int64_t>(editStart, 0, length);
     // States before the edit stay right: a walk reads at most ReadAhead units past its range.
     const int key = int(std::max<int64_t>(0, editStart - ReadAhead));

@@ -6,7 +6,7 @@
 #include "AutoIndent.h"
 #include "Buffer.h"
 #include "Document.h"
-#include "EditBatch.h"
+#include "SpliceBatch.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "ViewHost.h"
@@ -25,11 +25,9 @@ bool EditView::isAutoIndentOnly() const
 
 namespace {
 // Runs edit on each line of [first, last] in one undo step (inside the vi parser's own block when it has one
-// open). perLine: the units an edit may add; counted: how many lines edit changes, -1 for all; removed: the units
-// the edits remove in all.
+// open). perLine: the units an edit may add.
 template <class Edit>
-void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLine, int counted, int64_t removed,
-                Edit edit)
+void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLine, Edit edit)
 {
     Buffer *b = v.buffer();
     if (!b)
@@ -40,8 +38,9 @@ void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLin
         return;
     const bool wasModified = b->isModified();
     {
-        const int64_t lines = counted < 0 ? last - first + 1 : counted;
-        EditBatch batch(*b, lines, lines * perLine, b->lineStartPosition(first), removed);
+        // The lines keep their places: one pass makes every line's edit.
+        const int64_t lines = last - first + 1;
+        SpliceBatch batch(*b, lines, lines * perLine);
         for (int line = first; line <= last; ++line)
             edit(batch, line, int(b->lineStartPosition(line)));
     }
@@ -66,8 +65,8 @@ void EditView::indentLines(int first, int last, bool keepSelection)
     if (!m_document)
         return;
     const QString tab = QStringLiteral("\t");
-    shiftLines(*this, first, last, keepSelection, 1, -1, 0,
-               [&tab](EditBatch &batch, int, int start) { batch.insert(start, tab); });
+    shiftLines(*this, first, last, keepSelection, 1,
+               [&tab](SpliceBatch &batch, int, int start) { batch.insert(start, tab); });
 }
 
 void EditView::unindentLines(int first, int last, bool keepSelection)
@@ -76,14 +75,7 @@ void EditView::unindentLines(int first, int last, bool keepSelection)
         return;
     Buffer *b = buffer();
     const int tabWidth = m_typeSettings->tabWidth();
-    int counted = 0;
-    int64_t removed = 0;
-    for (int line = std::max(first, 0); line <= std::min(last, b->lastLine()); ++line) {
-        const int n = unindentWidth(*b, line, tabWidth);
-        counted += n > 0;
-        removed += n;
-    }
-    shiftLines(*this, first, last, keepSelection, 0, counted, removed, [b, tabWidth](EditBatch &batch, int line, int start) {
+    shiftLines(*this, first, last, keepSelection, 0, [b, tabWidth](SpliceBatch &batch, int line, int start) {
         const int n = unindentWidth(*b, line, tabWidth);
         if (n > 0)
             batch.remove(start, n);

@@ -131,9 +131,11 @@ void EditView::watchComposition(bool on)
     if (on) {
         connect(b, &Buffer::onInserted, this, &EditView::checkComposition, Qt::UniqueConnection);
         connect(b, &Buffer::onDeleted, this, &EditView::checkComposition, Qt::UniqueConnection);
+        connect(b, &Buffer::onLinesReplaced, this, &EditView::checkComposition, Qt::UniqueConnection);
     } else {
         disconnect(b, &Buffer::onInserted, this, &EditView::checkComposition);
         disconnect(b, &Buffer::onDeleted, this, &EditView::checkComposition);
+        disconnect(b, &Buffer::onLinesReplaced, this, &EditView::checkComposition);
     }
 }
 
