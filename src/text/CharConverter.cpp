@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Buffer.h"
-#include "EditBatch.h"
+#include "SpliceBatch.h"
 
 // ---------------------------------------------------------------------------------------------------------------
 // One unit at a time
@@ -236,12 +236,6 @@ public:
         }
         return m_base[pos];
     }
-    // After an edit the parts have moved.
-    void invalidate()
-    {
-        m_lo = 1;
-        m_hi = 0;
-    }
 
 private:
     const Buffer &m_buffer;
@@ -380,35 +374,32 @@ struct CharToLtGtRule
     }
 };
 
-// What a pass found or did: replacements, the old units they take out and the units they add beyond those.
-struct Plan
-{
-    int64_t runs = 0;
-    int64_t removed = 0;
-    int64_t growth = 0;
-};
-
-// One walk over the range. Without a batch it only plans; with one it makes the replacements as it goes, front
-// to back, so that the gap of the text store only ever moves forward.
+// One walk over the range: the replacements go to a batch that makes them in one pass when the walk is done,
+// so the walk reads the text as it was all along. Changes that touch make one replacement; the others their own.
 template <class Rule>
 class Pass
 {
 public:
-    Pass(Buffer &buffer, const Rule &rule, EditBatch *batch, std::initializer_list<int *> follow)
+    // Without a batch the walk only counts the replacements and their new units.
+    Pass(Buffer &buffer, const Rule &rule, SpliceBatch *batch, std::initializer_list<int *> follow)
         : m_src(buffer)
         , m_rule(rule)
         , m_batch(batch)
-        , m_follow(follow)
     {
+        for (int *p : follow)
+            m_follow.push_back(Follow{p, *p});
     }
 
-    Plan walk(int64_t from, int64_t &end)
+    int64_t units() const { return m_units; }
+
+    // The number of replacements; end and the positions to follow are where they will be once they are made.
+    int64_t walk(int64_t from, int64_t &end)
     {
         int64_t pos = from;
         while (pos < end) {
             const char16_t c = m_src.at(pos);
             if (isBreak(c)) {
-                flush(pos, end);
+                flush();
                 ++pos;
                 continue;
             }
@@ -416,60 +407,68 @@ public:
             const int k = m_rule.apply(m_src, pos, end, c, m_piece);
             if (k == 0) {
                 ++pos;
-                if (m_runStart >= 0 && pos - m_runEnd > CharConverter::MergeGap)
-                    flush(pos, end);
+                flush();
                 continue;
             }
-            if (m_runStart >= 0 && pos - m_runEnd <= CharConverter::MergeGap
-                && m_text.size() < size_t(CharConverter::MaxStretch)) {
-                // The unchanged units between go along as they are (never a line break: breaks end a stretch).
-                for (int64_t q = m_runEnd; q < pos; ++q)
-                    m_text.push_back(m_src.at(q));
-            } else {
-                flush(pos, end);
+            if (m_runStart < 0 || pos != m_runEnd || m_text.size() >= size_t(CharConverter::MaxStretch)) {
+                flush();
                 m_runStart = pos;
             }
             m_text += m_piece;
             pos += k;
             m_runEnd = pos;
         }
-        flush(pos, end);
-        return m_plan;
+        flush();
+        end += m_shift;
+        for (const Follow &f : m_follow)
+            *f.at = static_cast<int>(f.done ? f.to : f.from + f.shift);
+        return m_runs;
     }
 
 private:
-    // Ends the pending stretch; pos and end, which lie after it, follow its change of length.
-    void flush(int64_t &pos, int64_t &end)
+    struct Follow
+    {
+        int *at;
+        int64_t from; // where it is in the text as it was
+        int64_t shift = 0;
+        int64_t to = 0;
+        bool done = false;
+    };
+
+    // Ends the pending replacement.
+    void flush()
     {
         if (m_runStart < 0)
             return;
         const int64_t n = m_runEnd - m_runStart;
         const int64_t m = int64_t(m_text.size());
-        ++m_plan.runs;
-        m_plan.removed += n;
-        m_plan.growth += std::max<int64_t>(0, m - n);
-        if (m_batch) {
+        ++m_runs;
+        m_units += m;
+        if (m_batch)
             m_batch->replace(int(m_runStart), int(n), m_text.data(), int(m));
-            m_src.invalidate();
-            const int64_t delta = m - n;
-            pos += delta;
-            end += delta;
-            for (int *p : m_follow) {
-                if (*p >= m_runEnd)
-                    *p += int(delta);
-                else if (*p > m_runStart)
-                    *p = int(m_runStart + std::min<int64_t>(*p - m_runStart, m));
+        const int64_t delta = m - n;
+        for (Follow &f : m_follow) {
+            if (f.done)
+                continue;
+            if (f.from >= m_runEnd) {
+                f.shift += delta;
+            } else if (f.from > m_runStart) {
+                f.to = m_runStart + f.shift + std::min(f.from - m_runStart, m);
+                f.done = true;
             }
         }
+        m_shift += delta;
         m_runStart = -1;
         m_text.clear();
     }
 
     Source m_src;
     const Rule &m_rule;
-    EditBatch *m_batch;
-    std::initializer_list<int *> m_follow;
-    Plan m_plan;
+    SpliceBatch *m_batch;
+    std::vector<Follow> m_follow;
+    int64_t m_runs = 0;
+    int64_t m_units = 0;
+    int64_t m_shift = 0;
     int64_t m_runStart = -1;
     int64_t m_runEnd = -1;
     std::u16string m_text;
@@ -480,17 +479,18 @@ template <class Rule>
 int64_t convertRange(Buffer &buffer, const Rule &rule, int from, int &end, std::initializer_list<int *> follow)
 {
     int64_t last = end;
-    // A first walk counts, so that the room for every replacement is taken once.
-    const Plan plan = Pass<Rule>(buffer, rule, nullptr, {}).walk(from, last);
-    if (plan.runs == 0)
+    // A first walk counts, so that the room for the replacements is taken, and faulted in, once.
+    Pass<Rule> plan(buffer, rule, nullptr, {});
+    const int64_t runs = plan.walk(from, last);
+    if (runs == 0)
         return 0;
     last = end;
     {
-        EditBatch batch(buffer, 2 * plan.runs, plan.growth, from, plan.removed);
+        SpliceBatch batch(buffer, runs, plan.units());
         Pass<Rule>(buffer, rule, &batch, follow).walk(from, last);
     }
     end = int(last);
-    return plan.runs;
+    return runs;
 }
 
 } // namespace

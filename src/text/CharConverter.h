@@ -69,8 +69,6 @@ public:
     enum class Kind { Units, ZenToHan, HanToZen, TabToSpace, LtGtToChar, CharToLtGt };
     Kind kind() const { return m_kind; }
 
-    // Two changed stretches of a line at most this many units apart become one replacement.
-    static constexpr int MergeGap = 28;
     // A replacement holds at most about this many units, so that its new text stays small.
     static constexpr int MaxStretch = 1 << 16;
 

@@ -217,6 +217,33 @@ void GapBuffer::moveGap(int64_t pos)
     m_gapPos = pos;
 }
 
+namespace {
+// Below this many units a plain loop beats a call: a pass over every word of a text makes millions of copies.
+constexpr int64_t ShortCopy = 32;
+
+// n units from src down to dst (dst <= src, the ranges may overlap).
+inline void copyDown(char16_t *dst, const char16_t *src, int64_t n)
+{
+    if (n > ShortCopy) {
+        std::memmove(dst, src, static_cast<size_t>(n) * sizeof(char16_t));
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i)
+        dst[i] = src[i];
+}
+
+// n units from src up to dst (dst >= src, the ranges may overlap).
+inline void copyUp(char16_t *dst, const char16_t *src, int64_t n)
+{
+    if (n > ShortCopy) {
+        std::memmove(dst, src, static_cast<size_t>(n) * sizeof(char16_t));
+        return;
+    }
+    for (int64_t i = n; i-- > 0;)
+        dst[i] = src[i];
+}
+} // namespace
+
 void GapBuffer::splice(const SpliceList &edits, const char16_t *units, bool backward)
 {
     SpliceEdit e;
@@ -231,14 +258,13 @@ void GapBuffer::splice(const SpliceList &edits, const char16_t *units, bool back
             const int64_t keep = at - (int64_t(e.pos) + e.removed);
             w -= keep;
             r -= keep;
-            if (keep > 0 && w != r)
-                std::memmove(w, r, static_cast<size_t>(keep) * sizeof(char16_t));
+            if (w != r)
+                copyUp(w, r, keep);
             r -= e.removed;
             at = e.pos;
             w -= e.added;
             u -= e.added;
-            if (e.added > 0)
-                std::memcpy(w, u, static_cast<size_t>(e.added) * sizeof(char16_t));
+            copyDown(w, u, e.added);
         }
         m_gapPos = r - m_data;
         m_gapLen = w - r;
@@ -253,13 +279,12 @@ void GapBuffer::splice(const SpliceList &edits, const char16_t *units, bool back
     SpliceList::Reader edit(edits);
     while (edit.next(e)) {
         const int64_t keep = e.pos - at;
-        if (keep > 0 && w != r)
-            std::memmove(w, r, static_cast<size_t>(keep) * sizeof(char16_t));
+        if (w != r)
+            copyDown(w, r, keep);
         w += keep;
         r += keep + e.removed;
         at = int64_t(e.pos) + e.removed;
-        if (e.added > 0)
-            std::memcpy(w, units, static_cast<size_t>(e.added) * sizeof(char16_t));
+        copyDown(w, units, e.added);
         w += e.added;
         units += e.added;
     }

@@ -14,6 +14,17 @@ Q_LOGGING_CATEGORY(lcUndo, "tln.undo", QtInfoMsg)
 namespace {
 // Units from which saving deleted text first takes its pages in one go.
 constexpr int LargeCopy = 1 << 20;
+
+// Appends n units within the capacity already taken; a few at a time, as a pass over every word makes them.
+inline void appendUnits(std::vector<char16_t> &store, const char16_t *p, int64_t n)
+{
+    if (n > 8) {
+        store.insert(store.end(), p, p + n);
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i)
+        store.push_back(p[i]);
+}
 }
 
 UndoMgr::UndoMgr(Buffer *buffer)
@@ -193,26 +204,31 @@ bool UndoMgr::saveSpliced(std::vector<char16_t> &store, const SpliceList &edits,
     const size_t offset = store.size();
     const int64_t units = edits.removedUnits();
     const GapBuffer &text = m_buffer->store();
+    const char16_t *second = text.secondPart() - text.gapPos();
     try {
         const size_t need = offset + static_cast<size_t>(units) + stateWords(count);
         if (need > store.capacity())
             store.reserve(std::max(need, store.capacity() * 2));
         if (need - offset >= size_t(LargeCopy))
             PageAllocator::populate(store.data() + offset, (need - offset) * sizeof(char16_t));
+        // Appended straight from the text store: filling the room first would cost as much as the copy.
+        SpliceList::Reader edit(edits);
+        SpliceEdit e;
+        while (edit.next(e)) {
+            const int64_t end = int64_t(e.pos) + e.removed;
+            const int64_t firstEnd = std::min(end, text.gapPos());
+            if (e.pos < firstEnd)
+                appendUnits(store, text.firstPart() + e.pos, firstEnd - e.pos);
+            const int64_t secondFrom = std::max<int64_t>(e.pos, text.gapPos());
+            if (secondFrom < end)
+                appendUnits(store, second + secondFrom, end - secondFrom);
+        }
         store.resize(need);
     } catch (...) {
         store.resize(offset);
         return false;
     }
-    char16_t *out = store.data() + offset;
-    SpliceList::Reader edit(edits);
-    SpliceEdit e;
-    while (edit.next(e)) {
-        if (e.removed > 0)
-            out += text.read(e.pos, out, e.removed);
-    }
     char16_t *states = store.data() + offset + units;
-    std::fill(states, states + stateWords(count), char16_t(0));
     for (int i = 0; i < count; ++i) {
         const uint32_t f = m_buffer->lineFlags(first + i);
         const unsigned bits = ((f & Modified) ? 1u : 0u) | ((f & Saved) ? 2u : 0u);

@@ -28,7 +28,7 @@ private Q_SLOTS:
     void conversionsOfText();
     void randomRangesAgainstReference();
     void nothingToChangeRecordsNothing();
-    void stretchesOfALineJoinOthersDoNot();
+    void touchingChangesJoinAndAllAreOneRecord();
 };
 
 namespace {
@@ -445,19 +445,23 @@ void TestCharConverter::nothingToChangeRecordsNothing()
     QVERIFY(!b.canUndo());
 }
 
-void TestCharConverter::stretchesOfALineJoinOthersDoNot()
+void TestCharConverter::touchingChangesJoinAndAllAreOneRecord()
 {
-    // Close changes on one line make one replacement; far ones and those on other lines make their own.
+    // Changes that touch make one replacement, the others their own; all of them are one undo record, and the
+    // lines without a change keep their state.
     Buffer b;
-    const QString far(CC::MergeGap + 1, QLatin1Char('.'));
-    b.basicInsertText(0, QStringLiteral("ab.cd.ef") + far + QStringLiteral("gh\nij\n\nkl"));
+    const QString far(40, QLatin1Char('.'));
+    const QString before = QStringLiteral("ab.cd.ef") + far + QStringLiteral("gh\nij\n\nkl");
+    b.basicInsertText(0, before);
     int end = int(b.size());
-    QCOMPARE(CC::units(CC::toUpper).run(b, 0, end), int64_t(4));
+    QCOMPARE(CC::units(CC::toUpper).run(b, 0, end), int64_t(6));
     QCOMPARE(contents(b), QStringLiteral("AB.CD.EF") + far + QStringLiteral("GH\nIJ\n\nKL"));
     QVERIFY(!(b.lineFlags(2) & Modified));
     QVERIFY(b.lineFlags(3) & Modified);
-    // A deletion and an insertion per replacement, in one block.
-    QCOMPARE(b.undoMgr()->recordCount(), 8);
+    QCOMPARE(b.undoMgr()->recordCount(), 1);
+    b.undo();
+    QCOMPARE(contents(b), before);
+    QVERIFY(!(b.lineFlags(0) & Modified));
 }
 
 QTEST_MAIN(TestCharConverter)
