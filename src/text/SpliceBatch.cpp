@@ -37,31 +37,18 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
 {
     if (m_done)
         return;
-    const int64_t size = m_buffer.size();
-    pos = static_cast<int>(std::clamp<int64_t>(pos, 0, size));
-    n = static_cast<int>(std::clamp<int64_t>(n, 0, size - pos));
-    m = std::max(m, 0);
-    // What the old and the new text share at their two ends stays as it is.
-    int head = 0;
-    while (head < n && head < m && m_buffer.charAt(pos + head) == text[head])
-        ++head;
-    int tail = 0;
-    while (tail < n - head && tail < m - head && m_buffer.charAt(pos + n - 1 - tail) == text[m - 1 - tail])
-        ++tail;
-    pos += head;
-    n -= head + tail;
-    m -= head + tail;
+    m_buffer.trimReplacement(pos, n, text, m);
     if (n == 0 && m == 0)
         return;
     try {
         if (m_loose.empty() && pos >= m_edits.end()) {
-            m_units.append(text + head, static_cast<size_t>(m));
+            m_units.append(text, static_cast<size_t>(m));
             if (m_edits.append(pos, n, m))
                 return;
             m_units.resize(m_units.size() - static_cast<size_t>(m));
         }
         m_loose.push_back(SpliceEdit{pos, n, m});
-        m_units.append(text + head, static_cast<size_t>(m));
+        m_units.append(text, static_cast<size_t>(m));
     } catch (const std::bad_alloc &) {
         // Not kept: the rest of the command goes on without it.
     }

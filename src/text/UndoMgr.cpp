@@ -94,13 +94,31 @@ void UndoMgr::markLinesModified(int first, int last)
     }
 }
 
+void UndoMgr::appendText(std::vector<char16_t> &store, int64_t from, int64_t to) const
+{
+    const GapBuffer &text = m_buffer->store();
+    const int64_t firstEnd = std::min(to, text.gapPos());
+    if (from < firstEnd)
+        appendUnits(store, text.firstPart() + from, firstEnd - from);
+    const int64_t secondFrom = std::max(from, text.gapPos());
+    if (secondFrom < to)
+        appendUnits(store, text.secondPart() - text.gapPos() + secondFrom, to - secondFrom);
+}
+
+void UndoMgr::packLineStates(char16_t *states, int first, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        const uint32_t f = m_buffer->lineFlags(first + i);
+        const unsigned bits = ((f & Modified) ? 1u : 0u) | ((f & Saved) ? 2u : 0u);
+        states[i / 8] |= char16_t(bits << (2 * (i % 8)));
+    }
+}
+
 bool UndoMgr::saveText(std::vector<char16_t> &store, int pos, int len, int first, int count)
 {
     const size_t offset = store.size();
     // The units are appended straight from the two parts of the text store: resizing first would fill
     // what the copy overwrites at once, a cost as large as the copy for a deletion of the whole text.
-    const GapBuffer &text = m_buffer->store();
-    const int64_t firstEnd = std::min<int64_t>(pos + int64_t(len), text.gapPos());
     try {
         const size_t need = offset + static_cast<size_t>(len) + stateWords(count);
         // Grown by doubling: many small deletions must not copy the store each time.
@@ -109,24 +127,13 @@ bool UndoMgr::saveText(std::vector<char16_t> &store, int pos, int len, int first
         // A large deletion goes into fresh pages: taking them in one go costs far less than a fault per page.
         if (len >= LargeCopy)
             PageAllocator::populate(store.data() + offset, static_cast<size_t>(len) * sizeof(char16_t));
-        if (pos < firstEnd)
-            store.insert(store.end(), text.firstPart() + pos, text.firstPart() + firstEnd);
-        const int64_t secondFrom = std::max<int64_t>(pos, text.gapPos());
-        if (secondFrom < pos + len) {
-            const char16_t *second = text.secondPart() - text.gapPos();
-            store.insert(store.end(), second + secondFrom, second + pos + len);
-        }
+        appendText(store, pos, pos + int64_t(len));
         store.resize(need);
     } catch (...) {
         store.resize(offset);
         return false;
     }
-    char16_t *states = store.data() + offset + len;
-    for (int i = 0; i < count; ++i) {
-        uint32_t f = m_buffer->lineFlags(first + i);
-        unsigned bits = ((f & Modified) ? 1u : 0u) | ((f & Saved) ? 2u : 0u);
-        states[i / 8] |= char16_t(bits << (2 * (i % 8)));
-    }
+    packLineStates(store.data() + offset + len, first, count);
     return true;
 }
 
@@ -203,8 +210,6 @@ bool UndoMgr::saveSpliced(std::vector<char16_t> &store, const SpliceList &edits,
 {
     const size_t offset = store.size();
     const int64_t units = edits.removedUnits();
-    const GapBuffer &text = m_buffer->store();
-    const char16_t *second = text.secondPart() - text.gapPos();
     try {
         const size_t need = offset + static_cast<size_t>(units) + stateWords(count);
         if (need > store.capacity())
@@ -214,26 +219,14 @@ bool UndoMgr::saveSpliced(std::vector<char16_t> &store, const SpliceList &edits,
         // Appended straight from the text store: filling the room first would cost as much as the copy.
         SpliceList::Reader edit(edits);
         SpliceEdit e;
-        while (edit.next(e)) {
-            const int64_t end = int64_t(e.pos) + e.removed;
-            const int64_t firstEnd = std::min(end, text.gapPos());
-            if (e.pos < firstEnd)
-                appendUnits(store, text.firstPart() + e.pos, firstEnd - e.pos);
-            const int64_t secondFrom = std::max<int64_t>(e.pos, text.gapPos());
-            if (secondFrom < end)
-                appendUnits(store, second + secondFrom, end - secondFrom);
-        }
+        while (edit.next(e))
+            appendText(store, e.pos, int64_t(e.pos) + e.removed);
         store.resize(need);
     } catch (...) {
         store.resize(offset);
         return false;
     }
-    char16_t *states = store.data() + offset + units;
-    for (int i = 0; i < count; ++i) {
-        const uint32_t f = m_buffer->lineFlags(first + i);
-        const unsigned bits = ((f & Modified) ? 1u : 0u) | ((f & Saved) ? 2u : 0u);
-        states[i / 8] |= char16_t(bits << (2 * (i % 8)));
-    }
+    packLineStates(store.data() + offset + units, first, count);
     return true;
 }
 

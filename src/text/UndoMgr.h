@@ -67,6 +67,10 @@ private:
     void dropRedoTail();
     // Appends the units [pos, pos + len) and the line states of lines [first, first + count) to store.
     bool saveText(std::vector<char16_t> &store, int pos, int len, int first, int count);
+    // Appends the units [from, to) of the text, within the capacity store has taken.
+    void appendText(std::vector<char16_t> &store, int64_t from, int64_t to) const;
+    // The Modified and Saved bits of lines [first, first + count), two bits a line, into zeroed words.
+    void packLineStates(char16_t *states, int first, int count) const;
     // Appends the units the edits remove, and the line states of lines [first, first + count), to store.
     bool saveSpliced(std::vector<char16_t> &store, const SpliceList &edits, int first, int count);
     // Undoes or redoes splice r: from holds its units to put in at offset, to takes the ones it takes out.
