@@ -156,6 +156,7 @@ int runCommand(const QStringList &args)
         view->paste();
     }
     const double commandSeconds = double(t.nsecsElapsed()) / 1e9;
+    const long commandPeakKib = statusKib("VmHWM:");
     const int64_t sizeAfter = b->size();
     const bool changed = textHash(*b) != before;
 
@@ -165,8 +166,8 @@ int runCommand(const QStringList &args)
     const bool restored = b->size() == sizeBefore && textHash(*b) == before && !b->canUndo();
     const long peakKib = statusKib("VmHWM:");
 
-    err << QStringLiteral("%1: %2 units -> %3; command %4 s, undo %5 s; peak %6 MiB (%7 x file, %8 MiB before); "
-                          "%9\n")
+    err << QStringLiteral("%1: %2 units -> %3; command %4 s, undo %5 s; peak %6 MiB (%7 x file, %8 MiB before, "
+                          "%10 MiB after the command); %9\n")
                .arg(name)
                .arg(sizeBefore)
                .arg(sizeAfter)
@@ -176,7 +177,8 @@ int runCommand(const QStringList &args)
                .arg(peakKib / 1024.0 / fileMib, 0, 'f', 2)
                .arg(baseKib / 1024)
                .arg(changed && restored ? QStringLiteral("one undo restored the text")
-                                        : QStringLiteral("TEXT NOT RESTORED OR UNCHANGED"));
+                                        : QStringLiteral("TEXT NOT RESTORED OR UNCHANGED"))
+               .arg(commandPeakKib / 1024);
     out << QStringLiteral("%1 %2 %3 %4\n")
                .arg(commandSeconds, 0, 'f', 4)
                .arg(undoSeconds, 0, 'f', 4)

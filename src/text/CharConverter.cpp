@@ -218,8 +218,10 @@ public:
         : m_buffer(buffer)
     {
     }
+    // pos is of the text as it was; the edits made since moved it on by shift().
     char16_t at(int64_t pos)
     {
+        pos += m_shift;
         if (pos < m_lo || pos >= m_hi) {
             const GapBuffer &g = m_buffer.store();
             if (pos < 0 || pos >= g.length())
@@ -236,12 +238,21 @@ public:
         }
         return m_base[pos];
     }
+    int64_t shift() const { return m_shift; }
+    // After edits made on the way the parts have moved, and the text from pos on with them.
+    void setShift(int64_t shift)
+    {
+        m_shift = shift;
+        m_lo = 1;
+        m_hi = 0;
+    }
 
 private:
     const Buffer &m_buffer;
     const char16_t *m_base = nullptr;
     int64_t m_lo = 1;
     int64_t m_hi = 0;
+    int64_t m_shift = 0;
 };
 
 bool isBreak(char16_t c)
@@ -321,7 +332,8 @@ struct TabRule
         int64_t q = pos + 1;
         while (q < end && src.at(q) == u'\t')
             ++q;
-        const int n = std::max(0, (*spaces)(int(pos), int(q)));
+        // The view measures the text as it stands.
+        const int n = std::max(0, (*spaces)(int(pos + src.shift()), int(q + src.shift())));
         out.append(size_t(n), u' ');
         return int(q - pos);
     }
@@ -374,8 +386,12 @@ struct CharToLtGtRule
     }
 };
 
-// One walk over the range: the replacements go to a batch that makes them in one pass when the walk is done,
-// so the walk reads the text as it was all along. Changes that touch make one replacement; the others their own.
+// New units gathered from which a walk has them made on the way.
+constexpr int64_t ChunkUnits = int64_t(1) << 22;
+
+// One walk over the range: the replacements go to a batch that makes them in one pass, so the walk reads the text
+// as it was, through the shift of what was made on the way. Changes that touch make one replacement; the others
+// their own.
 template <class Rule>
 class Pass
 {
@@ -391,6 +407,8 @@ public:
     }
 
     int64_t units() const { return m_units; }
+    int64_t removed() const { return m_removed; }
+    int64_t growth() const { return m_growth; }
 
     // The number of replacements; end and the positions to follow are where they will be once they are made.
     int64_t walk(int64_t from, int64_t &end)
@@ -444,8 +462,16 @@ private:
         const int64_t m = int64_t(m_text.size());
         ++m_runs;
         m_units += m;
-        if (m_batch)
-            m_batch->replace(int(m_runStart), int(n), m_text.data(), int(m));
+        m_removed += n;
+        m_growth += std::max<int64_t>(0, m - n);
+        if (m_batch) {
+            m_batch->replace(int(m_runStart + m_batch->shift()), int(n), m_text.data(), int(m));
+            // The new texts of a whole large text are not held at once: what is gathered is made on the way.
+            if (m_batch->pendingUnits() >= ChunkUnits) {
+                m_batch->commitSoFar();
+                m_src.setShift(m_batch->shift());
+            }
+        }
         const int64_t delta = m - n;
         for (Follow &f : m_follow) {
             if (f.done)
@@ -468,6 +494,8 @@ private:
     std::vector<Follow> m_follow;
     int64_t m_runs = 0;
     int64_t m_units = 0;
+    int64_t m_removed = 0;
+    int64_t m_growth = 0;
     int64_t m_shift = 0;
     int64_t m_runStart = -1;
     int64_t m_runEnd = -1;
@@ -486,7 +514,12 @@ int64_t convertRange(Buffer &buffer, const Rule &rule, int from, int &end, std::
         return 0;
     last = end;
     {
-        SpliceBatch batch(buffer, runs, plan.units());
+        // Room for one piece of the new texts, and the edits that come with it.
+        const int64_t units = std::min(plan.units(), ChunkUnits + CharConverter::MaxStretch);
+        SpliceBatch batch(buffer, plan.units() > 0 ? runs * units / plan.units() + 1 : runs, units);
+        // Made in pieces, the edits would otherwise grow the text and the undo records piece by piece.
+        if (plan.units() > units)
+            batch.reserveText(from, plan.growth(), plan.removed() + (last - from) / 8 + 64);
         Pass<Rule>(buffer, rule, &batch, follow).walk(from, last);
     }
     end = int(last);

@@ -7,6 +7,8 @@
 #include "SpliceList.h"
 
 namespace {
+// A gap of this many units or more gives its pages back after a pass that left it.
+constexpr int64_t LargeGap = int64_t(1) << 20;
 // A tail this short is shifted rather than moving the gap across the text.
 constexpr int64_t ShortTail = 4096;
 
@@ -269,6 +271,7 @@ void GapBuffer::splice(const SpliceList &edits, const char16_t *units, bool back
         m_gapPos = r - m_data;
         m_gapLen = w - r;
         m_length += edits.growth();
+        releaseGap();
         return;
     }
     // Units are read after the gap and written at its start; the gap is never smaller than what is written
@@ -291,10 +294,18 @@ void GapBuffer::splice(const SpliceList &edits, const char16_t *units, bool back
     m_gapPos = w - m_data;
     m_gapLen = r - w;
     m_length += edits.growth();
+    releaseGap();
     if (m_gapPos == m_length) {
         m_endReserve += m_gapLen;
         m_gapLen = 0;
     }
+}
+
+void GapBuffer::releaseGap()
+{
+    // A gap this large is left by edits that shrank a large text; it is written again only a piece at a time.
+    if (m_gapLen >= LargeGap)
+        PageAllocator::discard(m_data + m_gapPos, static_cast<size_t>(m_gapLen) * sizeof(char16_t));
 }
 
 void GapBuffer::clear()

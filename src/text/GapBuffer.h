@@ -71,6 +71,7 @@ public:
     void clear();
 
 private:
+    void releaseGap();
     // Moves the text into data (a new block) with the gap at gapPos, gapLen long, and releases the old block.
     void moveToBlock(char16_t *data, int64_t gapPos, int64_t gapLen);
 

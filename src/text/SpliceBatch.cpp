@@ -16,6 +16,7 @@ SpliceBatch::SpliceBatch(Buffer &buffer, int64_t edits, int64_t units, bool oneB
     : m_buffer(buffer)
     , m_backward(oneByOneBackward)
 {
+    m_buffer.openUndoBlock();
     // Without the room taken here the batch still works; it only costs more.
     m_edits.reserve(edits);
     try {
@@ -31,6 +32,7 @@ SpliceBatch::SpliceBatch(Buffer &buffer, int64_t edits, int64_t units, bool oneB
 SpliceBatch::~SpliceBatch()
 {
     commit();
+    m_buffer.closeUndoBlock();
 }
 
 void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
@@ -54,20 +56,41 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
     }
 }
 
+void SpliceBatch::reserveText(int64_t pos, int64_t growth, int64_t removed)
+{
+    if (growth > 0)
+        m_buffer.reserveGrowth(pos, growth);
+    if (removed > 0)
+        m_buffer.reserveEdits(0, removed);
+}
+
 bool SpliceBatch::commit()
 {
-    if (m_done)
-        return m_changed;
-    m_done = true;
-    if (m_edits.isEmpty() && m_loose.empty())
-        return false;
+    if (!m_done) {
+        commitSoFar();
+        m_done = true;
+    }
+    return m_changed;
+}
+
+void SpliceBatch::commitSoFar()
+{
+    if (m_done || (m_edits.isEmpty() && m_loose.empty()))
+        return;
     const int counter = m_buffer.m_editCounter;
+    const int64_t growth = m_edits.growth();
     // A refusal leaves the list as it was, to be made one by one.
     if (m_loose.empty() && m_buffer.spliceText(m_edits, m_units)) {
-        m_changed = m_buffer.m_editCounter != counter;
-        return m_changed;
+        m_changed = m_changed || m_buffer.m_editCounter != counter;
+        m_shift += growth;
+    } else {
+        const int64_t size = m_buffer.size();
+        m_changed = makeOneByOne() || m_changed;
+        m_shift += m_buffer.size() - size;
     }
-    return makeOneByOne();
+    m_edits.clear();
+    m_units.clear();
+    m_loose.clear();
 }
 
 bool SpliceBatch::makeOneByOne()
@@ -106,6 +129,5 @@ bool SpliceBatch::makeOneByOne()
     }
     for (size_t i = ordered; i < edits.size(); ++i)
         batch.replace(edits[i].pos, edits[i].removed, m_units.data() + from[i], edits[i].added);
-    m_changed = batch.changed();
-    return m_changed;
+    return batch.changed();
 }

@@ -15,6 +15,15 @@ namespace {
 // Units from which saving deleted text first takes its pages in one go.
 constexpr int LargeCopy = 1 << 20;
 
+// Cuts store to size; the pages of a large freed tail go back to the system, while the room stays for later.
+void shrinkTo(std::vector<char16_t> &store, size_t size)
+{
+    const size_t freed = store.size() - std::min(store.size(), size);
+    store.resize(size);
+    if (freed >= size_t(LargeCopy))
+        PageAllocator::discard(store.data() + size, (store.capacity() - size) * sizeof(char16_t));
+}
+
 // Appends n units within the capacity already taken; a few at a time, as a pass over every word makes them.
 inline void appendUnits(std::vector<char16_t> &store, const char16_t *p, int64_t n)
 {
@@ -278,7 +287,7 @@ bool UndoMgr::applySplice(UndoRecord &r, std::vector<char16_t> &from, std::vecto
     }
     m_buffer->basicSplice(edits, from.data() + offset, r.firstLine, r.firstLine + r.lineCount - 1, backward);
     restoreLineStates(from, offset, len, r.firstLine, r.lineCount);
-    from.resize(static_cast<size_t>(offset));
+    shrinkTo(from, static_cast<size_t>(offset));
     r.textOffset = toOffset;
     r.len = static_cast<int32_t>(edits.removedUnits());
     return true;
@@ -293,12 +302,41 @@ void UndoMgr::endStartedBlock()
     m_blockStarted = false;
 }
 
+void UndoMgr::reserveForStep(std::vector<char16_t> &store, bool back)
+{
+    // What the records of the step will save, taken at once: grown record by record, the store would hold twice
+    // the room, and copy it, for a step of many large records.
+    int64_t need = 0;
+    unsigned parity = 0;
+    for (int i = back ? m_current - 1 : m_current; back ? i >= 0 : i < static_cast<int>(m_records.size());
+         i += back ? -1 : 1) {
+        const UndoRecord &r = m_records[static_cast<size_t>(i)];
+        if (r.type == UndoRecord::Splice)
+            need += m_splices[static_cast<size_t>(r.splice)].addedUnits() + stateWords(r.lineCount);
+        else if (r.type == (back ? UndoRecord::Insert : UndoRecord::Delete))
+            need += r.len + stateWords(r.lineCount);
+        const unsigned boundary = r.flags & UndoRecord::Boundary;
+        if (parity == boundary)
+            break;
+        parity ^= boundary;
+    }
+    // Only the room: each record faults its own part in as it saves, while the records undone before it give
+    // theirs back.
+    if (need < LargeCopy)
+        return;
+    try {
+        store.reserve(store.size() + static_cast<size_t>(need));
+    } catch (...) {
+    }
+}
+
 int UndoMgr::undo()
 {
     // Undo inside an open block: what the block recorded so far becomes a block of its own, and edits made after
     // the undo start another one.
     if (m_blockLevel != 0)
         endStartedBlock();
+    reserveForStep(m_undoneText, true);
     unsigned parity = 0;
     while (m_current != 0) {
         UndoRecord &r = m_records[--m_current];
@@ -339,7 +377,7 @@ int UndoMgr::undo()
                 return 0;
             }
             restoreLineStates(m_deletedText, r.textOffset, r.len, r.firstLine, r.lineCount);
-            m_deletedText.resize(static_cast<size_t>(r.textOffset));
+            shrinkTo(m_deletedText, static_cast<size_t>(r.textOffset));
         }
         unsigned boundary = r.flags & UndoRecord::Boundary;
         if (parity == boundary) {
@@ -355,6 +393,7 @@ int UndoMgr::redo()
 {
     if (m_blockLevel != 0)
         endStartedBlock();
+    reserveForStep(m_deletedText, false);
     unsigned parity = 0;
     while (m_current < static_cast<int>(m_records.size())) {
         UndoRecord &r = m_records[m_current++];
@@ -366,7 +405,7 @@ int UndoMgr::redo()
                 return 0;
             }
             restoreLineStates(m_undoneText, r.textOffset, r.len, r.firstLine, r.lineCount);
-            m_undoneText.resize(static_cast<size_t>(r.textOffset));
+            shrinkTo(m_undoneText, static_cast<size_t>(r.textOffset));
             cursor = r.pos + r.len;
         } else if (r.type == UndoRecord::Splice) {
             cursor = r.pos;

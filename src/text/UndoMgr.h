@@ -78,6 +78,8 @@ private:
     void restoreLineStates(const std::vector<char16_t> &store, int offset, int len, int first, int count);
     static int stateWords(int lineCount) { return (lineCount + 7) / 8; }
     void markLinesModified(int first, int last);
+    // Room in store for what the step that undo (back) or redo makes next will save.
+    void reserveForStep(std::vector<char16_t> &store, bool back);
     void endStartedBlock();
 
     Buffer *m_buffer;
