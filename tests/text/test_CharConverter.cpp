@@ -29,6 +29,7 @@ private Q_SLOTS:
     void randomRangesAgainstReference();
     void nothingToChangeRecordsNothing();
     void touchingChangesJoinAndAllAreOneRecord();
+    void largeConversionsAreMadeInPiecesAndUndoneInOne();
 };
 
 namespace {
@@ -462,6 +463,65 @@ void TestCharConverter::touchingChangesJoinAndAllAreOneRecord()
     b.undo();
     QCOMPARE(contents(b), before);
     QVERIFY(!(b.lineFlags(0) & Modified));
+}
+
+void TestCharConverter::largeConversionsAreMadeInPiecesAndUndoneInOne()
+{
+    // Several million new units are made on the way, a piece at a time; the walk must go on reading the text where
+    // it now stands, the TAB widths must be asked at positions of the text as it stands, the cursor must follow,
+    // and one undo must take every piece back.
+    QString text;
+    const QString line = QStringLiteral("\tab\t\tcd efg\thij\r\n");
+    const int lines = 400000;
+    text.reserve(line.size() * lines);
+    for (int i = 0; i < lines; ++i)
+        text += line;
+    Buffer b;
+    b.basicInsertText(0, text);
+    int asked = 0;
+    int misplaced = 0;
+    auto spaces = [&b, &asked, &misplaced](int from, int to) {
+        ++asked;
+        if (b.charAt(from) != u'\t' || b.charAt(to - 1) != u'\t')
+            ++misplaced;
+        int start = from;
+        while (start > 0 && b.charAt(start - 1) != u'\n')
+            --start;
+        int col = 0;
+        for (int i = start; i < from; ++i)
+            col = b.charAt(i) == u'\t' ? (col / 4 + 1) * 4 : col + 1;
+        int x = col;
+        for (int i = from; i < to; ++i)
+            x = (x / 4 + 1) * 4;
+        return x - col;
+    };
+    const int cursorLine = lines - 7;
+    int cursor = int(b.lineStartPosition(cursorLine)) + 3; // inside "ab", after the first TAB
+    int end = int(b.size());
+    QCOMPARE(CC::tabToSpace(spaces).run(b, 0, end, {&cursor}), int64_t(3) * lines);
+    QVERIFY(asked >= 3 * lines);
+    QCOMPARE(misplaced, 0);
+    const QString spaced = QStringLiteral("    ab      cd efg  hij\r\n");
+    QCOMPARE(end, int(spaced.size()) * lines);
+    QCOMPARE(b.lineCount(), lines);
+    QCOMPARE(getText(b, 0, b.size()), spaced.repeated(lines));
+    QCOMPARE(cursor, int(b.lineStartPosition(cursorLine)) + 6);
+    QVERIFY(b.undoMgr()->recordCount() > 1);
+    b.undo();
+    QCOMPARE(getText(b, 0, b.size()), text);
+    QVERIFY(!b.canUndo());
+    b.redo();
+    QCOMPARE(getText(b, 0, b.size()), spaced.repeated(lines));
+
+    // Same lengths: the pieces change nothing of where the rest stands.
+    Buffer u;
+    u.basicInsertText(0, spaced.repeated(lines));
+    end = int(u.size());
+    CC::units(CC::toUpper).run(u, 0, end);
+    QCOMPARE(getText(u, 0, u.size()), spaced.toUpper().repeated(lines));
+    u.undo();
+    QCOMPARE(getText(u, 0, u.size()), spaced.repeated(lines));
+    QVERIFY(!u.canUndo());
 }
 
 QTEST_MAIN(TestCharConverter)
