@@ -1,6 +1,7 @@
 #include "SpliceBatch.h"
 
 #include <algorithm>
+#include <numeric>
 #include <new>
 
 #include "Buffer.h"
@@ -86,8 +87,10 @@ bool SpliceBatch::commit()
 bool SpliceBatch::makeOneByOne()
 {
     std::vector<SpliceEdit> edits;
+    std::vector<size_t> order;
     try {
         edits.reserve(static_cast<size_t>(m_edits.count()) + m_loose.size());
+        order.reserve(edits.capacity());
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -95,30 +98,37 @@ bool SpliceBatch::makeOneByOne()
     SpliceEdit e;
     while (edit.next(e))
         edits.push_back(e);
-    const size_t ordered = edits.size();
     edits.insert(edits.end(), m_loose.begin(), m_loose.end());
     if (edits.empty())
         return false;
     std::vector<size_t> from(edits.size() + 1);
     for (size_t i = 0; i < edits.size(); ++i)
         from[i + 1] = from[i] + static_cast<size_t>(edits[i].added);
+    // Every position is one of the text before the batch: edits that came out of order go to their places among
+    // the others (an insertion before what else starts there), as if they had come in order.
+    order.resize(edits.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (!m_loose.empty()) {
+        std::stable_sort(order.begin(), order.end(), [&edits](size_t a, size_t b) {
+            const SpliceEdit &x = edits[a];
+            const SpliceEdit &y = edits[b];
+            return x.pos != y.pos ? x.pos < y.pos : x.removed == 0 && y.removed != 0;
+        });
+    }
     int64_t growth = 0;
     for (const SpliceEdit &d : edits)
         growth += std::max(0, d.added - d.removed);
     EditBatch batch(m_buffer, 2 * int64_t(edits.size()), growth, m_backward ? m_edits.end() : m_edits.first(),
                     m_edits.removedUnits());
-    // Front to back each edit moves those after it; back to front the positions stand. Edits out of order come
-    // last, as given.
+    // Front to back each edit moves those after it; back to front the positions stand.
     int64_t shift = 0;
-    for (size_t k = 0; k < ordered; ++k) {
-        const size_t i = m_backward ? ordered - 1 - k : k;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = order[m_backward ? order.size() - 1 - k : k];
         const SpliceEdit &d = edits[i];
         batch.replace(static_cast<int>(d.pos + shift), d.removed, m_units.data() + from[i], d.added);
         if (!m_backward)
             shift += int64_t(d.added) - d.removed;
     }
-    for (size_t i = ordered; i < edits.size(); ++i)
-        batch.replace(edits[i].pos, edits[i].removed, m_units.data() + from[i], edits[i].added);
     m_changed = batch.changed();
     return m_changed;
 }

@@ -39,7 +39,7 @@ private:
     Buffer &m_buffer;
     SpliceList m_edits;
     std::u16string m_units;
-    // Edits that came out of order, after those of the list, made as given.
+    // Edits that came out of order, after those of the list; made in their places among them.
     std::vector<SpliceEdit> m_loose;
     bool m_backward;
     bool m_done = false;
