@@ -42,6 +42,11 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
     pos = static_cast<int>(std::clamp<int64_t>(pos, 0, size));
     n = static_cast<int>(std::clamp<int64_t>(n, 0, size - pos));
     m = std::max(m, 0);
+    // In order or not, by the places given: trimmed, an edit given out of order may start where the last one ends.
+    const int given = pos;
+    const int givenN = n;
+    const int givenM = m;
+    const bool inOrder = m_loose.empty() && given >= m_givenEnd;
     // What the old and the new text share at their two ends stays as it is.
     int head = 0;
     while (head < n && head < m && m_buffer.charAt(pos + head) == text[head])
@@ -55,14 +60,17 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
     if (n == 0 && m == 0)
         return;
     try {
-        if (m_loose.empty() && pos >= m_edits.end()) {
+        if (inOrder) {
             m_units.append(text + head, static_cast<size_t>(m));
-            if (m_edits.append(pos, n, m))
+            if (m_edits.append(pos, n, m)) {
+                m_givenEnd = int64_t(given) + givenN;
                 return;
+            }
             m_units.resize(m_units.size() - static_cast<size_t>(m));
         }
-        m_loose.push_back(SpliceEdit{pos, n, m});
-        m_units.append(text + head, static_cast<size_t>(m));
+        // Kept as given, so that its place among the others is the one it was given.
+        m_loose.push_back(SpliceEdit{given, givenN, givenM});
+        m_units.append(text, static_cast<size_t>(givenM));
     } catch (const std::bad_alloc &) {
         // Not kept: the rest of the command goes on without it.
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SpliceList.h"
+#include "TestSeeds.h"
 
 // Found by the comparisons of std::vector, which look beside SpliceEdit.
 bool operator==(const SpliceEdit &a, const SpliceEdit &b)
@@ -15,15 +16,6 @@ bool operator==(const SpliceEdit &a, const SpliceEdit &b)
 }
 
 namespace {
-
-QList<quint32> seeds(std::initializer_list<quint32> defaults)
-{
-    bool ok = false;
-    const quint32 s = qEnvironmentVariable("TLN_SEED").toUInt(&ok);
-    if (ok)
-        return {s};
-    return QList<quint32>(defaults);
-}
 
 QString show(const std::vector<SpliceEdit> &l)
 {
@@ -106,7 +98,7 @@ private Q_SLOTS:
 
 void TestSpliceList::readersGiveBackTheEdits()
 {
-    for (const quint32 seed : seeds({1, 2, 3, 4, 5, 6, 7, 8})) {
+    for (const quint32 seed : testSeeds({1, 2, 3, 4, 5, 6, 7, 8})) {
         QRandomGenerator rng(seed);
         for (int round = 0; round < 300; ++round) {
             const std::vector<SpliceEdit> want = randomEdits(rng, rng.bounded(round % 10 == 0 ? 200 : 8));
@@ -162,7 +154,7 @@ void TestSpliceList::appendRefusesEditsOutOfOrder()
 
 void TestSpliceList::invertTwiceIsIdentity()
 {
-    for (const quint32 seed : seeds({21, 22, 23, 24})) {
+    for (const quint32 seed : testSeeds({21, 22, 23, 24})) {
         QRandomGenerator rng(seed);
         for (int round = 0; round < 300; ++round) {
             const std::vector<SpliceEdit> want = randomEdits(rng, rng.bounded(20));
@@ -196,7 +188,7 @@ void TestSpliceList::invertTwiceIsIdentity()
 
 void TestSpliceList::inverseTakesTheTextBack()
 {
-    for (const quint32 seed : seeds({31, 32, 33})) {
+    for (const quint32 seed : testSeeds({31, 32, 33})) {
         QRandomGenerator rng(seed);
         for (int round = 0; round < 300; ++round) {
             QString text;

@@ -10,21 +10,13 @@
 #include "Buffer.h"
 #include "SpliceBatch.h"
 #include "SpliceList.h"
+#include "TestSeeds.h"
 #include "TextReference.h"
 #include "UndoMgr.h"
 
 using namespace TextReference;
 
 namespace {
-
-QList<quint32> seeds(std::initializer_list<quint32> defaults)
-{
-    bool ok = false;
-    const quint32 s = qEnvironmentVariable("TLN_SEED").toUInt(&ok);
-    if (ok)
-        return {s};
-    return QList<quint32>(defaults);
-}
 
 // One replacement at pos of the text before any of the list's edits.
 struct Edit
@@ -439,6 +431,7 @@ private Q_SLOTS:
     void randomEditsMatchReference();
     void refusalsAndOneByOne_data();
     void refusalsAndOneByOne();
+    void batchEditsOutOfOrder_data();
     void batchEditsOutOfOrder();
 };
 
@@ -448,9 +441,10 @@ void TestSpliceModel::randomEditsMatchReference()
     int madeByKind[10] = {};
     int triedByKind[10] = {};
     const bool trace = qEnvironmentVariableIsSet("TLN_TRACE");
-    for (const quint32 seed : seeds({1, 2, 3, 4, 5, 6, 20261215})) {
+    const QList<quint32> seedList = testSeeds({1, 2, 3, 4, 5, 6, 20261215});
+    for (const quint32 seed : seedList) {
         QRandomGenerator rng(seed);
-        for (int episode = 0; episode < 60; ++episode) {
+        for (int episode = 0; episode < 100; ++episode) {
             Buffer b;
             QString text = randomText(rng, 30);
             QVERIFY(b.basicInsertText(0, text));
@@ -698,9 +692,10 @@ void TestSpliceModel::randomEditsMatchReference()
     for (int k = 0; k < 10; ++k)
         qInfo("kind %d: %d of %d made", k, madeByKind[k], triedByKind[k]);
     // Every kind of list was made in one pass many times, and refused often enough to test the refusals.
+    const int s = int(seedList.size());
     for (int k = 0; k < 5; ++k)
-        QVERIFY2(madeByKind[k] > 50, qPrintable(QStringLiteral("kind %1: %2 made").arg(k).arg(madeByKind[k])));
-    QVERIFY(n.refused > 100 && n.batches > 100 && n.shuffled > 100 && n.saves > 100 && n.markMoves > 50);
+        QVERIFY2(madeByKind[k] > 25 * s, qPrintable(QStringLiteral("kind %1: %2 made").arg(k).arg(madeByKind[k])));
+    QVERIFY(n.refused > 300 * s && n.batches > 300 * s && n.shuffled > 70 * s && n.saves > 600 * s && n.markMoves > 150 * s);
 }
 
 void TestSpliceModel::refusalsAndOneByOne_data()
@@ -803,22 +798,42 @@ void TestSpliceModel::refusalsAndOneByOne()
     }
 }
 
+void TestSpliceModel::batchEditsOutOfOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("places"); // pos and removed of each edit, in the order given
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("edited");
+
+    QTest::newRow("one out of order") << "0123456789abc\n" << QList<qint64>{2, 0, 10, 0, 5, 1} << QStringList{"y", "xx", "ZZZ"}
+                                      << "01y234ZZZ6789xxabc\n";
+    QTest::newRow("several, one at a place taken") << "0123456789abc\n" << QList<qint64>{2, 0, 10, 0, 5, 1, 0, 1, 5, 0}
+                                                   << QStringList{"y", "xx", "ZZZ", "", "-"} << "1y234-ZZZ6789xxabc\n";
+    // Trimmed of the unit it keeps, the second starts where the first does: it still goes first.
+    QTest::newRow("trimmed to the place of the one before") << "ab\tcd\n" << QList<qint64>{3, 0, 2, 1}
+                                                            << QStringList{"XY", "\tE"} << "ab\tEXYcd\n";
+    QTest::newRow("trimmed, in order") << "ab\tcd\n" << QList<qint64>{2, 1, 3, 0} << QStringList{"\tE", "XY"}
+                                       << "ab\tEXYcd\n";
+    QTest::newRow("back to front") << "a\nb\nc\n" << QList<qint64>{4, 0, 2, 0, 0, 0} << QStringList{"3", "2", "1"}
+                                   << "1a\n2b\n3c\n";
+}
+
 void TestSpliceModel::batchEditsOutOfOrder()
 {
     // Positions are those of the text before the batch, whatever order they come in.
-    const QString text = QStringLiteral("0123456789abc\n");
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, places);
+    QFETCH(QStringList, added);
+    QFETCH(QString, edited);
     for (const bool backward : {false, true}) {
         Buffer b;
         QVERIFY(b.basicInsertText(0, text));
         {
             SpliceBatch batch(b, 0, 0, backward);
-            batch.insert(2, QStringLiteral("y"));
-            batch.insert(10, QStringLiteral("xx"));
-            batch.replace(5, 1, QStringLiteral("ZZZ"));
-            batch.remove(0, 1);
-            batch.insert(5, QStringLiteral("-"));
+            for (int i = 0; i < added.size(); ++i)
+                batch.replace(int(places[2 * i]), int(places[2 * i + 1]), added[i]);
         }
-        const QString diff = compare(b, QStringLiteral("1y234-ZZZ6789xxabc\n"));
+        const QString diff = compare(b, edited);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         b.undo();
         QCOMPARE(bufferText(b), text);
