@@ -11,6 +11,11 @@
 namespace {
 // Units from which the room taken up front is faulted in at once.
 constexpr size_t LargeText = size_t(1) << 16;
+
+inline bool isBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
 }
 
 SpliceBatch::SpliceBatch(Buffer &buffer, int64_t edits, int64_t units, bool oneByOneBackward)
@@ -47,12 +52,14 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
     const int givenN = n;
     const int givenM = m;
     const bool inOrder = m_loose.empty() && given >= m_givenEnd;
-    // What the old and the new text share at their two ends stays as it is.
+    // What the old and the new text share at their two ends stays as it is, but for line breaks: kept whole in the
+    // edit, a converted break keeps the lines (CR to CR LF is a new line end, not an LF put after an old one).
     int head = 0;
-    while (head < n && head < m && m_buffer.charAt(pos + head) == text[head])
+    while (head < n && head < m && m_buffer.charAt(pos + head) == text[head] && !isBreak(text[head]))
         ++head;
     int tail = 0;
-    while (tail < n - head && tail < m - head && m_buffer.charAt(pos + n - 1 - tail) == text[m - 1 - tail])
+    while (tail < n - head && tail < m - head && m_buffer.charAt(pos + n - 1 - tail) == text[m - 1 - tail]
+           && !isBreak(text[m - 1 - tail]))
         ++tail;
     pos += head;
     n -= head + tail;

@@ -86,6 +86,16 @@ Command commandNamed(const QString &name)
             select(v, first, last);
             v->decomment();
         };
+    if (name == QLatin1String("newLinesCRLF"))
+        return [](EditView *v, int, int) {
+            v->document()->setNewLineCode(CRLF);
+            v->replaceToCurrentNewLine();
+        };
+    if (name == QLatin1String("newLinesCR"))
+        return [](EditView *v, int, int) {
+            v->document()->setNewLineCode(CR);
+            v->replaceToCurrentNewLine();
+        };
     return [](EditView *v, int, int) { v->replaceToCurrentNewLine(); };
 }
 
@@ -120,6 +130,13 @@ void TestEditViewEditLines::wrappedViewsFollow_data()
     QTest::newRow("encomment all") << "encomment" << lf << 0 << 58 << true << true;
     QTest::newRow("decomment all") << "decomment" << mixed << 0 << 58 << true << true;
     QTest::newRow("uniform breaks") << "newLines" << mixed << 0 << -1 << true << true;
+    QTest::newRow("CR to CR LF") << "newLinesCRLF" << cr << 0 << -1 << true << true;
+    QTest::newRow("CR LF to CR") << "newLinesCR" << crlf << 0 << -1 << true << true;
+    QTest::newRow("LF to CR LF") << "newLinesCRLF" << lf << 0 << -1 << false << true;
+    QTest::newRow("CR LF to LF") << "newLines" << crlf << 0 << -1 << true << true;
+    QTest::newRow("CR to LF") << "newLines" << cr << 0 << -1 << false << true;
+    QTest::newRow("LF to CR") << "newLinesCR" << lf << 0 << -1 << true << true;
+    QTest::newRow("mixed to CR LF") << "newLinesCRLF" << mixed << 0 << -1 << true << true;
 }
 
 void TestEditViewEditLines::wrappedViewsFollow()
@@ -177,6 +194,14 @@ void TestEditViewEditLines::wrappedViewsFollow()
     commandNamed(command)(f.view, first, last == -1 ? lastWithText : last == -2 ? f.view->buffer()->lastLine() : last);
     const QString after = f.view->allText();
     QVERIFY(after != text);
+    if (command.startsWith(QLatin1String("newLines"))) {
+        const QString nl = command.endsWith(QLatin1String("CRLF")) ? QStringLiteral("\r\n")
+            : command.endsWith(QLatin1String("CR"))                 ? QStringLiteral("\r")
+                                                                    : QStringLiteral("\n");
+        QString uniform = text;
+        uniform.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n').replace(QLatin1String("\n"), nl);
+        QCOMPARE(after, uniform);
+    }
     QCOMPARE(replaced.count(), onePass ? 1 : 0);
     check("after the command");
     f.view->undo();
