@@ -18,6 +18,8 @@ private Q_SLOTS:
     void wrappedViewsFollow();
     void commentsOnCrLfComeAndGo_data();
     void commentsOnCrLfComeAndGo();
+    void paintedAsFresh_data();
+    void paintedAsFresh();
 };
 
 namespace {
@@ -244,6 +246,54 @@ void TestEditViewEditLines::commentsOnCrLfComeAndGo()
     v->undo();
     QCOMPARE(v->allText(), text);
     QVERIFY(!v->buffer()->canUndo());
+}
+
+void TestEditViewEditLines::paintedAsFresh_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+
+    const QString tail = QStringLiteral("int x = 1; // c\ns = \"q /* r\";\n  y = 2;\n");
+    // Taking the marks off opens a block comment over the lines below; putting them on closes it.
+    QTest::newRow("decomment opens a comment") << "decomment" << "//a /* b\nc\nd */ e\n" + tail << 0 << 0;
+    QTest::newRow("encomment closes a comment") << "encomment" << "a /* b\nc\nd */ e\n" + tail << 0 << 0;
+    QTest::newRow("encomment a string's start") << "encomment" << "s = \"a\\\nb\";\nc\n" + tail << 0 << 0;
+    QTest::newRow("indent all") << "indent" << "a /* b\nc\nd */ e\n" + tail << 0 << 6;
+    QTest::newRow("unindent all") << "unindent" << "\t/* a\n\tb */\n\t" + tail << 0 << 4;
+}
+
+void TestEditViewEditLines::paintedAsFresh()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, text);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    Fixture f(text);
+    f.doc->setNewLineCode(LF);
+    f.view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    f.view->setDeletedCharAnimation(false);
+    // Painted once, so that what the view keeps of the colouring is in use when the command runs.
+    f.paint();
+    commandNamed(command)(f.view, first, last);
+    QVERIFY(f.view->allText() != text);
+    for (const char *when : {"after the command", "after undo", "after redo"}) {
+        if (qstrcmp(when, "after undo") == 0)
+            f.view->undo();
+        else if (qstrcmp(when, "after redo") == 0)
+            f.view->redo();
+        f.view->textCursor()->setPosition(0);
+        EditView *fresh = f.addView(f.view->allText());
+        fresh->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fresh->textCursor()->setPosition(0);
+        QVERIFY(QTest::qWaitForWindowExposed(fresh));
+        // The text, left of the overview of the document in the top right corner (which shows the modified lines).
+        const QRect text(0, 0, 400, f.view->viewport()->height());
+        const QImage got = Fixture::paint(f.view).copy(text);
+        const QImage want = Fixture::paint(fresh).copy(text);
+        QVERIFY2(got == want, when);
+    }
 }
 
 QTEST_MAIN(TestEditViewEditLines)
