@@ -275,17 +275,18 @@ bool Buffer::copyText(int64_t pos, char16_t *dst, int64_t n) const
     return m_text.read(pos, dst, n) == n;
 }
 
-void Buffer::trimReplacement(int &pos, int &n, const char16_t *&text, int &m) const
+void Buffer::trimReplacement(int &pos, int &n, const char16_t *&text, int &m, bool keepBreaks) const
 {
     const int64_t size = m_text.length();
     pos = static_cast<int>(std::clamp<int64_t>(pos, 0, size));
     n = static_cast<int>(std::clamp<int64_t>(n, 0, size - pos));
     m = std::max(m, 0);
     int head = 0;
-    while (head < n && head < m && m_text.at(int64_t(pos) + head) == text[head])
+    while (head < n && head < m && m_text.at(int64_t(pos) + head) == text[head] && !(keepBreaks && isBreak(text[head])))
         ++head;
     int tail = 0;
-    while (tail < n - head && tail < m - head && m_text.at(int64_t(pos) + n - 1 - tail) == text[m - 1 - tail])
+    while (tail < n - head && tail < m - head && m_text.at(int64_t(pos) + n - 1 - tail) == text[m - 1 - tail]
+           && !(keepBreaks && isBreak(text[m - 1 - tail])))
         ++tail;
     pos += head;
     text += head;

@@ -43,8 +43,9 @@ public:
     bool spliceText(SpliceList &edits, std::u16string &units);
 
     // Narrows the replacement of [pos, pos + n) by text[0, m), clamped to the text, to what differs: what the old
-    // and the new text share at their two ends stays as it is. text moves on past the shared head.
-    void trimReplacement(int &pos, int &n, const char16_t *&text, int &m) const;
+    // and the new text share at their two ends stays as it is (line breaks too, unless keepBreaks). text moves on
+    // past the shared head.
+    void trimReplacement(int &pos, int &n, const char16_t *&text, int &m, bool keepBreaks = false) const;
 
     // Unrecorded primitives for loading, undo, redo and grep. dln < 0: computed.
     // An insertion that cannot get memory, or would reach 2^31 units, changes nothing and returns false.

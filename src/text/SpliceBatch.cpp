@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <numeric>
 
 #include "Buffer.h"
 #include "EditBatch.h"
@@ -39,18 +40,30 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
 {
     if (m_done)
         return;
-    m_buffer.trimReplacement(pos, n, text, m);
+    // In order or not, by the places given: trimmed, an edit given out of order may start where the last one ends.
+    const int64_t size = m_buffer.size();
+    const int given = static_cast<int>(std::clamp<int64_t>(pos, 0, size));
+    const int givenN = static_cast<int>(std::clamp<int64_t>(n, 0, size - given));
+    const int givenM = std::max(m, 0);
+    const char16_t *givenText = text;
+    const bool inOrder = m_loose.empty() && given >= m_givenEnd;
+    // Line breaks stay whole in the edit: a converted break keeps the lines (CR to CR LF is a new line end, not an
+    // LF put after an old one).
+    m_buffer.trimReplacement(pos, n, text, m, true);
     if (n == 0 && m == 0)
         return;
     try {
-        if (m_loose.empty() && pos >= m_edits.end()) {
+        if (inOrder) {
             m_units.append(text, static_cast<size_t>(m));
-            if (m_edits.append(pos, n, m))
+            if (m_edits.append(pos, n, m)) {
+                m_givenEnd = int64_t(given) + givenN;
                 return;
+            }
             m_units.resize(m_units.size() - static_cast<size_t>(m));
         }
-        m_loose.push_back(SpliceEdit{pos, n, m});
-        m_units.append(text, static_cast<size_t>(m));
+        // Kept as given, so that its place among the others is the one it was given.
+        m_loose.push_back(SpliceEdit{given, givenN, givenM});
+        m_units.append(givenText, static_cast<size_t>(givenM));
     } catch (const std::bad_alloc &) {
         // Not kept: the rest of the command goes on without it.
     }
@@ -83,10 +96,12 @@ void SpliceBatch::commitSoFar()
     if (m_loose.empty() && m_buffer.spliceText(m_edits, m_units)) {
         m_changed = m_changed || m_buffer.m_editCounter != counter;
         m_shift += growth;
+        m_givenEnd += growth;
     } else {
         const int64_t size = m_buffer.size();
         m_changed = makeOneByOne() || m_changed;
         m_shift += m_buffer.size() - size;
+        m_givenEnd += m_buffer.size() - size;
     }
     m_edits.clear();
     m_units.clear();
@@ -96,8 +111,10 @@ void SpliceBatch::commitSoFar()
 bool SpliceBatch::makeOneByOne()
 {
     std::vector<SpliceEdit> edits;
+    std::vector<size_t> order;
     try {
         edits.reserve(static_cast<size_t>(m_edits.count()) + m_loose.size());
+        order.reserve(edits.capacity());
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -105,29 +122,45 @@ bool SpliceBatch::makeOneByOne()
     SpliceEdit e;
     while (edit.next(e))
         edits.push_back(e);
-    const size_t ordered = edits.size();
     edits.insert(edits.end(), m_loose.begin(), m_loose.end());
     if (edits.empty())
         return false;
     std::vector<size_t> from(edits.size() + 1);
     for (size_t i = 0; i < edits.size(); ++i)
         from[i + 1] = from[i] + static_cast<size_t>(edits[i].added);
-    int64_t growth = 0;
-    for (const SpliceEdit &d : edits)
-        growth += std::max(0, d.added - d.removed);
-    EditBatch batch(m_buffer, 2 * int64_t(edits.size()), growth, m_backward ? m_edits.end() : m_edits.first(),
-                    m_edits.removedUnits());
-    // Front to back each edit moves those after it; back to front the positions stand. Edits out of order come
-    // last, as given.
-    int64_t shift = 0;
-    for (size_t k = 0; k < ordered; ++k) {
-        const size_t i = m_backward ? ordered - 1 - k : k;
-        const SpliceEdit &d = edits[i];
-        batch.replace(static_cast<int>(d.pos + shift), d.removed, m_units.data() + from[i], d.added);
-        if (!m_backward)
-            shift += int64_t(d.added) - d.removed;
+    // Every position is one of the text before the batch: edits that came out of order go to their places among
+    // the others (an insertion before what else starts there), as if they had come in order.
+    order.resize(edits.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    if (!m_loose.empty()) {
+        std::stable_sort(order.begin(), order.end(), [&edits](size_t a, size_t b) {
+            const SpliceEdit &x = edits[a];
+            const SpliceEdit &y = edits[b];
+            return x.pos != y.pos ? x.pos < y.pos : x.removed == 0 && y.removed != 0;
+        });
     }
-    for (size_t i = ordered; i < edits.size(); ++i)
-        batch.replace(edits[i].pos, edits[i].removed, m_units.data() + from[i], edits[i].added);
-    return batch.changed();
+    int64_t growth = 0;
+    int64_t removed = 0;
+    for (const SpliceEdit &d : edits) {
+        growth += std::max(0, d.added - d.removed);
+        removed += d.removed;
+    }
+    bool changed = false;
+    {
+        EditBatch batch(m_buffer, 2 * int64_t(edits.size()), growth,
+                        m_backward ? edits[order.back()].pos : edits[order.front()].pos, removed);
+        // Front to back each edit moves those after it; back to front the positions stand.
+        int64_t shift = 0;
+        for (size_t k = 0; k < order.size(); ++k) {
+            const size_t i = order[m_backward ? order.size() - 1 - k : k];
+            const SpliceEdit &d = edits[i];
+            batch.replace(static_cast<int>(d.pos + shift), d.removed, m_units.data() + from[i], d.added);
+            if (!m_backward)
+                shift += int64_t(d.added) - d.removed;
+        }
+        changed = batch.changed();
+    }
+    // Typing after the command starts a step of its own, as it does after the one pass.
+    m_buffer.closeLastInsertRecord();
+    return changed;
 }

@@ -50,8 +50,10 @@ private:
     Buffer &m_buffer;
     SpliceList m_edits;
     std::u16string m_units;
-    // Edits that came out of order, after those of the list, made as given.
+    // Edits that came out of order, after those of the list, as given; made in their places among them.
     std::vector<SpliceEdit> m_loose;
+    // Where the last edit of the list ended as given, before the shared ends were trimmed.
+    int64_t m_givenEnd = 0;
     bool m_backward;
     bool m_done = false;
     bool m_changed = false;

@@ -5,21 +5,13 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "TestSeeds.h"
 #include "TextReference.h"
 #include "UndoMgr.h"
 
 using namespace TextReference;
 
 namespace {
-
-QList<quint32> seeds(std::initializer_list<quint32> defaults)
-{
-    bool ok = false;
-    const quint32 s = qEnvironmentVariable("TLN_SEED").toUInt(&ok);
-    if (ok)
-        return {s};
-    return QList<quint32>(defaults);
-}
 
 // Texts full of breaks: CR, LF, CR LF and lone CRs between a few letters.
 QString randomPiece(QRandomGenerator &rng, int maxLen)
@@ -178,7 +170,7 @@ private Q_SLOTS:
 
 void TestBufferModel::primitivesMatchReference()
 {
-    for (const quint32 seed : seeds({1, 2, 3, 4, 5, 20240917})) {
+    for (const quint32 seed : testSeeds({1, 2, 3, 4, 5, 20240917})) {
         QRandomGenerator rng(seed);
         Buffer b;
         QList<Signal> signalsSeen;
@@ -303,7 +295,7 @@ void TestBufferModel::primitivesMatchReference()
 
 void TestBufferModel::recordedEditsMatchReferenceAndHistory()
 {
-    for (const quint32 seed : seeds({11, 12, 13, 14, 15, 16, 17, 20241001})) {
+    for (const quint32 seed : testSeeds({11, 12, 13, 14, 15, 16, 17, 20241001})) {
         QRandomGenerator rng(seed);
         Buffer b;
         int cleared = 0;
