@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 #include "GapVector.h"
 
 class GapBuffer;
+class SpliceList;
 
 // Start position and LineFlag bits of every document line. Entries are 0, the position
 // after every line break, and the text length as a closing entry when the text does not end
@@ -55,7 +55,7 @@ public:
     void applyStep(int target);
     void shiftLinesAfter(int line, int delta);
     // Follows count edits that keep every line (none adds or removes a break) made in lines [first, last].
-    void splice(const class SpliceList &edits, int first, int last);
+    void splice(const SpliceList &edits, int first, int last);
 
 private:
     void writeStored(int i, int64_t value);

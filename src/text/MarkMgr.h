@@ -1,11 +1,12 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "GapVector.h"
 #include "Mark.h"
+
+class SpliceList;
 
 // The marks a to z of one Buffer, sorted by position and moved with every edit.
 class MarkMgr
@@ -23,7 +24,7 @@ public:
     void onInserted(int64_t pos, int64_t len);
     void onDeleted(int64_t pos, int64_t len);
     // As onDeleted and onInserted for each edit in turn: a mark in removed units goes.
-    void onSpliced(const class SpliceList &edits);
+    void onSpliced(const SpliceList &edits);
     void clear() { m_marks.clear(); }
 
 private:
