@@ -433,6 +433,7 @@ private Q_SLOTS:
     void refusalsAndOneByOne();
     void batchEditsOutOfOrder_data();
     void batchEditsOutOfOrder();
+    void typingAfterABatchIsAStepOfItsOwn();
 };
 
 void TestSpliceModel::randomEditsMatchReference()
@@ -837,6 +838,29 @@ void TestSpliceModel::batchEditsOutOfOrder()
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         b.undo();
         QCOMPARE(bufferText(b), text);
+        QVERIFY(!b.canUndo());
+    }
+}
+
+void TestSpliceModel::typingAfterABatchIsAStepOfItsOwn()
+{
+    // Made in one pass or one by one (a new line break is refused by the one pass), the batch is one step, and
+    // text typed right after its last insertion is another.
+    for (const QString &inserted : {QStringLiteral("//"), QStringLiteral("//\n")}) {
+        Buffer b;
+        QVERIFY(b.basicInsertText(0, QStringLiteral("ab\ncd\n")));
+        {
+            SpliceBatch batch(b);
+            batch.insert(0, inserted);
+            batch.insert(3, inserted);
+        }
+        const QString edited = bufferText(b);
+        const int end = 3 + 2 * int(inserted.size());
+        QVERIFY(b.insertText(end, QStringLiteral("x")));
+        b.undo();
+        QCOMPARE(bufferText(b), edited);
+        b.undo();
+        QCOMPARE(bufferText(b), QStringLiteral("ab\ncd\n"));
         QVERIFY(!b.canUndo());
     }
 }
