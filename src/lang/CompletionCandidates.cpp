@@ -243,6 +243,9 @@ private:
     std::vector<int> m_stack;
 };
 
+// One pass over the text. Quotes make strings only inside a tag (from "<" to ">"): an apostrophe in running text
+// must not swallow the markup after it. A string in a tag that never closes is read again from inside, where
+// only opening tags count.
 class TagScanner
 {
 public:
@@ -250,31 +253,41 @@ public:
         : m_reader(buffer)
         , m_stack(stack)
     {
-        m_specials.add(u'<');
-        m_specials.add(u'"');
-        m_specials.add(u'\'');
+        m_textSpecials.add(u'<');
+        m_tagSpecials.add(u'<');
+        m_tagSpecials.add(u'>');
+        m_tagSpecials.add(u'"');
+        m_tagSpecials.add(u'\'');
     }
 
-    // Tokens of [from, end) as the code tokenizer reads them; only tag openings and closings act. In
-    // openOnly mode closing tags are not looked at.
-    void scan(int64_t from, int64_t end, bool openOnly)
+    void scan(int64_t from, int64_t end)
     {
+        bool inTag = false;
+        bool openOnly = false;
         int64_t p = from;
         while (p < end) {
-            p = m_reader.findFirstOf(p, end, m_specials);
+            p = m_reader.findFirstOf(p, end, inTag ? m_tagSpecials : m_textSpecials);
             if (p >= end)
                 return;
             const char16_t c = m_reader.at(p);
             if (c == u'<') {
-                p = afterAngle(p, end, openOnly);
+                p = afterAngle(p, end, openOnly, inTag);
                 continue;
             }
-            // A quoted string is one token; one that runs to the end is read again from inside.
-            const int64_t stringEnd = skipString(p, end, c);
-            if (!closed(p, stringEnd)) {
+            if (c == u'>') {
+                inTag = false;
+                ++p;
+                continue;
+            }
+            const int64_t stringEnd = unclosedFrom(c) ? end : skipString(p, end, c);
+            if (stringEnd == end && m_reader.at(end - 1) != c) {
                 qCDebug(lcCompletion) << "not closed string.";
-                scan(p + 1, end, true);
-                return;
+                // Any later string of this quote also runs to the end: the scan above passed its quote as
+                // an escaped unit and went on from the same place.
+                unclosedFrom(c) = true;
+                openOnly = true;
+                ++p;
+                continue;
             }
             p = stringEnd;
         }
@@ -282,6 +295,8 @@ public:
 
 private:
     char16_t inRange(int64_t pos, int64_t end) const { return pos < end ? m_reader.at(pos) : 0; }
+
+    bool &unclosedFrom(char16_t quote) { return quote == u'"' ? m_doubleUnclosed : m_singleUnclosed; }
 
     // Past the string that starts with quote at p (its end, or end).
     int64_t skipString(int64_t p, int64_t end, char16_t quote) const
@@ -299,11 +314,6 @@ private:
             q += 2; // the unit after a backslash belongs to the string
         }
         return std::min(q, end);
-    }
-
-    bool closed(int64_t begin, int64_t end) const
-    {
-        return m_reader.at(end - 1) == m_reader.at(begin);
     }
 
     // The name token at p: an identifier, or a single unit from 256 up.
@@ -333,13 +343,21 @@ private:
         return m_stack.intern(name);
     }
 
-    int64_t afterAngle(int64_t p, int64_t end, bool openOnly)
+    bool isCommentStart(int64_t p, int64_t end) const
+    {
+        return inRange(p + 1, end) == u'!' && inRange(p + 2, end) == u'-' && inRange(p + 3, end) == u'-';
+    }
+
+    int64_t afterAngle(int64_t p, int64_t end, bool openOnly, bool &inTag)
     {
         const char16_t next = inRange(p + 1, end);
         if (next == u'<') // "<<" and "<<=" are one token
             return inRange(p + 2, end) == u'=' ? p + 3 : p + 2;
         if (next == u'=')
             return p + 2;
+        // A comment is text: its apostrophes are prose.
+        if (next && !isCommentStart(p, end))
+            inTag = isTagStart(next) || next == u'/' || next == u'!' || next == u'?';
         if (next && isTagStart(next)) {
             const int64_t e = nameEnd(p + 1, end);
             m_stack.open(intern(p + 1, e));
@@ -358,7 +376,10 @@ private:
 
     TextReader m_reader;
     TagStack &m_stack;
-    TextReader::UnitSet m_specials;
+    TextReader::UnitSet m_textSpecials;
+    TextReader::UnitSet m_tagSpecials;
+    bool m_singleUnclosed = false;
+    bool m_doubleUnclosed = false;
     char16_t m_name[64];
 };
 
@@ -371,7 +392,7 @@ bool closeTagCandidates(const Buffer &buffer, QStringList &list, int pos)
         return false;
     TagStack stack;
     TagScanner scanner(buffer, stack);
-    scanner.scan(0, pos, false);
+    scanner.scan(0, pos);
     if (stack.empty())
         return false;
     stack.appendTo(list);

@@ -131,8 +131,12 @@ private Q_SLOTS:
         row("third angle opens", "<<<a><", "</a>");
         row("less-equal is no tag", "<p>a<=b <", "</p>");
         row("tag inside a string", "<a href=\"<b>\"><", "</a>");
-        row("unclosed string is read again", "<p>don't <b>x<", "</p> </b>");
-        row("closing tags in it are not", "<p>it's <i>x</i> <", "</p> </i>");
+        row("apostrophe in text", "<p>don't <b>x<", "</p> </b>");
+        row("apostrophe before closed tags", "<p>it's <i>x</i> <", "</p>");
+        row("apostrophe in prose", "<p>It's a paragraph with <b>bold</b><", "</p>");
+        row("apostrophe in a comment", "<div><!-- don't --><p>x</p><", "</div>");
+        row("unclosed quote in a tag is read again", "<p title='x><b>y</b><", "</p> </b>");
+        row("escaped quotes in an unclosed value", "<p title='a\\'\\'\\'><b><", "</p> </b>");
         row("escaped quote", "<p title=\"a\\\"<b>\"><", "</p>");
         row("names end at other characters", "<h1 class=x><", "</h1>");
         row("names of other scripts", "<\u3042><", "</\u3042>");
@@ -147,6 +151,28 @@ private Q_SLOTS:
         fill(b, text);
         QStringList list;
         QCOMPARE(closeTagCandidates(b, list, int(text.size())), !expected.isEmpty());
+        QCOMPARE(list, expected);
+    }
+
+    // Every escaped quote in a value that never closes once started another reading of the rest.
+    void closeTagsAfterManyEscapedQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString quotes = QStringLiteral("\\'").repeated(40000);
+        QTest::newRow("in prose") << QStringLiteral("<p>Don't ") + quotes + QStringLiteral("<") << lines("</p>");
+        QTest::newRow("in a tag") << QStringLiteral("<p title='") + quotes + QStringLiteral("><b><")
+                                  << lines("</p> </b>");
+    }
+
+    void closeTagsAfterManyEscapedQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        Buffer b;
+        fill(b, text);
+        QStringList list;
+        QVERIFY(closeTagCandidates(b, list, int(text.size())));
         QCOMPARE(list, expected);
     }
 
