@@ -150,17 +150,18 @@ int64_t digitsUpTo(int64_t n)
 // and the TABs that nested blocks put after them.
 struct Measure
 {
-    int64_t units = 0;
-    int64_t lineBreaks = 0;
-    int64_t tabs = 0;
+    int32_t units = 0;
+    int32_t lineBreaks = 0;
+    int32_t tabs = 0;
 
     bool empty() const { return units == 0 && lineBreaks == 0; }
-    void add(const Measure &m)
+    void add(int64_t moreUnits, int64_t moreLineBreaks, int64_t moreTabs)
     {
-        units = sizeSum(units, m.units);
-        lineBreaks = sizeSum(lineBreaks, m.lineBreaks);
-        tabs = sizeSum(tabs, m.tabs);
+        units = int32_t(sizeSum(units, moreUnits));
+        lineBreaks = int32_t(sizeSum(lineBreaks, moreLineBreaks));
+        tabs = int32_t(sizeSum(tabs, moreTabs));
     }
+    void add(const Measure &m) { add(m.units, m.lineBreaks, m.tabs); }
 };
 
 // An HTML abbreviation expanded in three passes, none of them recursive and none copying text per level: the
@@ -258,7 +259,7 @@ private:
         Measure size;
         int64_t line = 0;
         int64_t column = 0;
-        int64_t copies = 1; // the largest product of counts down to a leaf
+        int32_t copies = 1; // the largest product of counts down to a leaf
         Range firstName;
         int shown = -1; // the node written for this one: itself, or the one node it only passes on
         bool block = false;
@@ -290,8 +291,11 @@ private:
     {
         m_match.assign(size_t(m_text.size()), -1);
         std::vector<int> open;
+        size_t separators = 1;
         for (int i = 0; i < int(m_text.size()); ++i) {
             const QChar c = m_text.at(i);
+            if (c == u'+' || c == u'>' || c == u'(')
+                ++separators;
             if (isOpen(c)) {
                 open.push_back(i);
             } else if (isClose(c) && !open.empty()) {
@@ -299,6 +303,8 @@ private:
                 open.pop_back();
             }
         }
+        // Every node but a level stands for a sibling or a group; a level joins two siblings at least.
+        m_nodes.reserve(std::min(2 * separators, size_t(m_text.size()) + 1));
     }
 
     // The places of sep in [from, to) outside brackets; a bracket that does not close inside hides the rest.
@@ -425,8 +431,8 @@ private:
                 }
                 m_ids.push_back(id);
             }
-            if (m_ids.empty()) {
-                content = -1; // an empty level drops what was inside it
+            if (m_ids.size() <= 1) {
+                content = m_ids.empty() ? -1 : m_ids.front(); // an empty level drops what was inside it
                 continue;
             }
             content = addNode(Node::Level);
@@ -586,7 +592,7 @@ private:
             const Literal &l = m_literals[size_t(n.other)];
             const PieceCount c = count(l.text);
             n.size = content.size;
-            n.size.add({c.units, c.lineBreaks, 0});
+            n.size.add(c.units, c.lineBreaks, 0);
             n.line = content.line + l.lines;
             n.column = content.column + l.column;
             n.copies = content.copies;
@@ -608,7 +614,7 @@ private:
                 break;
             }
             const Node &after = m_nodes[size_t(n.other)];
-            n.size.add({0, 1, 0});
+            n.size.add(0, 1, 0);
             n.size.add(after.size);
             n.copies = std::max(n.copies, after.copies);
             n.shown = -2;
@@ -645,7 +651,8 @@ private:
         const PieceCount open = count(e.open);
         const PieceCount body = count(e.body);
         const PieceCount close = count(e.close);
-        Measure one{open.units + body.units + close.units, open.lineBreaks + body.lineBreaks + close.lineBreaks, 0};
+        Measure one;
+        one.add(open.units + body.units + close.units, open.lineBreaks + body.lineBreaks + close.lineBreaks, 0);
         one.add(children.size);
         n.firstName = e.name;
         switch (e.kind) {
@@ -664,7 +671,7 @@ private:
                 const int tab = e.pre ? 0 : 1;
                 // A line break after the opening tag and one before the closing tag; every line break inside
                 // gets the block's TAB.
-                one.add({0, 2, sizeProduct(tab, sizeSum(sizeSum(1, body.lineBreaks), children.size.lineBreaks))});
+                one.add(0, 2, sizeProduct(tab, sizeSum(sizeSum(1, body.lineBreaks), children.size.lineBreaks)));
                 n.line = noChildren ? 1 : children.line + 1;
                 n.column = noChildren ? tab : children.column + tab + (children.line == 0 ? e.body.size : 0);
             } else if (noChildren) {
@@ -678,10 +685,10 @@ private:
         // Copies joined by line breaks; each '$' becomes the copy's number.
         const int64_t copies = e.count;
         const int64_t dollars = open.dollars + body.dollars + close.dollars;
-        n.size.units = sizeSum(sizeProduct(one.units, copies), sizeProduct(dollars, digitsUpTo(copies) - copies));
-        n.size.lineBreaks = sizeSum(sizeProduct(one.lineBreaks, copies), copies - 1);
-        n.size.tabs = sizeProduct(one.tabs, copies);
-        n.copies = std::min<int64_t>(copies * children.copies, int64_t(ZenCoding::MaxCopies) + 1);
+        n.size = Measure();
+        n.size.add(sizeSum(sizeProduct(one.units, copies), sizeProduct(dollars, digitsUpTo(copies) - copies)),
+                   sizeSum(sizeProduct(one.lineBreaks, copies), copies - 1), sizeProduct(one.tabs, copies));
+        n.copies = int32_t(std::min<int64_t>(copies * children.copies, int64_t(ZenCoding::MaxCopies) + 1));
         n.shown = -2;
     }
 
