@@ -19,6 +19,27 @@ void fill(Buffer &buffer, const QString &text)
     buffer.basicDeleteText(split, 1);
 }
 
+// The gap before all of text, inside it, or after it (a blank follows there): the close-tag scan reads the text
+// straight from memory when it lies on one side of the gap.
+enum class Gap { Before, Inside, After };
+
+void fillWithGap(Buffer &buffer, const QString &text, Gap gap)
+{
+    if (gap == Gap::Inside) {
+        fill(buffer, text);
+        return;
+    }
+    if (gap == Gap::After) {
+        // Text put in front of the blank ends where the gap stays.
+        buffer.basicInsertText(0, QStringLiteral(" "));
+        buffer.basicInsertText(0, text);
+        return;
+    }
+    buffer.basicInsertText(0, text + QLatin1Char(' '));
+    buffer.basicInsertText(0, QStringLiteral("#"));
+    buffer.basicDeleteText(0, 1);
+}
+
 bool touch(const QString &path)
 {
     QFile f(path);
@@ -147,11 +168,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        Buffer b;
-        fill(b, text);
-        QStringList list;
-        QCOMPARE(closeTagCandidates(b, list, int(text.size())), !expected.isEmpty());
-        QCOMPARE(list, expected);
+        for (Gap gap : {Gap::Before, Gap::Inside, Gap::After}) {
+            Buffer b;
+            fillWithGap(b, text, gap);
+            QCOMPARE(b.store().firstPartLength(),
+                     gap == Gap::Before ? 0 : gap == Gap::After ? text.size() : text.size() / 2);
+            QStringList list;
+            QCOMPARE(closeTagCandidates(b, list, int(text.size())), !expected.isEmpty());
+            QCOMPARE(list, expected);
+        }
     }
 
     // Every escaped quote in a value that never closes once started another reading of the rest.
@@ -169,11 +194,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        Buffer b;
-        fill(b, text);
-        QStringList list;
-        QVERIFY(closeTagCandidates(b, list, int(text.size())));
-        QCOMPARE(list, expected);
+        for (Gap gap : {Gap::Before, Gap::Inside, Gap::After}) {
+            Buffer b;
+            fillWithGap(b, text, gap);
+            QCOMPARE(b.store().firstPartLength(),
+                     gap == Gap::Before ? 0 : gap == Gap::After ? text.size() : text.size() / 2);
+            QStringList list;
+            QVERIFY(closeTagCandidates(b, list, int(text.size())));
+            QCOMPARE(list, expected);
+        }
     }
 
     void closeTagsNeedAnAngleBefore()
