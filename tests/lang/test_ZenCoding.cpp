@@ -417,7 +417,8 @@ private Q_SLOTS:
         row("product just over", QStringLiteral("ul*101>li*100"), large);
         row("a group repeated inside", QStringLiteral("div*200>(p*60)"), large);
         row("long copies", QStringLiteral("p{") + QString(2000, u'x') + QStringLiteral("}*9000"), large);
-        row("siblings add up", (QStringLiteral("p{") + QString(100000, u'x') + QStringLiteral("}*100+")).repeated(2), large);
+        const QString tenMillion = QStringLiteral("p{") + QString(100000, u'x') + QStringLiteral("}*100+");
+        row("siblings add up", tenMillion.repeated(2), large);
         row("abbreviation too long", QStringLiteral("p+").repeated(ZenCoding::MaxAbbreviation / 2 + 1), large);
         row("deep groups", QString(100000, u'(') + QStringLiteral("p") + QString(100000, u')'), deep);
         row("deep levels", QStringLiteral("div>").repeated(ZenCoding::MaxDepth) + QStringLiteral("p"), deep);
@@ -446,13 +447,15 @@ private Q_SLOTS:
         int lines = 0;
         int column = 0;
         ZenCoding::Refusal refused = ZenCoding::Refusal::TooDeep;
-        QString text = ZenCoding::expandAbbreviation(QStringLiteral("ul>li.i$*10000"), lines, column, QString(), &refused);
+        QString text =
+            ZenCoding::expandAbbreviation(QStringLiteral("ul>li.i$*10000"), lines, column, QString(), &refused);
         QCOMPARE(int(refused), int(ZenCoding::Refusal::None));
         QCOMPARE(text.count(QLatin1Char('\n')), 10001);
         QVERIFY(text.endsWith(QStringLiteral("\n\t<li class=\"i10000\"></li>\n</ul>")));
 
         const int depth = ZenCoding::MaxDepth - 1;
-        text = ZenCoding::expandAbbreviation(QStringLiteral("div>").repeated(depth) + QStringLiteral("p"), lines, column);
+        const QString nest = QStringLiteral("div>").repeated(depth) + QStringLiteral("p");
+        text = ZenCoding::expandAbbreviation(nest, lines, column);
         QCOMPARE(lines, depth);
         QCOMPARE(column, depth + 3);
         const QStringList rows = text.split(QLatin1Char('\n'));
