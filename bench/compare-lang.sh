@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Outline, Markdown and tags figures on generated inputs, and the outline against ctags on the same file.
-# usage: bench/compare-lang.sh [BUILD_DIR]   (default: build; inputs go to $TLN_BENCH_DIR or bench/out)
-# Never run by the tests. Needs ctags (universal-ctags, installed by scripts/deps.sh).
+# Outline, Markdown and tags figures on generated inputs, the outline against ctags on the same file, and how the
+# close-tag scan and zen-coding expansion grow with their input.
+# usage: bench/compare-lang.sh [BUILD_DIR] [SECTION...]   (default: build and every section: outline tags refresh
+#        scaling; inputs go to $TLN_BENCH_DIR or bench/out)
+# TLN_BASE_BENCH names another build's tln-bench (an older branch, say) whose close-tag figures are shown beside
+# ours in the scaling section. Never run by the tests. Needs ctags (universal-ctags, installed by scripts/deps.sh).
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
+shift || true
+SECTIONS=${*:-outline tags refresh scaling}
+want() { [[ " $SECTIONS " == *" $1 "* ]]; }
 BENCH=$BUILD/bin/tln-bench
 WORK=${TLN_BENCH_DIR:-$ROOT/bench/out}
 RUNS=${TLN_BENCH_RUNS:-3}
@@ -14,10 +20,12 @@ GEN="python3 $ROOT/bench/gen-lang.py"
 [ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
 mkdir -p "$WORK"
 for mib in 1 10 100; do
-    [ -f "$WORK/outline$mib.cpp" ] || $GEN cpp "$WORK/outline$mib.cpp" --mib "$mib"
-    [ -f "$WORK/markdown$mib.md" ] || $GEN md "$WORK/markdown$mib.md" --mib "$mib"
+    if want outline || { want refresh && [ "$mib" = 10 ]; }; then
+        [ -f "$WORK/outline$mib.cpp" ] || $GEN cpp "$WORK/outline$mib.cpp" --mib "$mib"
+        [ -f "$WORK/markdown$mib.md" ] || $GEN md "$WORK/markdown$mib.md" --mib "$mib"
+    fi
 done
-[ -f "$WORK/tags1m" ] || $GEN tags "$WORK/tags1m" --lines 1000000
+if want tags; then [ -f "$WORK/tags1m" ] || $GEN tags "$WORK/tags1m" --lines 1000000; fi
 
 # Best wall time in seconds of RUNS runs of a whole process.
 best_time() {
@@ -45,6 +53,7 @@ phase_ms() {
     echo "$best"
 }
 
+if want outline; then
 echo "== outline and Markdown throughput (best of $RUNS, parse phase only)"
 printf "%-16s %10s %10s %10s\n" "input" "1 MiB" "10 MiB" "100 MiB"
 PHASE=parse
@@ -76,7 +85,9 @@ if command -v ctags >/dev/null; then
 else
     echo "(ctags not found: scripts/deps.sh installs universal-ctags)"
 fi
+fi
 
+if want tags; then
 echo
 echo "== tag lookups in a tags file of 1,000,000 lines (target <= 100 ms each)"
 "$BENCH" tags "$WORK/tags1m" name000000 name000001 name500000 name999998 name999999 nosuchname 2>&1 | sed 's/^/  /'
@@ -84,10 +95,55 @@ grep -v '^!_TAG_FILE_SORTED' "$WORK/tags1m" >"$WORK/tags1m-unsorted"
 echo "  the same file without its sorted header (read whole):"
 "$BENCH" tags "$WORK/tags1m-unsorted" name000000 name999999 2>&1 | sed 's/^/  /'
 rm -f "$WORK/tags1m-unsorted" "$WORK/out.txt"
+fi
 
+if want refresh; then
 echo
 echo "== refresh cost while typing into 10 MiB files, both docks shown (target <= 50 ms/s)"
 for at in body name newline; do
     QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/outline10.cpp" --seconds 10 --at "$at" 2>/dev/null | sed 's/^/  /'
 done
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/markdown10.md" --seconds 10 --at body 2>/dev/null | sed 's/^/  /'
+fi
+
+if want scaling; then
+# The p50 (closetags) or best (zen) figure of one tln-bench line.
+figure() { sed -nE "s/.*$1 ([0-9.]+) ms.*/\1/p" | tail -1; }
+row3() { printf "%-30s %9s ms %9s ms %9s ms   10x input: %sx and %sx time (target <= 12)\n" "$1" "$2" "$3" "$4" \
+    "$(ratio "$3" "$2")" "$(ratio "$4" "$3")"; }
+echo
+echo "== close-tag scan and zen expansion against their input (closetags: p50 of 21 runs; zen: best of 21)"
+for mib in 1 10 100; do
+    [ -f "$WORK/html$mib.html" ] || python3 "$ROOT/bench/gen-html.py" "$WORK/html$mib.html" --mib "$mib"
+done
+for kib in 64 1024 10240; do
+    [ -f "$WORK/quotes$kib.html" ] || python3 "$ROOT/bench/gen-html.py" "$WORK/quotes$kib.html" --kib "$kib" --escaped-quotes
+done
+printf "%-30s %12s %12s %12s\n" "input" "1x" "10x" "100x"
+c=(); for mib in 1 10 100; do c+=("$("$BENCH" closetags "$WORK/html$mib.html" 2>&1 >/dev/null | figure p50)"); done
+row3 "close tags, HTML 1/10/100 MiB" "${c[@]}"
+c=(); for kib in 64 1024 10240; do c+=("$("$BENCH" closetags "$WORK/quotes$kib.html" 2>&1 >/dev/null | figure p50)"); done
+printf "%-30s %9s ms %9s ms %9s ms   16x input: %sx time, then 10x input: %sx time\n" \
+    "close tags, \\' 64K/1M/10M" "${c[@]}" "$(ratio "${c[1]}" "${c[0]}")" "$(ratio "${c[2]}" "${c[1]}")"
+for shape in groups nest; do
+    z=(); for units in 10000 100000 1000000; do z+=("$("$BENCH" zen "$shape" "$units" --runs 21 2>&1 >/dev/null | figure best)"); done
+    row3 "zen $shape 10K/100K/1M units" "${z[@]}"
+done
+z=(); for units in 10000 100000 1000000; do z+=("$("$BENCH" zen parens "$units" --runs 21 2>&1 >/dev/null | figure best)"); done
+row3 "zen parens (refused as deep)" "${z[@]}"
+for a in "groups 1000000" "nest 1000000" "parens 1000000"; do
+    printf "  zen %-16s %s\n" "$a" "$("$BENCH" zen $a --runs 1 2>/dev/null)"
+done
+
+if [ -n "${TLN_BASE_BENCH:-}" ] && [ -x "$TLN_BASE_BENCH" ]; then
+    echo
+    echo "== close tags against $TLN_BASE_BENCH (p50 ms; the escaped quotes: one run each)"
+    printf "%-30s %12s %12s %7s\n" "input" "ours" "base" "ratio"
+    ours=$("$BENCH" closetags "$WORK/html100.html" 2>&1 >/dev/null | figure p50)
+    base=$("$TLN_BASE_BENCH" closetags "$WORK/html100.html" 2>&1 >/dev/null | figure p50)
+    printf "%-30s %9s ms %9s ms %7s\n" "html100.html" "$ours" "$base" "$(ratio "$ours" "$base")"
+    ours=$("$BENCH" closetags "$WORK/quotes64.html" --runs 1 2>&1 >/dev/null | figure p50)
+    base=$("$TLN_BASE_BENCH" closetags "$WORK/quotes64.html" --runs 1 2>&1 >/dev/null | figure p50)
+    printf "%-30s %9s ms %9s ms %7s\n" "quotes64.html" "$ours" "$base" "$(ratio "$ours" "$base")"
+fi
+fi

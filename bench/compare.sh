@@ -2,6 +2,7 @@
 # Whole-process timings of tln-bench against common tools on a 100 MiB code-like text, then grep on a tree of files.
 # usage: bench/compare.sh [BUILD_DIR]   (default: build; the texts go to $TLN_BENCH_DIR or bench/out)
 # Never run by the tests. Tools compared against are for this script only (vim: apt-get install vim-nox).
+# TLN_BASE_BENCH names another build's tln-bench whose close-tag row is shown under ours.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -219,6 +220,14 @@ p50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
 p95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
 rg_ms=$(awk -v s="$(best_time rg -c '<[A-Za-z_]' "$HTML")" 'BEGIN { printf "%.1f", s * 1000 }')
 printf "%-30s %18s %9s %7s   %s\n" "close tags $(basename "$HTML")" "$p50 / $p95" "$rg_ms" "$(ratio "$p50" "$rg_ms")" "<= 300"
+# TLN_BASE_BENCH: another build's tln-bench (an older branch, say), for the same row before a change.
+if [ -n "${TLN_BASE_BENCH:-}" ] && [ -x "$TLN_BASE_BENCH" ]; then
+    line=$("$TLN_BASE_BENCH" closetags "$HTML" 2>&1 >/dev/null)
+    b50=$(sed -E 's/.*p50 ([0-9.]+) ms.*/\1/' <<<"$line")
+    b95=$(sed -E 's/.*p95 ([0-9.]+) ms.*/\1/' <<<"$line")
+    printf "%-30s %18s %9s %7s   %s\n" "  the same, TLN_BASE_BENCH" "$b50 / $b95" "$rg_ms" "$(ratio "$b50" "$rg_ms")" \
+        "ours/base p50 $(ratio "$p50" "$b50")"
+fi
 
 # ---------------------------------------------------------------------------------------------
 # Edit commands on everything selected

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Writes a reproducible HTML text for the completion benchmarks.
 
-usage: gen-html.py OUT [--mib N] [--seed N]
+usage: gen-html.py OUT [--mib N | --kib N] [--seed N] [--escaped-quotes]
 
 Nested sections, tables and lists with attributes, text with apostrophes and quoted attribute values, and
 unclosed elements (br, img, li, p), 100 MiB by default. The file ends inside a few open elements. The same seed
 always gives the same bytes.
+With --escaped-quotes: an attribute value that never closes, made of escaped apostrophes ("\\'"), then an element;
+the worst case of a scan that reads such a value again after every quote.
 """
 import argparse
 import random
@@ -15,12 +17,18 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("out")
     ap.add_argument("--mib", type=int, default=100)
+    ap.add_argument("--kib", type=int)
     ap.add_argument("--seed", type=int, default=20240611)
+    ap.add_argument("--escaped-quotes", action="store_true")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     words = ["the", "editor", "opens", "large", "files", "and", "keeps", "every", "byte", "it's", "fast",
              "search", "replace", "grep", "tags", "don't", "lose", "anything", "when", "typing"]
-    limit = args.mib * 1024 * 1024
+    limit = args.kib * 1024 if args.kib else args.mib * 1024 * 1024
+    if args.escaped_quotes:
+        with open(args.out, "w", encoding="utf-8", newline="\n") as out:
+            out.write("<div><p title='" + "\\'" * max(1, (limit - 24) // 2) + "><b>")
+        return
 
     def text(n):
         return " ".join(rng.choice(words) for _ in range(n))

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringView>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "Buffer.h"
@@ -179,6 +180,14 @@ bool isAsciiLetter(char16_t c)
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
+// isCmplWordChar, the ASCII units of nearly every name tested first.
+inline bool isNameUnit(char16_t c)
+{
+    if (c < 128)
+        return isAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_';
+    return isCmplWordChar(c);
+}
+
 bool isTagStart(char16_t c)
 {
     if (c < 128)
@@ -187,7 +196,8 @@ bool isTagStart(char16_t c)
 }
 
 // The open tags as a stack of interned names; a name's last place on the stack is found without a search, so
-// that a long run of tags without closing tags (br, img, ...) stays linear.
+// that a long run of tags without closing tags (br, img, ...) stays linear. Each entry keeps the place of the
+// entry of the same name below it, to be the last place again when it goes.
 class TagStack
 {
 public:
@@ -197,7 +207,7 @@ public:
         if (it != m_ids.cend())
             return it.value();
         m_names.push_back(name.toString());
-        m_places.emplace_back();
+        m_lastPlace.push_back(-1);
         const int id = int(m_names.size()) - 1;
         m_ids.insert(QStringView(m_names.back()), id);
         return id;
@@ -205,161 +215,313 @@ public:
 
     void open(int id)
     {
-        std::vector<int> &places = m_places[size_t(id)];
-        if (!places.empty()) {
-            const int at = places.back();
+        const int at = m_lastPlace[size_t(id)];
+        if (at >= 0) {
             while (int(m_stack.size()) > at)
                 pop();
         }
-        places.push_back(int(m_stack.size()));
-        m_stack.push_back(id);
+        m_stack.push_back({id, m_lastPlace[size_t(id)]});
+        m_lastPlace[size_t(id)] = int(m_stack.size()) - 1;
     }
 
-    void close(int id)
-    {
-        if (!m_stack.empty() && m_stack.back() == id)
-            pop();
-    }
+    const QString &name(int id) const { return m_names[size_t(id)]; }
 
     bool empty() const { return m_stack.empty(); }
-
-    void appendTo(QStringList &list) const
-    {
-        for (int id : m_stack)
-            list.append(QStringLiteral("</") + m_names[size_t(id)] + QLatin1Char('>'));
-    }
-
-private:
+    // The innermost open tag; the stack is not empty.
+    int top() const { return m_stack.back().id; }
     void pop()
     {
-        m_places[size_t(m_stack.back())].pop_back();
+        m_lastPlace[size_t(m_stack.back().id)] = m_stack.back().below;
         m_stack.pop_back();
     }
 
+    void appendTo(QStringList &list) const
+    {
+        for (const Entry &e : m_stack)
+            list.append(QStringLiteral("</") + m_names[size_t(e.id)] + QLatin1Char('>'));
+    }
+
+private:
+    struct Entry
+    {
+        int id;
+        int below; // the place of the same name further down, -1 for none
+    };
+
     // QString storage does not move when the vector grows, so the views in m_ids stay valid.
     std::vector<QString> m_names;
-    std::vector<std::vector<int>> m_places;
+    std::vector<int> m_lastPlace;
     QHash<QStringView, int> m_ids;
-    std::vector<int> m_stack;
+    std::vector<Entry> m_stack;
 };
 
+// Up to four units looked for together.
+struct Marks
+{
+    TextReader::UnitSet set;
+    int count = 0;
+#if defined(__SSE2__)
+    __m128i needles[4];
+#endif
+
+    void add(char16_t c)
+    {
+        set.add(c);
+#if defined(__SSE2__)
+        needles[count] = _mm_set1_epi16(static_cast<short>(c));
+#endif
+        ++count;
+    }
+};
+
+// The units of the text straight from memory, when the stretch scanned lies on one side of the gap (it mostly
+// does: the gap stays where the user types), or through a reader.
+struct FlatUnits
+{
+    const char16_t *base;
+
+    char16_t at(int64_t i) const { return base[i]; }
+
+    // The first place in [from, end) of one of the marks, else end. Eight units at a time: the hops between
+    // marks are short in markup.
+    int64_t find(int64_t from, int64_t end, const Marks &marks) const
+    {
+        const char16_t *p = base + from;
+        const char16_t *const e = base + end;
+#if defined(__SSE2__)
+        switch (marks.count) {
+        case 1: p = findVector<1>(p, e, marks); break;
+        case 2: p = findVector<2>(p, e, marks); break;
+        case 3: p = findVector<3>(p, e, marks); break;
+        default: p = findVector<4>(p, e, marks); break;
+        }
+        if (p < e && marks.set.contains(*p))
+            return p - base;
+#endif
+        for (; p < e; ++p) {
+            if (marks.set.contains(*p))
+                return p - base;
+        }
+        return end;
+    }
+
+#if defined(__SSE2__)
+    // The first place of a mark in whole blocks of eight, else the place after the last whole block.
+    template <int N>
+    static const char16_t *findVector(const char16_t *p, const char16_t *e, const Marks &marks)
+    {
+        for (; e - p >= 8; p += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+            __m128i hit = _mm_cmpeq_epi16(a, marks.needles[0]);
+            for (int k = 1; k < N; ++k)
+                hit = _mm_or_si128(hit, _mm_cmpeq_epi16(a, marks.needles[k]));
+            if (const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)))
+                return p + (__builtin_ctz(mask) >> 1);
+        }
+        return p;
+    }
+#endif
+};
+
+struct GapUnits
+{
+    TextReader reader;
+
+    char16_t at(int64_t i) const { return reader.at(i); }
+    int64_t find(int64_t from, int64_t end, const Marks &marks) const
+    {
+        return reader.findFirstOf(from, end, marks.set);
+    }
+};
+
+// One pass over the text. Quotes make strings only inside a tag (from "<" to ">"): an apostrophe in running text
+// must not swallow the markup after it. A string in a tag that never closes is read again from inside, where
+// only opening tags count.
+template <class Units>
 class TagScanner
 {
 public:
-    TagScanner(const Buffer &buffer, TagStack &stack)
-        : m_reader(buffer)
+    TagScanner(Units units, TagStack &stack)
+        : m_units(units)
         , m_stack(stack)
     {
-        m_specials.add(u'<');
-        m_specials.add(u'"');
-        m_specials.add(u'\'');
+        m_textSpecials.add(u'<');
+        m_tagSpecials.add(u'<');
+        m_tagSpecials.add(u'>');
+        m_tagSpecials.add(u'"');
+        m_tagSpecials.add(u'\'');
+        m_doubleQuoted.add(u'"');
+        m_doubleQuoted.add(u'\\');
+        m_singleQuoted.add(u'\'');
+        m_singleQuoted.add(u'\\');
     }
 
-    // Tokens of [from, end) as the code tokenizer reads them; only tag openings and closings act. In
-    // openOnly mode closing tags are not looked at.
-    void scan(int64_t from, int64_t end, bool openOnly)
+    void scan(int64_t from, int64_t end)
     {
+        bool inTag = false;
+        bool openOnly = false;
         int64_t p = from;
         while (p < end) {
-            p = m_reader.findFirstOf(p, end, m_specials);
+            const Marks &specials = inTag ? m_tagSpecials : m_textSpecials;
+            // Inside a tag the next mark is often the very next unit.
+            if (!specials.set.contains(m_units.at(p)))
+                p = m_units.find(p, end, specials);
             if (p >= end)
                 return;
-            const char16_t c = m_reader.at(p);
+            const char16_t c = m_units.at(p);
             if (c == u'<') {
-                p = afterAngle(p, end, openOnly);
+                p = afterAngle(p, end, openOnly, inTag);
                 continue;
             }
-            // A quoted string is one token; one that runs to the end is read again from inside.
-            const int64_t stringEnd = skipString(p, end, c);
-            if (!closed(p, stringEnd)) {
+            if (c == u'>') {
+                inTag = false;
+                ++p;
+                continue;
+            }
+            const int64_t stringEnd = unclosedFrom(c) ? end : skipString(p, end, c);
+            if (stringEnd == end && m_units.at(end - 1) != c) {
                 qCDebug(lcCompletion) << "not closed string.";
-                scan(p + 1, end, true);
-                return;
+                // Any later string of this quote also runs to the end: the scan above passed its quote as
+                // an escaped unit and went on from the same place.
+                unclosedFrom(c) = true;
+                openOnly = true;
+                ++p;
+                continue;
             }
             p = stringEnd;
         }
     }
 
 private:
-    char16_t inRange(int64_t pos, int64_t end) const { return pos < end ? m_reader.at(pos) : 0; }
+    char16_t inRange(int64_t pos, int64_t end) const { return pos < end ? m_units.at(pos) : 0; }
+
+    bool &unclosedFrom(char16_t quote) { return quote == u'"' ? m_doubleUnclosed : m_singleUnclosed; }
 
     // Past the string that starts with quote at p (its end, or end).
     int64_t skipString(int64_t p, int64_t end, char16_t quote) const
     {
-        TextReader::UnitSet set;
-        set.add(quote);
-        set.add(u'\\');
+        const Marks &set = quote == u'"' ? m_doubleQuoted : m_singleQuoted;
         int64_t q = p + 1;
         while (q < end) {
-            q = m_reader.findFirstOf(q, end, set);
+            q = m_units.find(q, end, set);
             if (q >= end)
                 return end;
-            if (m_reader.at(q) == quote)
+            if (m_units.at(q) == quote)
                 return q + 1;
             q += 2; // the unit after a backslash belongs to the string
         }
         return std::min(q, end);
     }
 
-    bool closed(int64_t begin, int64_t end) const
-    {
-        return m_reader.at(end - 1) == m_reader.at(begin);
-    }
-
     // The name token at p: an identifier, or a single unit from 256 up.
     int64_t nameEnd(int64_t p, int64_t end) const
     {
-        if (m_reader.at(p) >= 256)
+        if (m_units.at(p) >= 256)
             return p + 1;
         int64_t q = p + 1;
-        while (q < end) {
-            const char16_t c = m_reader.at(q);
-            if (!isCmplWordChar(c))
-                break;
+        while (q < end && isNameUnit(m_units.at(q)))
             ++q;
-        }
         return q;
     }
 
-    int intern(int64_t from, int64_t to)
+    void copy(int64_t from, int64_t n, char16_t *to) const
     {
-        const int64_t n = to - from;
-        if (n <= int64_t(sizeof(m_name) / sizeof(m_name[0]))) {
-            m_reader.copy(from, n, m_name);
-            return m_stack.intern(QStringView(m_name, n));
-        }
-        QString name(n, Qt::Uninitialized);
-        m_reader.copy(from, n, reinterpret_cast<char16_t *>(name.data()));
-        return m_stack.intern(name);
+        for (int64_t i = 0; i < n; ++i)
+            to[i] = m_units.at(from + i);
     }
 
-    int64_t afterAngle(int64_t p, int64_t end, bool openOnly)
+    // The name at [from, to) is the name of id.
+    bool isName(int id, int64_t from, int64_t to) const
+    {
+        const QString &name = m_stack.name(id);
+        if (name.size() != to - from)
+            return false;
+        for (int64_t i = from; i < to; ++i) {
+            if (m_units.at(i) != name.at(i - from).unicode())
+                return false;
+        }
+        return true;
+    }
+
+    // The id of the name at [from, to). The last id seen for a length and first and last unit is tried before
+    // the table of names: a page uses few names, over and over.
+    int idOf(int64_t from, int64_t to)
+    {
+        const int64_t n = to - from;
+        int &cached = m_recent[size_t((n * 31 + m_units.at(from) * 7 + m_units.at(to - 1)) & 255)];
+        if (cached >= 0 && isName(cached, from, to))
+            return cached;
+        if (n <= int64_t(sizeof(m_name) / sizeof(m_name[0]))) {
+            copy(from, n, m_name);
+            cached = m_stack.intern(QStringView(m_name, n));
+        } else {
+            QString name(n, Qt::Uninitialized);
+            copy(from, n, reinterpret_cast<char16_t *>(name.data()));
+            cached = m_stack.intern(name);
+        }
+        return cached;
+    }
+
+    // Past the name that ends at e, and past a '>' right after it.
+    int64_t afterName(int64_t e, int64_t end, bool &inTag) const
+    {
+        if (inRange(e, end) != u'>')
+            return e;
+        inTag = false;
+        return e + 1;
+    }
+
+    bool isCommentStart(int64_t p, int64_t end) const
+    {
+        return inRange(p + 1, end) == u'!' && inRange(p + 2, end) == u'-' && inRange(p + 3, end) == u'-';
+    }
+
+    int64_t afterAngle(int64_t p, int64_t end, bool openOnly, bool &inTag)
     {
         const char16_t next = inRange(p + 1, end);
         if (next == u'<') // "<<" and "<<=" are one token
             return inRange(p + 2, end) == u'=' ? p + 3 : p + 2;
         if (next == u'=')
             return p + 2;
+        // A comment is text: its apostrophes are prose.
+        if (next && !isCommentStart(p, end))
+            inTag = isTagStart(next) || next == u'/' || next == u'!' || next == u'?';
         if (next && isTagStart(next)) {
             const int64_t e = nameEnd(p + 1, end);
-            m_stack.open(intern(p + 1, e));
-            return e;
+            m_stack.open(idOf(p + 1, e));
+            return afterName(e, end, inTag);
         }
         if (!openOnly && next == u'/' && !m_stack.empty()) {
             const char16_t first = inRange(p + 2, end);
             if (first && isTagStart(first)) {
                 const int64_t e = nameEnd(p + 2, end);
-                m_stack.close(intern(p + 2, e));
-                return e;
+                // Only the innermost open tag can close, so the name is compared with it, not looked up.
+                if (isName(m_stack.top(), p + 2, e))
+                    m_stack.pop();
+                return afterName(e, end, inTag);
             }
         }
         return p + 1;
     }
 
-    TextReader m_reader;
+    Units m_units;
     TagStack &m_stack;
-    TextReader::UnitSet m_specials;
+    Marks m_textSpecials;
+    Marks m_tagSpecials;
+    // What ends or escapes in a string of each quote.
+    Marks m_doubleQuoted;
+    Marks m_singleQuoted;
+    bool m_singleUnclosed = false;
+    bool m_doubleUnclosed = false;
     char16_t m_name[64];
+    std::array<int, 256> m_recent = filledRecent();
+
+    static std::array<int, 256> filledRecent()
+    {
+        std::array<int, 256> a;
+        a.fill(-1);
+        return a;
+    }
 };
 
 } // namespace
@@ -370,8 +532,13 @@ bool closeTagCandidates(const Buffer &buffer, QStringList &list, int pos)
     if ((at < 256 && (at == u'_' || QChar(at).isLetter())) || pos <= 0 || buffer.charAt(pos - 1) != u'<')
         return false;
     TagStack stack;
-    TagScanner scanner(buffer, stack);
-    scanner.scan(0, pos, false);
+    const GapBuffer &store = buffer.store();
+    if (pos <= store.firstPartLength())
+        TagScanner<FlatUnits>(FlatUnits{store.firstPart()}, stack).scan(0, pos);
+    else if (store.firstPartLength() == 0)
+        TagScanner<FlatUnits>(FlatUnits{store.secondPart()}, stack).scan(0, pos);
+    else
+        TagScanner<GapUnits>(GapUnits{TextReader(buffer)}, stack).scan(0, pos);
     if (stack.empty())
         return false;
     stack.appendTo(list);

@@ -2,6 +2,8 @@
 
 #include <QStringView>
 
+#include "AbbreviationExpander.h"
+
 namespace {
 
 bool isBlank(QChar c)
@@ -51,301 +53,6 @@ int offsetOf(const QString &text, const QString &lineBreak, int line, int column
 
 // ---------------------------------------------------------------------------------------------------------------
 // HTML abbreviations
-
-struct Expansion
-{
-    QString text;
-    int line = 0;
-    int column = 0;
-    // The name of the first element, for the one-line rule of inline children.
-    QString firstName;
-
-    bool isEmpty() const { return text.isEmpty(); }
-};
-
-bool isInlineName(const QString &name)
-{
-    static const QStringList names = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("i"),
-                                      QStringLiteral("u"), QStringLiteral("font"), QStringLiteral("span")};
-    return names.contains(name.toLower());
-}
-
-// Splits at sep where no (), [] or {} is open.
-QStringList splitOutside(const QString &text, QChar sep)
-{
-    QStringList parts;
-    int depth = 0;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'(' || c == u'[' || c == u'{')
-            ++depth;
-        else if ((c == u')' || c == u']' || c == u'}') && depth > 0)
-            --depth;
-        else if (c == sep && depth == 0) {
-            parts.append(text.mid(from, i - from));
-            from = i + 1;
-        }
-    }
-    parts.append(text.mid(from));
-    return parts;
-}
-
-// The index of the open bracket that matches the close bracket ending text; -1 when none.
-qsizetype matchingOpen(const QString &text, QChar open, QChar close)
-{
-    int depth = 0;
-    for (qsizetype i = text.size() - 1; i >= 0; --i) {
-        if (text.at(i) == close)
-            ++depth;
-        else if (text.at(i) == open && --depth == 0)
-            return i;
-    }
-    return -1;
-}
-
-QString quotedValue(QString value)
-{
-    if (value.isEmpty() || value == QLatin1String("\"") || value == QLatin1String("\"\""))
-        return QStringLiteral("\"\"");
-    if (!value.startsWith(QLatin1Char('"')))
-        value.prepend(QLatin1Char('"'));
-    if (value.size() < 2 || !value.endsWith(QLatin1Char('"')))
-        value.append(QLatin1Char('"'));
-    return value;
-}
-
-QString attributeList(const QString &list)
-{
-    QString out;
-    const QStringList items = list.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString &item : items) {
-        const qsizetype eq = item.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            out += QLatin1Char(' ') + item + QStringLiteral("=\"\"");
-        else
-            out += QLatin1Char(' ') + item.left(eq) + QLatin1Char('=') + quotedValue(item.mid(eq + 1));
-    }
-    return out;
-}
-
-// " id=..." and " class=..." for the parts after the name: a run of one kind shares one attribute.
-QString idClassAttributes(const QString &parts)
-{
-    QString out;
-    QChar kind;
-    QString values;
-    auto flush = [&] {
-        if (!kind.isNull())
-            out += (kind == u'#' ? QStringLiteral(" id=\"") : QStringLiteral(" class=\"")) + values
-                   + QLatin1Char('"');
-    };
-    qsizetype i = 0;
-    while (i < parts.size()) {
-        const QChar k = parts.at(i);
-        qsizetype j = i + 1;
-        while (j < parts.size() && parts.at(j) != u'#' && parts.at(j) != u'.')
-            ++j;
-        const QString value = parts.mid(i + 1, j - i - 1);
-        if (k == kind) {
-            values += QLatin1Char(' ') + value;
-        } else {
-            flush();
-            kind = k;
-            values = value;
-        }
-        i = j;
-    }
-    flush();
-    return out;
-}
-
-QString expandWhole(const QString &text, Expansion &result, const QString &localeName);
-
-Expansion expandElement(QString element, const Expansion &children)
-{
-    QString attrs;
-    if (element.endsWith(QLatin1Char(']'))) {
-        const qsizetype open = matchingOpen(element, u'[', u']');
-        if (open >= 0) {
-            attrs = attributeList(element.mid(open + 1, element.size() - open - 2));
-            element.truncate(open);
-        }
-    }
-    QString body;
-    if (element.endsWith(QLatin1Char('}'))) {
-        const qsizetype open = matchingOpen(element, u'{', u'}');
-        if (open >= 0) {
-            body = element.mid(open + 1, element.size() - open - 2);
-            element.truncate(open);
-        }
-    }
-    int count = 1;
-    {
-        qsizetype d = element.size();
-        while (d > 0 && isAsciiDigit(element.at(d - 1)))
-            --d;
-        if (d < element.size() && d > 1 && element.at(d - 1) == u'*') {
-            count = std::max(1, element.mid(d).toInt());
-            element.truncate(d - 1);
-        }
-    }
-    qsizetype partsAt = 0;
-    while (partsAt < element.size() && element.at(partsAt) != u'#' && element.at(partsAt) != u'.')
-        ++partsAt;
-    QString name = element.left(partsAt);
-    if (name.isEmpty())
-        name = QStringLiteral("div");
-    else if (name == QLatin1String("bq"))
-        name = QStringLiteral("blockquote");
-    else if (name == QLatin1String("BQ"))
-        name = QStringLiteral("BLOCKQUOTE");
-    const QString lower = name.toLower();
-    QString extra = idClassAttributes(element.mid(partsAt)) + attrs;
-
-    Expansion e;
-    e.firstName = name;
-    if (lower == QLatin1String("br") || lower == QLatin1String("hr")) {
-        e.text = QLatin1Char('<') + name + extra + QStringLiteral(" />");
-        e.column = int(e.text.size());
-    } else if (lower == QLatin1String("an")) {
-        e.firstName = QStringLiteral("a");
-        e.text = QStringLiteral("<a name=\"\"") + extra + QLatin1Char('>') + body + children.text
-                 + QStringLiteral("</a>");
-        e.column = 9;
-    } else if (lower == QLatin1String("img")) {
-        e.text = QStringLiteral("<img src=\"\" alt=\"\"") + extra + QStringLiteral(" />");
-        e.column = 10;
-    } else {
-        if (lower == QLatin1String("a"))
-            extra += QStringLiteral(" href=\"\"");
-        const QString openTag = QLatin1Char('<') + name + extra + QLatin1Char('>');
-        const QString closeTag = QStringLiteral("</") + name + QLatin1Char('>');
-        const bool pre = lower == QLatin1String("pre");
-        if (pre || (!children.isEmpty() && !isInlineName(children.firstName))) {
-            const QString tab = pre ? QString() : QStringLiteral("\t");
-            QString inner = body + children.text;
-            inner.replace(QLatin1Char('\n'), QLatin1Char('\n') + tab);
-            e.text = openTag + QLatin1Char('\n') + tab + inner + QLatin1Char('\n') + closeTag;
-            e.line = 1;
-            e.column = int(tab.size());
-            if (!children.isEmpty()) {
-                e.line = children.line + 1;
-                e.column = children.column + int(tab.size()) + (children.line == 0 ? int(body.size()) : 0);
-            }
-        } else {
-            e.text = openTag + body + children.text + closeTag;
-            e.column = int(openTag.size());
-            if (!children.isEmpty()) {
-                e.line = children.line;
-                e.column = children.column + (children.line == 0 ? int(openTag.size() + body.size()) : 0);
-            } else if (lower == QLatin1String("a")) {
-                e.column -= 2; // inside the href quotes
-            }
-        }
-    }
-    if (count > 1 || e.text.contains(QLatin1Char('$'))) {
-        QStringList copies;
-        for (int n = 1; n <= count; ++n) {
-            QString copy = e.text;
-            copy.replace(QLatin1Char('$'), QString::number(n));
-            copies.append(copy);
-        }
-        e.text = copies.join(QLatin1Char('\n'));
-    }
-    return e;
-}
-
-struct LevelTemplate
-{
-    const char *abbreviation;
-    const char *text;
-    int lines;
-    int column;
-};
-
-const LevelTemplate levelTemplates[] = {
-    {"ul+", "<ul>\n\t<li></li>\n</ul>", 1, 5},
-    {"ol+", "<ol>\n\t<li></li>\n</ol>", 1, 5},
-    {"dl+", "<dl>\n\t<dt></dt>\n\t<dd></dd>\n</dl>", 1, 5},
-    {"table+", "<table>\n\t<tr>\n\t\t<td></td>\n\t</tr>\n</table>", 2, 6},
-};
-
-Expansion expandLevels(const QString &text, const QString &localeName)
-{
-    Expansion content;
-    const QStringList levels = splitOutside(text, u'>');
-    for (qsizetype l = levels.size() - 1; l >= 0; --l) {
-        const QString &level = levels.at(l);
-        bool templated = false;
-        for (const LevelTemplate &t : levelTemplates) {
-            if (level == QLatin1String(t.abbreviation)) {
-                content.text += QLatin1String(t.text);
-                content.line += t.lines;
-                content.column += t.column;
-                content.firstName = level.left(level.size() - 1);
-                templated = true;
-                break;
-            }
-        }
-        if (templated)
-            continue;
-        const QStringList siblings = splitOutside(level, u'+');
-        qsizetype last = siblings.size() - 1;
-        while (last >= 0 && siblings.at(last).isEmpty())
-            --last;
-        QStringList texts;
-        Expansion levelResult;
-        for (qsizetype s = last; s >= 0; --s) {
-            const QString &sibling = siblings.at(s);
-            if (sibling.isEmpty())
-                continue;
-            Expansion e;
-            if (sibling.size() >= 2 && sibling.startsWith(QLatin1Char('(')) && sibling.endsWith(QLatin1Char(')'))) {
-                expandWhole(sibling.mid(1, sibling.size() - 2), e, localeName);
-                // A group keeps what came after it as a following line rather than dropping it.
-                if (s == last && !content.isEmpty())
-                    e.text += QLatin1Char('\n') + content.text;
-            } else {
-                e = expandElement(sibling, s == last ? content : Expansion());
-            }
-            texts.prepend(e.text);
-            levelResult = e; // the first sibling places the cursor
-        }
-        levelResult.text = texts.join(QLatin1Char('\n'));
-        content = levelResult;
-    }
-    return content;
-}
-
-QString expandWhole(const QString &text, Expansion &result, const QString &localeName)
-{
-    const QString lang = ZenCoding::htmlLang(localeName);
-    const QString rest = QStringLiteral("\n<html lang=\"") + lang + QStringLiteral("\">\n<head>\n\t");
-    const QString tail = QStringLiteral("\n\t<title></title>\n</head>\n<body>\n\t\n</body>\n</html>");
-    const QString http = QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">");
-    QString doc;
-    if (text == QLatin1String("html:5"))
-        doc = QStringLiteral("<!DOCTYPE HTML>") + rest + QStringLiteral("<meta charset=\"UTF-8\">") + tail;
-    else if (text == QLatin1String("html:4s"))
-        doc = QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\" "
-                             "\"http://www.w3.org/TR/html4/strict.dtd\">")
-              + rest + http + tail;
-    else if (text == QLatin1String("html:4t"))
-        doc = QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" "
-                             "\"http://www.w3.org/TR/html4/loose.dtd\">")
-              + rest + http + tail;
-    if (!doc.isEmpty()) {
-        result = Expansion();
-        result.text = doc;
-        result.line = 7;
-        result.column = 1;
-        result.firstName = QStringLiteral("html");
-        return doc;
-    }
-    result = expandLevels(text, localeName);
-    return result.text;
-}
 
 // The abbreviation at the end of part: no space and nothing above 127, except inside [...] and {...}.
 qsizetype abbreviationStart(const QString &part)
@@ -414,7 +121,11 @@ ZenCoding::Edit expandHtml(const ZenCoding::Line &line, int lead)
     int lines = 0;
     int column = 0;
     if (!abbreviation.isEmpty()) {
-        result = ZenCoding::expandAbbreviation(abbreviation, lines, column, line.localeName);
+        // Written with the document's line breaks and the line's indent as it expands.
+        result = AbbreviationExpander::expand(abbreviation, line.localeName, line.lineBreak, indent, lines, column,
+                                              edit.refused);
+        if (edit.refused != ZenCoding::Refusal::None)
+            return edit;
     } else {
         result = nextElementFor(tagName);
         if (capital)
@@ -423,13 +134,8 @@ ZenCoding::Edit expandHtml(const ZenCoding::Line &line, int lead)
     }
     if (result.isEmpty())
         return edit;
-    if (!indent.isEmpty()) {
-        result.replace(QLatin1Char('\n'), QLatin1Char('\n') + indent);
-        if (lines > 0)
-            column += int(indent.size());
-    }
-    if (line.lineBreak != QLatin1String("\n"))
-        result.replace(QLatin1Char('\n'), line.lineBreak);
+    if (lines > 0)
+        column += int(indent.size());
     edit.applied = true;
     edit.from = lead + int(partStart + abbrStart);
     edit.to = int(line.text.size());
@@ -489,13 +195,15 @@ QString ZenCoding::htmlLang(const QString &localeName)
     return lang;
 }
 
-QString ZenCoding::expandAbbreviation(const QString &text, int &lines, int &column, const QString &localeName)
+QString ZenCoding::expandAbbreviation(const QString &text, int &lines, int &column, const QString &localeName,
+                                      Refusal *refused)
 {
-    Expansion e;
-    expandWhole(text, e, localeName);
-    lines = e.line;
-    column = e.column;
-    return e.text;
+    static const QString lineBreak = QStringLiteral("\n");
+    Refusal why = Refusal::None;
+    const QString result = AbbreviationExpander::expand(text, localeName, lineBreak, QString(), lines, column, why);
+    if (refused)
+        *refused = why;
+    return result;
 }
 
 bool ZenCoding::zenDefinition(const QString &fileText, const QString &command, const QString &indent,
@@ -526,6 +234,8 @@ bool ZenCoding::zenDefinition(const QString &fileText, const QString &command, c
     out.clear();
     cursor = -1;
     static const QString groupEnd = QStringLiteral("\\}");
+    // Whether another default group follows, without searching the rest of the line at every group.
+    const qsizetype lastGroup = expansion.lastIndexOf(QStringLiteral("\\{"));
     for (qsizetype i = 0; i < expansion.size(); ++i) {
         const QChar c = expansion.at(i);
         if (c != u'\\' || i + 1 == expansion.size()) {
@@ -546,7 +256,7 @@ bool ZenCoding::zenDefinition(const QString &fileText, const QString &command, c
             qsizetype close = expansion.indexOf(groupEnd, i + 1);
             const QString defaultText = expansion.mid(i + 1, close < 0 ? -1 : close - i - 1);
             i = close < 0 ? expansion.size() : close + 1;
-            const bool moreGroups = expansion.indexOf(QStringLiteral("\\{"), i + 1) >= 0;
+            const bool moreGroups = lastGroup >= i + 1;
             if (args.isEmpty())
                 out += defaultText;
             else if (!moreGroups) {

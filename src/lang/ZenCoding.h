@@ -27,6 +27,18 @@ public:
         QString localeName;
     };
 
+    // Why an expansion was refused: its text would be too large (a count, the product of nested counts, the
+    // expanded text or the abbreviation itself), or its levels and groups are nested too deeply.
+    enum class Refusal { None, TooLarge, TooDeep };
+    // Copies of one element, and of an element inside repeated ones (the product of their counts).
+    static constexpr int MaxCopies = 10000;
+    // Levels and groups inside one another.
+    static constexpr int MaxDepth = 1000;
+    // Units of expanded text, line breaks and indents included.
+    static constexpr qsizetype MaxText = qsizetype(16) << 20;
+    // Units of the abbreviation.
+    static constexpr qsizetype MaxAbbreviation = qsizetype(1) << 20;
+
     // Replace the line's units [from, to) (to is the cursor) by text; the cursor then goes cursor units into the
     // inserted text, or, with cursorToLineEnd, to the end of the document line where the text ends.
     struct Edit
@@ -37,15 +49,18 @@ public:
         QString text;
         int cursor = 0;
         bool cursorToLineEnd = false;
+        // Set when nothing applied because the HTML abbreviation was refused.
+        Refusal refused = Refusal::None;
     };
 
     // The expansion of the command before the cursor, as the ZenCoding command does it.
     static Edit expandLine(const Line &line);
 
     // An HTML abbreviation; lines and column place the cursor (column counted from the start of the result on
-    // its first line). Line breaks are "\n". Empty when the text is empty.
+    // its first line). Line breaks are "\n". Empty when the text is empty or the expansion is refused (refused
+    // then says why).
     static QString expandAbbreviation(const QString &text, int &lines, int &column,
-                                      const QString &localeName = QString());
+                                      const QString &localeName = QString(), Refusal *refused = nullptr);
     // The first definition of the command's key in a definition file's text, with its arguments filled in.
     // cursor gets the offset of the cursor mark in out, -1 when there is none.
     static bool zenDefinition(const QString &fileText, const QString &command, const QString &indent,

@@ -54,6 +54,10 @@ void EditView::zenCoding()
         input.definitions.append(readDefinitions(DataDir::find(QStringLiteral("zenCoding.txt"))));
     }
     const ZenCoding::Edit edit = ZenCoding::expandLine(input);
+    if (edit.refused == ZenCoding::Refusal::TooLarge)
+        emit showMessage(tr("The abbreviation is too large to expand."), 5000);
+    else if (edit.refused == ZenCoding::Refusal::TooDeep)
+        emit showMessage(tr("The abbreviation is nested too deeply to expand."), 5000);
     if (!edit.applied)
         return;
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QStatusBar>
 #include <QtTest>
 
 #include "Document.h"
@@ -45,6 +46,38 @@ private slots:
         view->clearFocus();
         w.form().action(QStringLiteral("action_ZenCoding"))->trigger();
         QCOMPARE(view->allText().size(), QStringLiteral("<body>\n<ul>\n\t<li></li>\n\t<li></li>\n\t<li></li>\n</ul>").size());
+    }
+
+    // A slip of the keys must not take the editor down: the window says why and the text stays as it was.
+    void refusedAbbreviationsSayWhy_data()
+    {
+        QTest::addColumn<QByteArray>("abbreviation");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("huge count") << QByteArray("li*10000000")
+                                    << QStringLiteral("The abbreviation is too large to expand.");
+        QTest::newRow("counts that multiply") << QByteArray("ul>li*255>i*555>i*555")
+                                              << QStringLiteral("The abbreviation is too large to expand.");
+        QTest::newRow("deep groups") << QByteArray(100000, '(') + "p" + QByteArray(100000, ')')
+                                     << QStringLiteral("The abbreviation is nested too deeply to expand.");
+    }
+
+    void refusedAbbreviationsSayWhy()
+    {
+        QFETCH(QByteArray, abbreviation);
+        QFETCH(QString, message);
+        Fixture f;
+        const QString page = f.write(QStringLiteral("page.html"), "<body>\n\t" + abbreviation);
+        MainWindow &w = f.makeShown({page});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        const QString before = view->allText();
+        view->textCursor()->setPosition(view->textLength());
+        QTest::keyClick(view, Qt::Key_Comma, Qt::ControlModifier);
+        QCOMPARE(w.statusBar()->currentMessage(), message);
+        QCOMPARE(view->allText(), before);
+        QVERIFY(!view->isModified());
+        QCOMPARE(view->cursorPosition(), view->textLength());
     }
 
     void editZenCodingOpensTheUsersFile()

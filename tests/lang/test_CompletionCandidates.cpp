@@ -19,6 +19,27 @@ void fill(Buffer &buffer, const QString &text)
     buffer.basicDeleteText(split, 1);
 }
 
+// The gap before all of text, inside it, or after it (a blank follows there): the close-tag scan reads the text
+// straight from memory when it lies on one side of the gap.
+enum class Gap { Before, Inside, After };
+
+void fillWithGap(Buffer &buffer, const QString &text, Gap gap)
+{
+    if (gap == Gap::Inside) {
+        fill(buffer, text);
+        return;
+    }
+    if (gap == Gap::After) {
+        // Text put in front of the blank ends where the gap stays.
+        buffer.basicInsertText(0, QStringLiteral(" "));
+        buffer.basicInsertText(0, text);
+        return;
+    }
+    buffer.basicInsertText(0, text + QLatin1Char(' '));
+    buffer.basicInsertText(0, QStringLiteral("#"));
+    buffer.basicDeleteText(0, 1);
+}
+
 bool touch(const QString &path)
 {
     QFile f(path);
@@ -131,8 +152,12 @@ private Q_SLOTS:
         row("third angle opens", "<<<a><", "</a>");
         row("less-equal is no tag", "<p>a<=b <", "</p>");
         row("tag inside a string", "<a href=\"<b>\"><", "</a>");
-        row("unclosed string is read again", "<p>don't <b>x<", "</p> </b>");
-        row("closing tags in it are not", "<p>it's <i>x</i> <", "</p> </i>");
+        row("apostrophe in text", "<p>don't <b>x<", "</p> </b>");
+        row("apostrophe before closed tags", "<p>it's <i>x</i> <", "</p>");
+        row("apostrophe in prose", "<p>It's a paragraph with <b>bold</b><", "</p>");
+        row("apostrophe in a comment", "<div><!-- don't --><p>x</p><", "</div>");
+        row("unclosed quote in a tag is read again", "<p title='x><b>y</b><", "</p> </b>");
+        row("escaped quotes in an unclosed value", "<p title='a\\'\\'\\'><b><", "</p> </b>");
         row("escaped quote", "<p title=\"a\\\"<b>\"><", "</p>");
         row("names end at other characters", "<h1 class=x><", "</h1>");
         row("names of other scripts", "<\u3042><", "</\u3042>");
@@ -143,11 +168,41 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
-        Buffer b;
-        fill(b, text);
-        QStringList list;
-        QCOMPARE(closeTagCandidates(b, list, int(text.size())), !expected.isEmpty());
-        QCOMPARE(list, expected);
+        for (Gap gap : {Gap::Before, Gap::Inside, Gap::After}) {
+            Buffer b;
+            fillWithGap(b, text, gap);
+            QCOMPARE(b.store().firstPartLength(),
+                     gap == Gap::Before ? 0 : gap == Gap::After ? text.size() : text.size() / 2);
+            QStringList list;
+            QCOMPARE(closeTagCandidates(b, list, int(text.size())), !expected.isEmpty());
+            QCOMPARE(list, expected);
+        }
+    }
+
+    // Every escaped quote in a value that never closes once started another reading of the rest.
+    void closeTagsAfterManyEscapedQuotes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        const QString quotes = QStringLiteral("\\'").repeated(40000);
+        QTest::newRow("in prose") << QStringLiteral("<p>Don't ") + quotes + QStringLiteral("<") << lines("</p>");
+        QTest::newRow("in a tag") << QStringLiteral("<p title='") + quotes + QStringLiteral("><b><")
+                                  << lines("</p> </b>");
+    }
+
+    void closeTagsAfterManyEscapedQuotes()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        for (Gap gap : {Gap::Before, Gap::Inside, Gap::After}) {
+            Buffer b;
+            fillWithGap(b, text, gap);
+            QCOMPARE(b.store().firstPartLength(),
+                     gap == Gap::Before ? 0 : gap == Gap::After ? text.size() : text.size() / 2);
+            QStringList list;
+            QVERIFY(closeTagCandidates(b, list, int(text.size())));
+            QCOMPARE(list, expected);
+        }
     }
 
     void closeTagsNeedAnAngleBefore()
