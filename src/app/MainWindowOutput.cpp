@@ -174,7 +174,10 @@ void MainWindow::setFocusLastView()
 
 void MainWindow::onOutputVisibleChanged(bool visible)
 {
-    action("action_Output")->setChecked(visible);
+    Q_UNUSED(visible);
+    // Whether the dock is there, not whether its tab is in front: behind the Outline tab it is still shown, and
+    // the switch is what the next start restores.
+    action("action_Output")->setChecked(!m_outputDock->isHidden());
 }
 
 void MainWindow::raiseDockTab(const QString &title, bool everyBar)
