@@ -1,5 +1,7 @@
 #include "GrepDlg.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileSystemModel>
@@ -15,6 +17,29 @@ struct TypeItem
     const char *typeName;
     int item;
 };
+// Boxes as wide as this many characters, whatever they hold: the longest folder of the history would otherwise
+// make the dialog wider than the screen. Long entries are elided in the middle in the list; the whole text
+// stays in the box, in its tool tip and in what is searched.
+constexpr int boxChars = 30;
+
+void keepBoxNarrow(QComboBox *box)
+{
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(boxChars);
+    box->view()->setTextElideMode(Qt::ElideMiddle);
+    box->setToolTip(box->currentText());
+    QObject::connect(box, &QComboBox::currentTextChanged, box, &QWidget::setToolTip);
+}
+
+// Each entry's whole text as its tool tip.
+void addItemsWithTips(QComboBox *box, const QStringList &items)
+{
+    for (const QString &item : items) {
+        box->addItem(item);
+        box->setItemData(box->count() - 1, item, Qt::ToolTipRole);
+    }
+}
+
 const TypeItem typeItems[] = {{"CPP", 1},  {"C#", 2},  {"JAVA", 3}, {"PASCAL", 4}, {"RUBY", 5}, {"PERL", 6},
                               {"PYTHON", 7}, {"HTML", 8}, {"PHP", 8},  {"JS", 9},      {"CSS", 10}, {"F#", 11},
                               {"LOG", 12}, {"SQL", 13}, {"TXT", 14}};
@@ -27,6 +52,8 @@ GrepDlg::GrepDlg(GlobalSettings *settings, const QStringList *dirHist, QWidget *
     , m_model(new QFileSystemModel(this))
 {
     m_ui->setupUi(this);
+    for (QComboBox *box : {m_ui->findString, m_ui->extensions, m_ui->dir})
+        keepBoxNarrow(box);
     m_ui->findString->setCompleter(nullptr);
     m_ui->ignoreCase->setChecked(settings->flag(GlobalSettings::Flag::IgnoreCase));
     m_ui->wholeWordOnly->setChecked(settings->flag(GlobalSettings::Flag::MatchWholeWordOnly));
@@ -40,7 +67,7 @@ GrepDlg::GrepDlg(GlobalSettings *settings, const QStringList *dirHist, QWidget *
 
     m_ui->extensions->addItems(extensionItems());
     if (dirHist)
-        m_ui->dir->addItems(*dirHist);
+        addItemsWithTips(m_ui->dir, *dirHist);
     const QString current = QDir::currentPath();
     m_ui->dir->setEditText(current);
 
@@ -94,7 +121,7 @@ void GrepDlg::setExtensionsByType(const QString &typeName)
 void GrepDlg::setFindHistory(const QStringList &patterns)
 {
     m_ui->findString->clear();
-    m_ui->findString->addItems(patterns);
+    addItemsWithTips(m_ui->findString, patterns);
     m_ui->findString->lineEdit()->selectAll();
 }
 

@@ -22,8 +22,16 @@ Q_SIGNALS:
     void terminate();
 
 public Q_SLOTS:
+    // Shown elided in the middle to the dialog's width (a long path would push Terminate off the screen), whole in
+    // the tool tip.
     void setGreppingDir(const QString &dir);
 
+protected:
+    void resizeEvent(QResizeEvent *e) override;
+
 private:
+    void showDir();
+
     std::unique_ptr<Ui::GreppingDlg> m_ui;
+    QString m_dir;
 };

@@ -642,7 +642,8 @@ void MainWindow::on_action_Tab8_triggered()
 
 void MainWindow::aboutToShowTabWidth()
 {
-    EditView *view = focusedEditView();
+    // The current view, not the focused one: opened from the keyboard, the menus have the focus by now.
+    EditView *view = currentEditView();
     if (!view || !view->typeSettings())
         return;
     const int width = view->typeSettings()->number(TypeSettings::Number::TabWidth);

@@ -15,6 +15,7 @@
 
 #include "MainWindowForm.h"
 #include "FileMemory.h"
+#include "OutputTail.h"
 #include "ViewHost.h"
 
 class AutoCompletionDlg;
@@ -761,6 +762,8 @@ private:
     QPointer<EditView> m_outputEditView;
     // The view that was current when the "Output" view was made.
     QPointer<EditView> m_lastView;
+    // What the "Output" view keeps of its output.
+    OutputTail m_outputViewTail;
     ToolProcess *m_toolProcess = nullptr;
     // The folder a running ctags writes its tags file in; empty when no ctags runs.
     QString m_ctagsTop;

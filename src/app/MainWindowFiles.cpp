@@ -296,6 +296,8 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
         view->updateLineFlags();
     view->updateScrollBar();
     view->updateView();
+    // The load has cleared the modified state without a word to the views: a reloaded tab would keep its mark.
+    updateTabText(view);
     FileLists::addRecentFile(m_store, path);
     updateRecentFileMenu();
     return true;

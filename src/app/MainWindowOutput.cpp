@@ -16,6 +16,7 @@
 #include "EditView.h"
 #include "ExtCommandDlg.h"
 #include "GlobalSettings.h"
+#include "OutputTail.h"
 #include "OutputView.h"
 #include "StringHistory.h"
 #include "TabWidget.h"
@@ -42,6 +43,34 @@ void appendToView(EditView *view, const QString &text)
     // make writing it quadratic.
     for (int line = firstLine; line < buffer->lineCount(); ++line)
         buffer->setLineFlagWord(line, 0);
+    view->invalidateLineStates();
+}
+
+// The view keeps the newest part of its output (see OutputTail).
+void keepTail(EditView *view, OutputTail &tail)
+{
+    Buffer *buffer = view->buffer();
+    OutputTail::Text text;
+    text.size = buffer->size();
+    text.lines = buffer->lineCount();
+    text.lineStart = [buffer](int line) { return qsizetype(buffer->lineStartPosition(line)); };
+    text.lineOf = [buffer](qsizetype pos) { return buffer->positionToLine(pos); };
+    text.firstLine = [buffer] {
+        QString line = getLineText(*buffer, 0);
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        return line;
+    };
+    const std::optional<OutputTail::Trim> trim = tail.trim(text);
+    if (!trim)
+        return;
+    view->deleteTextAt(int(trim->from), int(trim->to - trim->from));
+    if (trim->noticeLength > 0)
+        view->deleteTextAt(0, int(trim->noticeLength));
+    view->insertTextAt(0, trim->notice + QLatin1Char('\n'));
+    buffer->setLineFlagWord(0, 0);
+    // Undo would bring back what was cut, and keep it in memory meanwhile.
+    buffer->clearUndo();
     view->invalidateLineStates();
 }
 } // namespace
@@ -89,6 +118,7 @@ void MainWindow::doOutput(const QString &text)
     // The view follows its output, as a terminal does.
     view->textCursor()->setPosition(view->textLength());
     appendToView(view, text);
+    keepTail(view, m_outputViewTail);
     view->textCursor()->setPosition(view->textLength());
     view->makeCursorVisible();
     view->setModified(false);
@@ -99,14 +129,7 @@ void MainWindow::doOutputToBar(const QString &text)
     if (m_outputDock->isHidden())
         m_outputDock->show();
     raiseDockTab(outputTitle, true);
-    QTextCursor cursor = m_outputView->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    m_outputView->setTextCursor(cursor);
-    // The pane takes a CR as a line break of its own: a CR LF pair would make two.
-    QString plain = text;
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    m_outputView->insertPlainText(plain);
+    m_outputView->appendOutput(text);
 }
 
 void MainWindow::doOutputToGrepView(const QString &text)
@@ -151,7 +174,10 @@ void MainWindow::setFocusLastView()
 
 void MainWindow::onOutputVisibleChanged(bool visible)
 {
-    action("action_Output")->setChecked(visible);
+    Q_UNUSED(visible);
+    // Whether the dock is there, not whether its tab is in front: behind the Outline tab it is still shown, and
+    // the switch is what the next start restores.
+    action("action_Output")->setChecked(!m_outputDock->isHidden());
 }
 
 void MainWindow::raiseDockTab(const QString &title, bool everyBar)

@@ -106,7 +106,9 @@ void MainWindow::loadFindStringList()
 
 void MainWindow::setFindString(const QString &text)
 {
-    StringHistory::add(m_store, findHistoryKey, text, FindHistoryLimit);
+    // An empty text is never recorded: it would empty the find box.
+    if (!text.isEmpty())
+        StringHistory::add(m_store, findHistoryKey, text, FindHistoryLimit);
     loadFindStringList();
     m_findString = text;
 }

@@ -2,12 +2,53 @@
 
 #include <QKeyEvent>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "OutputLine.h"
 
 OutputView::OutputView(QWidget *parent)
     : QPlainTextEdit(parent)
 {
+    // Output is no work to undo, and the undo history would hold on to every piece of text ever cut away.
+    setUndoRedoEnabled(false);
+}
+
+void OutputView::appendOutput(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+    // The pane takes a CR as a line break of its own: a CR LF pair would make two.
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    insertPlainText(plain);
+    keepTail();
+}
+
+void OutputView::keepTail()
+{
+    QTextDocument *doc = document();
+    OutputTail::Text text;
+    // Without the paragraph end that the document always has.
+    text.size = doc->characterCount() - 1;
+    text.lines = doc->blockCount();
+    text.lineStart = [doc](int line) { return qsizetype(doc->findBlockByNumber(line).position()); };
+    text.lineOf = [doc](qsizetype pos) { return doc->findBlock(int(pos)).blockNumber(); };
+    text.firstLine = [doc] { return doc->firstBlock().text(); };
+    const std::optional<OutputTail::Trim> trim = m_tail.trim(text);
+    if (!trim)
+        return;
+    QTextCursor cut(doc);
+    cut.beginEditBlock();
+    cut.setPosition(int(trim->from));
+    cut.setPosition(int(trim->to), QTextCursor::KeepAnchor);
+    cut.removeSelectedText();
+    cut.setPosition(0);
+    cut.setPosition(int(trim->noticeLength), QTextCursor::KeepAnchor);
+    cut.insertText(trim->notice + QLatin1Char('\n'));
+    cut.endEditBlock();
 }
 
 void OutputView::jumpAtCursor()

@@ -25,9 +25,12 @@ RemoveFFDlg::~RemoveFFDlg()
 
 void RemoveFFDlg::removeFile()
 {
-    const int row = ui->listWidget->currentRow();
-    if (row < 0)
+    // The selected row, not the current one: the list makes its first row current when it takes the focus,
+    // and nobody chose that.
+    const QList<QListWidgetItem *> selected = ui->listWidget->selectedItems();
+    if (selected.isEmpty())
         return;
+    const int row = ui->listWidget->row(selected.first());
     // Read again: another window of the program may have changed the list meanwhile.
     QStringList files = FileLists::read(m_store, FileLists::favoriteKey);
     const qsizetype index = files.indexOf(ui->listWidget->item(row)->text());

@@ -281,9 +281,13 @@ void ReplaceDlg::replaceAll()
         count = m_view->replaceAll(text, replaceText(), flags, selectedDoc());
     });
     const QString elapsed = elapsedSeconds();
-    addStringHistory(findHistoryKey, text);
-    emit findStringChanged(text);
-    addStringHistory(replaceHistoryKey, replaceString());
+    // An empty find text is no replacement to remember: it would empty the find box, and RedoReplace would pair
+    // the replacement with an older find text.
+    if (!text.isEmpty()) {
+        addStringHistory(findHistoryKey, text);
+        emit findStringChanged(text);
+        addStringHistory(replaceHistoryKey, replaceString());
+    }
     QString message = tr("%1 replaced, %2 elapsed.").arg(count).arg(elapsed);
     if (!m_view->searchError().isEmpty())
         message = m_view->searchError() + QLatin1Char(' ') + message;

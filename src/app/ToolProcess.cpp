@@ -3,6 +3,8 @@
 #include <QTextDecoder>
 
 #include "ProcessArguments.h"
+#include "ProcessGroup.h"
+#include "Prompter.h"
 #include "TextCodec.h"
 
 ToolProcess::ToolProcess(QObject *parent)
@@ -43,11 +45,23 @@ bool ToolProcess::run(const QString &program, const QStringList &arguments, cons
                       const QString &workingDirectory)
 {
     if (m_active) {
-        Q_EMIT message(tr("\"%1\" is still running; \"%2\" was not started.").arg(m_commandLine, commandLine));
-        return false;
+        // A command that never ends would otherwise hold the one slot until the program ends.
+        const int answer = Prompter::question(
+            tr("\"%1\" is still running.\nStop it and run \"%2\" ?").arg(m_commandLine, commandLine),
+            Prompter::Yes | Prompter::No, Prompter::No);
+        if (answer != Prompter::Yes) {
+            Q_EMIT message(tr("\"%1\" is still running; \"%2\" was not started.").arg(m_commandLine, commandLine));
+            return false;
+        }
+        kill();
+        if (m_active) {
+            Q_EMIT message(tr("\"%1\" could not be stopped; \"%2\" was not started.").arg(m_commandLine, commandLine));
+            return false;
+        }
     }
     if (!m_process) {
         m_process = new QProcess(this);
+        ProcessGroup::startAsLeader(*m_process);
         connect(m_process, &QProcess::readyReadStandardOutput, this, &ToolProcess::readyReadStandardOutput);
         connect(m_process, &QProcess::readyReadStandardError, this, &ToolProcess::readyReadStandardError);
         connect(m_process, &QProcess::finished, this, &ToolProcess::onFinished);
@@ -59,6 +73,7 @@ bool ToolProcess::run(const QString &program, const QStringList &arguments, cons
     m_errDecoder = codec.makeDecoder();
     m_commandLine = commandLine;
     m_first = true;
+    m_stopped = false;
     m_active = true;
     m_process->setWorkingDirectory(workingDirectory);
     m_process->start(program, arguments);
@@ -70,6 +85,9 @@ void ToolProcess::kill()
 {
     if (!m_process || m_process->state() == QProcess::NotRunning)
         return;
+    m_stopped = true;
+    // The whole group: a shell killed alone would leave its pipeline writing on.
+    ProcessGroup::killGroup(m_process->processId());
     m_process->kill();
     m_process->waitForFinished(5000);
 }
@@ -121,7 +139,9 @@ void ToolProcess::onFinished(int exitCode, QProcess::ExitStatus status)
     flushDecoders();
     m_active = false;
     const bool ok = status == QProcess::NormalExit && exitCode == 0;
-    if (status != QProcess::NormalExit)
+    if (m_stopped)
+        Q_EMIT message(tr("\"%1\" was stopped.").arg(m_commandLine));
+    else if (status != QProcess::NormalExit)
         Q_EMIT message(tr("\"%1\" crashed.").arg(m_commandLine));
     else if (exitCode != 0)
         Q_EMIT message(tr("\"%1\" ended with exit code %2.").arg(m_commandLine).arg(exitCode));

@@ -22,11 +22,12 @@ public:
 
     bool isRunning() const;
     // Runs the program that the command line names with its arguments, split as ProcessArguments::split does;
-    // no shell sees the line. False, with a message, when a command still runs or the line names no program.
+    // no shell sees the line. While a command still runs, asks whether to stop it: Yes stops it and goes on, No
+    // keeps it and gives false with a message. False, with a message, when the line names no program.
     bool start(const QString &commandLine, const QString &workingDirectory = QString());
     // Runs the line through "sh -c": for the ex shell command, whose job is to run a line of the shell.
     bool startShell(const QString &commandLine, const QString &workingDirectory = QString());
-    // Ends a running command and waits for it.
+    // Ends a running command, with whatever it started, and waits for it.
     void kill();
     QString commandLine() const { return m_commandLine; }
     qint64 processId() const { return m_process ? m_process->processId() : 0; }
@@ -57,4 +58,6 @@ private:
     QString m_commandLine;
     bool m_first = true;
     bool m_active = false;
+    // The running command was stopped on purpose: its end is no crash.
+    bool m_stopped = false;
 };

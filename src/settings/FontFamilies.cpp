@@ -3,10 +3,11 @@
 #include <QComboBox>
 #include <QFontDatabase>
 
-void FontFamilies::fillCombo(QComboBox *combo, const QString &family)
+bool FontFamilies::fillCombo(QComboBox *combo, const QString &family)
 {
     combo->addItems(QFontDatabase::families());
     const int index = combo->findText(family, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0)
         combo->setCurrentIndex(index);
+    return index >= 0;
 }

@@ -41,12 +41,15 @@ GlobalStgDlg::GlobalStgDlg(GlobalSettings *settings, QWidget *parent)
     using Number = GlobalSettings::Number;
     m_ui->alphaSB->setValue(GlobalSettings::percentToFraction(m_settings->number(Number::PictureOpacity)));
     m_ui->scaleSB->setValue(GlobalSettings::percentToFraction(m_settings->number(Number::PictureScale)));
-    FontFamilies::fillCombo(m_ui->fontFamilyCB, m_settings->text(GlobalSettings::Text::OutputFontName));
+    m_fontChosen = FontFamilies::fillCombo(m_ui->fontFamilyCB, m_settings->text(GlobalSettings::Text::OutputFontName));
     m_ui->fontSizeSB->setValue(m_settings->number(GlobalSettings::Number::OutputFontSize));
     const bool outputTab = m_settings->flag(GlobalSettings::Flag::grepView);
     m_ui->outputView->setChecked(outputTab);
     m_ui->outputBar->setChecked(!outputTab);
 
+    // A stored family that the system lacks stays stored until the user picks one, the first one too.
+    connect(m_ui->fontFamilyCB, &QComboBox::activated, this, [this] { m_fontChosen = true; });
+    connect(m_ui->fontFamilyCB, &QComboBox::currentIndexChanged, this, [this] { m_fontChosen = true; });
     connect(m_ui->pushButton, &QPushButton::clicked, this, &GlobalStgDlg::accept);
     connect(m_ui->pict1Ref, &QPushButton::clicked, this, &GlobalStgDlg::refPict1FilePath);
     connect(m_ui->pict2Ref, &QPushButton::clicked, this, &GlobalStgDlg::refPict2FilePath);
@@ -61,7 +64,8 @@ void GlobalStgDlg::accept()
     m_settings->setEnumValue(GlobalSettings::Enum::CharEncoding, m_ui->charEncodingCB->currentIndex());
     m_settings->setFlag(GlobalSettings::Flag::withBOM, m_ui->withBOM->isChecked());
     m_settings->setEnumValue(GlobalSettings::Enum::DocType, m_ui->docTypeCB->currentIndex());
-    m_settings->setText(GlobalSettings::Text::OutputFontName, m_ui->fontFamilyCB->currentText());
+    if (m_fontChosen)
+        m_settings->setText(GlobalSettings::Text::OutputFontName, m_ui->fontFamilyCB->currentText());
     m_settings->setNumber(GlobalSettings::Number::OutputFontSize, m_ui->fontSizeSB->value());
     m_settings->setFlag(GlobalSettings::Flag::grepView, m_ui->outputView->isChecked());
     m_settings->setText(GlobalSettings::Text::pict1Path, m_ui->pict1FilePath->text());

@@ -32,4 +32,6 @@ public Q_SLOTS:
 private:
     std::unique_ptr<Ui::GlobalStgDlg> m_ui;
     GlobalSettings *m_settings;
+    // The font box shows the stored family, or the user has picked one: only then does OK store its text.
+    bool m_fontChosen = false;
 };

@@ -56,6 +56,8 @@ TypeStgDlg::TypeStgDlg(TypeStgView *view, TypeSettings *settings, QWidget *paren
     connect(m_ui->save, &QPushButton::clicked, this, &TypeStgDlg::onSave);
     connect(m_ui->pushButton, &QPushButton::clicked, this, &TypeStgDlg::accept);
     connect(m_ui->fontFamilyCB, &QComboBox::currentTextChanged, this, &TypeStgDlg::onFontNameChanged);
+    // Picking the family the box already shows: the first one, shown over a stored name the system lacks.
+    connect(m_ui->fontFamilyCB, &QComboBox::textActivated, this, &TypeStgDlg::onFontNameChanged);
     connect(m_ui->fontSizeSB, &QSpinBox::valueChanged, this, &TypeStgDlg::onFontSizeChanged);
     connect(m_ui->tab2, &QRadioButton::toggled, this, &TypeStgDlg::onTab2);
     connect(m_ui->tab4, &QRadioButton::toggled, this, &TypeStgDlg::onTab4);
@@ -216,6 +218,8 @@ void TypeStgDlg::onSave()
 
 void TypeStgDlg::onFontNameChanged(const QString &name)
 {
+    if (name == m_settings->text(TypeSettings::Text::FontName))
+        return;
     m_settings->setText(TypeSettings::Text::FontName, name);
     if (m_view)
         m_view->updateFont();

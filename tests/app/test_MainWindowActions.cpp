@@ -41,6 +41,7 @@ private slots:
     void lineNumbersFollowTheType();
     void tabWidthIsSharedByTheType();
     void tabWidthNeedsTheFocus();
+    void tabWidthMenuFromTheKeyboard();
     void deletedCharAnimationReachesViews();
     void pictureSettingFollowsTheAction();
     void viShortcutsMoveKeys();
@@ -182,6 +183,46 @@ void TestMainWindowActions::tabWidthNeedsTheFocus()
     QTRY_VERIFY(elsewhere->hasFocus());
     act(w, "action_Tab2")->trigger();
     QCOMPARE(va->typeSettings()->number(TypeSettings::Number::TabWidth), 8);
+}
+
+// The View menu and its TabWidth submenu opened from the keyboard show the width of the current view, whatever
+// earlier clicks left checked, and a width chosen there reaches the view.
+void TestMainWindowActions::tabWidthMenuFromTheKeyboard()
+{
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.cpp"), "\tint a;\n");
+    MainWindow &w = f.makeShown({a});
+    EditView *va = f.view(0);
+    va->typeSettings()->setNumber(TypeSettings::Number::TabWidth, 4);
+    act(w, "action_Tab2")->setChecked(true);
+    act(w, "action_Tab4")->setChecked(false);
+    act(w, "action_Tab8")->setChecked(true);
+    va->setFocus();
+    QTRY_VERIFY(va->hasFocus());
+
+    QMenu *view = w.form().menu(QStringLiteral("menu_View"));
+    QMenu *tabWidth = w.form().menu(QStringLiteral("menu_TabWidth"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(view));
+    QTest::keyClick(view, Qt::Key_T);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(tabWidth));
+    QVERIFY(!act(w, "action_Tab2")->isChecked());
+    QVERIFY(act(w, "action_Tab4")->isChecked());
+    QVERIFY(!act(w, "action_Tab8")->isChecked());
+
+    QTest::keyClick(tabWidth, Qt::Key_8);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QTRY_COMPARE(va->typeSettings()->number(TypeSettings::Number::TabWidth), 8);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(view));
+    QTest::keyClick(view, Qt::Key_T);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(tabWidth));
+    QVERIFY(!act(w, "action_Tab2")->isChecked());
+    QVERIFY(!act(w, "action_Tab4")->isChecked());
+    QVERIFY(act(w, "action_Tab8")->isChecked());
+    QTest::keyClick(tabWidth, Qt::Key_Escape);
+    QTest::keyClick(view, Qt::Key_Escape);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
 }
 
 void TestMainWindowActions::deletedCharAnimationReachesViews()

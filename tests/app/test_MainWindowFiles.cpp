@@ -386,15 +386,19 @@ void TestMainWindowFiles::reloadAsksWhenModified()
     ScriptedPrompter prompter;
     Fixture f;
     const QString a = f.write(QStringLiteral("a.txt"), "disk\n");
-    MainWindow &w = f.make({a});
+    MainWindow &w = f.makeShown({a});
     EditView *view = f.view(0);
-    view->insertTextAt(0, QStringLiteral("edit "));
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("edit "));
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.txt *")});
     prompter.answer(answer);
     w.form().action(QStringLiteral("action_Reload"))->trigger();
     QCOMPARE(prompter.texts(),
              QStringList{QStringLiteral("The 'a.txt' has been modified.\nDo you want to reload ?")});
     QCOMPARE(view->allText(), expected);
     QCOMPARE(view->isModified(), answer != Prompter::Yes);
+    // The tab follows the document's state.
+    QCOMPARE(f.tabTexts(), QStringList{answer == Prompter::Yes ? QStringLiteral("a.txt") : QStringLiteral("a.txt *")});
 }
 
 void TestMainWindowFiles::reloadWithCodecShowsIt()

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QFileSystemModel>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
@@ -77,6 +79,25 @@ Seen runGrep(MainWindow &w, const GrepForm &form, bool curWord = false,
     w.grep(curWord);
     DialogRunner::set(nullptr);
     return seen;
+}
+
+// Where a shown dialog, or a button of it, leaves the screen's available area; empty when nowhere.
+QStringList offScreen(QDialog &dlg, const QStringList &buttons)
+{
+    QStringList out;
+    const QRect screen = dlg.screen()->availableGeometry();
+    if (dlg.frameGeometry().width() > screen.width())
+        out << QStringLiteral("%1 is %2 px wide on a screen of %3")
+                   .arg(dlg.objectName())
+                   .arg(dlg.frameGeometry().width())
+                   .arg(screen.width());
+    for (const QString &name : buttons) {
+        auto *button = dlg.findChild<QPushButton *>(name);
+        const QRect r(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (!screen.contains(r))
+            out << QStringLiteral("%1 of %2 at x %3").arg(name, dlg.objectName()).arg(r.x());
+    }
+    return out;
 }
 
 QPoint pointOfLine(EditView *view, int line)
@@ -273,6 +294,81 @@ private Q_SLOTS:
 
         runGrep(w, {QStringLiteral("needle"), dir}, false, [](GreppingDlg &) { return int(QDialog::Rejected); });
         f.destroy();
+    }
+
+    // A long folder name, in the folder box and its history kept from an earlier run, and in the progress
+    // dialog, leaves both dialogs on the screen with their buttons; the full path stays where it is needed.
+    void dialogsStayOnTheScreenWithLongFolders()
+    {
+        Fixture f;
+        QString dir = QFileInfo(f.write(QStringLiteral("g/a.txt"), "needle\n")).absolutePath();
+        dir += QLatin1Char('/') + QString(230 - dir.size() - 1, QLatin1Char('d'));
+        QCOMPARE(dir.size(), 230);
+        QVERIFY(QDir().mkpath(dir));
+        QFile b(dir + QStringLiteral("/b.txt"));
+        QVERIFY(b.open(QIODevice::WriteOnly) && b.write("needle\n") == 7);
+        b.close();
+        const QString older = QStringLiteral("/") + QString(400, QLatin1Char('h'));
+        f.store().setValue(QStringLiteral("grepDirHist"), QStringList {older});
+        MainWindow &w = f.makeShown();
+
+        QStringList problems;
+        QString progressTip;
+        QString progressText;
+        DialogRunner::set([&](QDialog &d) -> int {
+            // Laid out when shown; the progress dialog may be closed by the end of the search at the first turn
+            // of the event loop.
+            d.show();
+            if (auto *dlg = qobject_cast<GrepDlg *>(&d)) {
+                if (!QTest::qWaitForWindowExposed(&d))
+                    problems << QStringLiteral("not shown");
+                problems << offScreen(d, {QStringLiteral("pushButton"), QStringLiteral("close")});
+                dlg->findChild<QComboBox *>(QStringLiteral("findString"))->setEditText(QStringLiteral("needle"));
+                dlg->findChild<QComboBox *>(QStringLiteral("dir"))->setEditText(dir);
+                dlg->findChild<QRadioButton *>(QStringLiteral("outputBar"))->setChecked(true);
+                // The whole folder in the box and its tool tip, however it is shown.
+                if (dlg->dir() != dir || dlg->findChild<QComboBox *>(QStringLiteral("dir"))->toolTip() != dir)
+                    problems << QStringLiteral("the folder box lost the path");
+                return QDialog::Accepted;
+            }
+            auto *progress = qobject_cast<GreppingDlg *>(&d);
+            progress->setGreppingDir(dir);
+            problems << offScreen(d, {QStringLiteral("terminate")});
+            auto *label = d.findChild<QLabel *>(QStringLiteral("dir"));
+            progressTip = label->toolTip();
+            progressText = label->text();
+            return d.isVisible() ? d.exec() : d.result();
+        });
+        w.grep(false);
+        DialogRunner::set(nullptr);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+        QCOMPARE(progressTip, dir);
+        // Shown elided in the middle: both ends stay.
+        QVERIFY2(progressText.contains(QChar(0x2026)) && progressText.startsWith(dir.left(5))
+                     && progressText.endsWith(dir.right(5)),
+                 qPrintable(progressText));
+        QVERIFY2(w.outputView()->toPlainText().contains(dir + QStringLiteral("/b.txt")), qPrintable(w.outputView()->toPlainText()));
+
+        // The next time, both folders are in the history.
+        GrepDlg *seen = nullptr;
+        DialogRunner::set([&](QDialog &d) -> int {
+            d.show();
+            if (!QTest::qWaitForWindowExposed(&d))
+                problems << QStringLiteral("not shown");
+            problems << offScreen(d, {QStringLiteral("pushButton"), QStringLiteral("close")});
+            seen = qobject_cast<GrepDlg *>(&d);
+            auto *box = d.findChild<QComboBox *>(QStringLiteral("dir"));
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i)
+                items << box->itemText(i) + QLatin1Char('|') + box->itemData(i, Qt::ToolTipRole).toString();
+            if (!items.contains(older + QLatin1Char('|') + older) || !items.contains(dir + QLatin1Char('|') + dir))
+                problems << items;
+            return QDialog::Rejected;
+        });
+        w.grep(false);
+        DialogRunner::set(nullptr);
+        QVERIFY(seen);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
     }
 
 private:

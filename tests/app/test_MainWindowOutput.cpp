@@ -13,7 +13,9 @@
 #include "DialogRunner.h"
 #include "ExtCommandDlg.h"
 #include "GlobalSettings.h"
+#include "Buffer.h"
 #include "OutputLine.h"
+#include "OutputTail.h"
 #include "OutputView.h"
 #include "TextCursor.h"
 #include "ToolProcess.h"
@@ -127,6 +129,69 @@ private Q_SLOTS:
         QCOMPARE(f.view(1)->allText(), QStringLiteral("ab"));
         w.startShellProcess(QStringLiteral("printf c"));
         QTRY_COMPARE_WITH_TIMEOUT(f.view(1)->allText(), QStringLiteral("abc"), 20000);
+    }
+
+    // A command that never ends: the pane keeps the newest part of its output under a line that says how much
+    // went, and the next command asks whether to stop it (No keeps it, Yes stops it and runs the new one).
+    void endlessCommandStaysBoundedAndCanBeStopped()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        ScriptedPrompter prompter;
+        ToolProcess *process = w.findChild<ToolProcess *>();
+        runExtCommand(w, [](ExtCommandDlg &d) { setCommand(d, QStringLiteral("yes")); });
+        OutputView *pane = w.outputView();
+        QTextDocument *doc = pane->document();
+        constexpr int maxLines = OutputTail::DefaultMaxLines;
+        // Several times what the pane keeps has gone through it; the first line tells how much.
+        const QRegularExpression noticeForm(
+            QStringLiteral("^\\* (\\d+) line\\(s\\), \\d+ character\\(s\\) of earlier output dropped\\.$"));
+        QTRY_VERIFY_WITH_TIMEOUT(noticeForm.match(doc->firstBlock().text()).captured(1).toLongLong() > 3 * maxLines,
+                                 120000);
+        QVERIFY(process->isRunning());
+        QVERIFY2(doc->blockCount() <= maxLines + maxLines / 8 + 2, qPrintable(QString::number(doc->blockCount())));
+        QCOMPARE(doc->firstBlock().next().text(), QStringLiteral("y"));
+
+        prompter.answer(Prompter::No);
+        runExtCommand(w, [](ExtCommandDlg &d) { setCommand(d, QStringLiteral("echo after")); });
+        QCOMPARE(prompter.takeTexts(), QStringList {QStringLiteral("\"yes\" is still running.\nStop it and run \"echo after\" ?")});
+        QVERIFY(process->isRunning());
+        QCOMPARE(statusText(w), QStringLiteral("\"yes\" is still running; \"echo after\" was not started."));
+
+        prompter.answer(Prompter::Yes);
+        runExtCommand(w, [](ExtCommandDlg &d) { setCommand(d, QStringLiteral("echo after")); });
+        QCOMPARE(prompter.takeTexts().size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->toPlainText(), QStringLiteral("after\n"), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!process->isRunning(), 20000);
+    }
+
+    // The same in the "Output" view, where long lines meet the limit of characters; the shell command of the ex
+    // line runs there too.
+    void endlessOutputInTheOutputViewStaysBounded()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        w.globalSettings()->setFlag(GlobalSettings::Flag::grepView, true);
+        ToolProcess *process = w.findChild<ToolProcess *>();
+        const QString line(999, QLatin1Char('x'));
+        w.startShellProcess(QStringLiteral("yes ") + line);
+        QTRY_COMPARE_WITH_TIMEOUT(f.tabTexts().size(), 2, 20000);
+        EditView *out = f.view(1);
+        constexpr qsizetype maxUnits = OutputTail::DefaultMaxUnits;
+        QTRY_VERIFY_WITH_TIMEOUT(getLineText(*out->buffer(), 0).startsWith(QStringLiteral("* ")), 120000);
+        const QString first = getLineText(*out->buffer(), 0);
+        const qint64 dropped = first.section(QLatin1Char(' '), 3, 3).toLongLong();
+        QVERIFY2(dropped > 0, qPrintable(first));
+        // More than twice the limit, then a look at what stays.
+        QTRY_VERIFY_WITH_TIMEOUT(getLineText(*out->buffer(), 0).section(QLatin1Char(' '), 3, 3).toLongLong()
+                                     > 2 * maxUnits,
+                                 120000);
+        QVERIFY(process->isRunning());
+        QVERIFY2(out->textLength() <= maxUnits + maxUnits / 8 + first.size() + 1000,
+                 qPrintable(QString::number(out->textLength())));
+        // Whole lines under the notice.
+        QCOMPARE(getLineText(*out->buffer(), 1), line + QLatin1Char('\n'));
+        QVERIFY(!out->isModified());
     }
 
     void failuresReachTheStatusBar()

@@ -60,6 +60,7 @@ private slots:
     void newAndSavedAsFilesAreRecent();
     void favouritesOrderedByLastUse();
     void removeDialogListsSortedAndRemoves();
+    void removeNeedsARowTheUserChose();
     void removeCommandRefreshesTheMenu();
 
 private:
@@ -254,6 +255,38 @@ void TestMainWindowRecent::removeDialogListsSortedAndRemoves()
     remove->click();
     QCOMPARE(stored(f, FileLists::favoriteKey), QStringList{QStringLiteral("/q")});
     QCOMPARE(list->count(), 3);
+}
+
+// Shown, the list takes the focus and a row becomes current, but nobody chose it: Remove does nothing until the
+// user selects a row.
+void TestMainWindowRecent::removeNeedsARowTheUserChose()
+{
+    Fixture f;
+    f.store().setValue(FileLists::favoriteKey, QStringList{QStringLiteral("/b"), QStringLiteral("/a")});
+    RemoveFFDlg dlg(&f.store());
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    auto *list = dlg.findChild<QListWidget *>(QStringLiteral("listWidget"));
+    auto *remove = dlg.findChild<QPushButton *>(QStringLiteral("removeButton"));
+    QTRY_VERIFY(list->hasFocus());
+    // Tab to Remove and press it.
+    const auto pressRemove = [&] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY(remove->hasFocus());
+        QTest::keyClick(remove, Qt::Key_Space);
+        QTest::keyClick(remove, Qt::Key_Backtab);
+        QTRY_VERIFY(list->hasFocus());
+    };
+    pressRemove();
+    QCOMPARE(stored(f, FileLists::favoriteKey), (QStringList{"/b", "/a"}));
+    QCOMPARE(list->count(), 2);
+    // Down to the second row, then Remove.
+    QTest::keyClick(list, Qt::Key_Down);
+    pressRemove();
+    QCOMPARE(stored(f, FileLists::favoriteKey), QStringList{"/a"});
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("/a"));
 }
 
 void TestMainWindowRecent::removeCommandRefreshesTheMenu()

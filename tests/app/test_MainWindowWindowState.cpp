@@ -63,6 +63,7 @@ private slots:
 
     void firstStartDefaults();
     void roundTripThroughTwoWindows();
+    void outputDockSurvivesRestarts();
     void closeAsksEachModifiedDocument();
     void storedMapsAreCutToTheNewest();
     void brokenRememberedMarksAreSkipped();
@@ -137,6 +138,31 @@ void TestMainWindowWindowState::roundTripThroughTwoWindows()
     w.on_action_Close_triggered();
     QVERIFY(w.fileMemory().marks(a).isEmpty());
     QVERIFY(w.fileMemory().markEntries().isEmpty());
+}
+
+// A shown window whose Output dock sits behind the Outline tab: the switch and the stored key say the dock is
+// there, so it is there again after two restarts from an empty store.
+void TestMainWindowWindowState::outputDockSurvivesRestarts()
+{
+    Fixture f;
+    for (int start = 0; start < 3; ++start) {
+        MainWindow &w = f.makeShown();
+        QVERIFY2(!w.outputDock()->isHidden(), qPrintable(QString::number(start)));
+        QVERIFY2(act(w, "action_Output")->isChecked(), qPrintable(QString::number(start)));
+        QVERIFY(w.close());
+        f.destroy();
+        QCOMPARE(f.store().value(QStringLiteral("viewOutput")), QVariant(true));
+    }
+    // Hidden by the user, it stays hidden.
+    MainWindow &w = f.makeShown();
+    act(w, "action_Output")->trigger();
+    QVERIFY(w.outputDock()->isHidden());
+    QVERIFY(!act(w, "action_Output")->isChecked());
+    QVERIFY(w.close());
+    f.destroy();
+    MainWindow &again = f.makeShown();
+    QVERIFY(again.outputDock()->isHidden());
+    QVERIFY(!act(again, "action_Output")->isChecked());
 }
 
 // Save, Discard, Cancel: the window stays, the first document is saved, nothing is written to the store, and the

@@ -59,6 +59,7 @@ private slots:
     void replaceTextFollowsTheOptions();
     void replaceAllReportsAndUndoesInOneStep();
     void replaceAllNothingStillRecordsHistories();
+    void replaceAllWithoutFindTextRecordsNothing();
     void replaceAllInSelectionThenUndoRestoresIt();
     void expressionWithBackReferences();
     void invalidExpressionIsReported();
@@ -164,6 +165,37 @@ void TestReplaceDlg::replaceAllNothingStillRecordsHistories()
     QCOMPARE(d.list("replaceStringList"), QStringList{"y"});
     QCOMPARE(found.size(), 1);
     QCOMPARE(d.view->allText(), QStringLiteral("abc\n"));
+}
+
+// Replace All with an empty find text leaves both histories as they were: the find box keeps its text and
+// RedoReplace still repeats the last real replacement.
+void TestReplaceDlg::replaceAllWithoutFindTextRecordsNothing()
+{
+    Fixture f;
+    f.store().setValue(QStringLiteral("findStringList"), QStringList{"cat"});
+    f.store().setValue(QStringLiteral("replaceStringList"), QStringList{"dog"});
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "cat cat\n")});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<ReplaceDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dlg);
+        child<QComboBox>(dlg, "findString")->setEditText(QString());
+        child<QComboBox>(dlg, "replaceString")->setEditText(QStringLiteral("x"));
+        child<QPushButton>(dlg, "replaceAll")->click();
+        dlg->reject();
+    });
+    w.form().action(QStringLiteral("action_Replace"))->trigger();
+    QCOMPARE(f.store().value(QStringLiteral("findStringList")).toStringList(), QStringList{"cat"});
+    QCOMPARE(f.store().value(QStringLiteral("replaceStringList")).toStringList(), QStringList{"dog"});
+    QCOMPARE(view->allText(), QStringLiteral("cat cat\n"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    w.form().action(QStringLiteral("action_RedoReplace"))->trigger();
+    QCOMPARE(view->allText(), QStringLiteral("dog dog\n"));
 }
 
 void TestReplaceDlg::replaceAllInSelectionThenUndoRestoresIt()

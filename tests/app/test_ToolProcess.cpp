@@ -7,9 +7,21 @@
 #include <cerrno>
 
 #include "ProcessArguments.h"
+#include "ScriptedPrompter.h"
 #include "ToolProcess.h"
 
 namespace {
+// True while a process of that id exists and has not ended (a zombie has).
+bool alive(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 && line.at(close + 2) != 'Z';
+}
+
 // What one command wrote, in the order it came, and how it ended.
 struct Capture
 {
@@ -115,6 +127,47 @@ private Q_SLOTS:
         QVERIFY(c.waitEnd());
         QCOMPARE(c.ends.first(), false);
         QVERIFY(!c.text.contains(QStringLiteral("late")));
+    }
+
+    // A second command while one runs asks whether to stop it. No keeps it; Yes stops it, with everything it
+    // started, and runs the new one.
+    void stillRunningAsksToStopIt()
+    {
+        QTemporaryDir dir;
+        ToolProcess p;
+        Capture c;
+        c.attach(p);
+        ScriptedPrompter prompter;
+        // A shell whose pipeline and background job never end on their own.
+        QVERIFY(p.startShell(QStringLiteral("sleep 300 & echo $! > job; yes | sleep 301"), dir.path()));
+        const QString jobFile = dir.filePath(QStringLiteral("job"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(jobFile).size() > 0, 20000);
+        QFile f(jobFile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const qint64 job = f.readAll().trimmed().toLongLong();
+        QVERIFY(alive(job));
+
+        prompter.answer(Prompter::No);
+        QVERIFY(!p.start(QStringLiteral("echo late")));
+        QCOMPARE(prompter.texts(),
+                 QStringList {QStringLiteral("\"sleep 300 & echo $! > job; yes | sleep 301\" is still running.\n"
+                                             "Stop it and run \"echo late\" ?")});
+        QCOMPARE(prompter.messages().first().buttons, int(Prompter::Yes | Prompter::No));
+        QVERIFY(p.isRunning());
+        QCOMPARE(c.messages.size(), 1);
+        QVERIFY(c.messages.first().endsWith(QStringLiteral("\"echo late\" was not started.")));
+
+        prompter.answer(Prompter::Yes);
+        QVERIFY(p.start(QStringLiteral("echo next")));
+        // The stopped command has ended, as a stop and no crash.
+        QCOMPARE(c.ends.size(), 1);
+        QCOMPARE(c.ends.first(), false);
+        QCOMPARE(c.messages.last(), QStringLiteral("\"sleep 300 & echo $! > job; yes | sleep 301\" was stopped."));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(job), 20000);
+        QVERIFY(c.waitEnd(2));
+        QCOMPARE(c.ends.last(), true);
+        QVERIFY(c.text.endsWith(QStringLiteral("next\n")));
+        QCOMPARE(prompter.unusedAnswers(), 0);
     }
 
     void failureExitIsReported()

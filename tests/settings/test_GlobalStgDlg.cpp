@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QAbstractItemView>
 #include <QtTest>
 
 #include "GlobalSettings.h"
@@ -172,15 +173,30 @@ private slots:
         QCOMPARE(g.text(G::Text::ZenCodingPath), QStringLiteral("/zen/user.txt"));
     }
 
-    void missingFontFamilyFallsToTheFirst()
+    // A stored family the system lacks stays stored through OK until the user picks one, even the first family,
+    // which the box shows meanwhile.
+    void missingFontFamilyIsKeptUntilOneIsPicked()
     {
         TempStore store;
         G g(&store.store());
         g.setText(G::Text::OutputFontName, QStringLiteral("No Such Family 123"));
-        GlobalStgDlg dlg(&g);
-        QCOMPARE(g.text(G::Text::OutputFontName), QStringLiteral("No Such Family 123"));
-        child<QPushButton>(&dlg, "pushButton")->click();
-        QCOMPARE(g.text(G::Text::OutputFontName), QFontDatabase::families().value(0));
+        {
+            GlobalStgDlg dlg(&g);
+            QCOMPARE(child<QComboBox>(&dlg, "fontFamilyCB")->currentIndex(), 0);
+            child<QPushButton>(&dlg, "pushButton")->click();
+            QCOMPARE(g.text(G::Text::OutputFontName), QStringLiteral("No Such Family 123"));
+        }
+        {
+            GlobalStgDlg dlg(&g);
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+            auto *box = child<QComboBox>(&dlg, "fontFamilyCB");
+            box->showPopup();
+            QTRY_VERIFY(box->view()->isVisible());
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            child<QPushButton>(&dlg, "pushButton")->click();
+            QCOMPARE(g.text(G::Text::OutputFontName), QFontDatabase::families().value(0));
+        }
     }
 };
 

@@ -14,6 +14,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QAbstractItemView>
 #include <QtTest>
 
 #include "DataDir.h"
@@ -160,6 +161,23 @@ private slots:
             auto again = f.open();
             QCOMPARE(child<QComboBox>(again.get(), "fontFamilyCB")->currentText(), family);
         }
+    }
+
+    // The box stays on its first family over a name the system lacks; picking that first family writes it.
+    void firstFamilyCanBePicked()
+    {
+        Fixture f;
+        f.ts.setText(TS::Text::FontName, QStringLiteral("No Such Family 123"));
+        auto dlg = f.open();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto *box = child<QComboBox>(dlg.get(), "fontFamilyCB");
+        QCOMPARE(box->currentIndex(), 0);
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QCOMPARE(f.ts.text(TS::Text::FontName), box->itemText(0));
+        QCOMPARE(f.view.fonts, 1);
     }
 
     void colourDialogChangesTheLiveRecord()
