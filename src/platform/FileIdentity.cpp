@@ -6,6 +6,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+void FileIdentity::fill(const void *p)
+{
+    const struct stat &st = *static_cast<const struct stat *>(p);
+    m_exists = true;
+    m_regular = S_ISREG(st.st_mode);
+    m_links = st.st_nlink;
+    m_owner = st.st_uid;
+    m_group = st.st_gid;
+    m_mode = st.st_mode & 07777;
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    m_size = st.st_size;
+    m_modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 FileIdentity FileIdentity::of(const QString &path)
 {
     FileIdentity id;
@@ -14,13 +29,29 @@ FileIdentity FileIdentity::of(const QString &path)
         id.m_error = errno == ENOENT ? 0 : errno;
         return id;
     }
-    id.m_exists = true;
-    id.m_regular = S_ISREG(st.st_mode);
-    id.m_links = st.st_nlink;
-    id.m_owner = st.st_uid;
-    id.m_group = st.st_gid;
-    id.m_mode = st.st_mode & 07777;
+    id.fill(&st);
     return id;
+}
+
+FileIdentity FileIdentity::ofOpen(int fd)
+{
+    FileIdentity id;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        id.m_error = errno;
+        return id;
+    }
+    id.fill(&st);
+    return id;
+}
+
+bool FileIdentity::sameVersion(const FileIdentity &other) const
+{
+    if (m_exists != other.m_exists)
+        return false;
+    return !m_exists
+        || (m_device == other.m_device && m_inode == other.m_inode && m_size == other.m_size
+            && m_modifiedNs == other.m_modifiedNs);
 }
 
 bool FileIdentity::applyTo(int fd) const

@@ -56,6 +56,14 @@ bool Document::save()
         Prompter::warning(cannotWrite.arg(m_fullPath, tr("It is not a regular file")));
         return false;
     }
+    // Another program's changes are not written over unasked, whatever time the file now says.
+    if (identity.exists() && !identity.sameVersion(m_diskVersion)) {
+        const QString text = tr("%1\nhas been changed on disk since it was opened or saved.\n"
+                                "Do you want to overwrite it?")
+                                 .arg(m_fullPath);
+        if (Prompter::warning(text, Prompter::Overwrite | Prompter::Cancel, Prompter::Cancel) != Prompter::Overwrite)
+            return false;
+    }
     if (!askLossyCodes())
         return false;
 
@@ -123,6 +131,7 @@ bool Document::save()
     }
     m_buffer->onSaved();
     m_lastModified = QFileInfo(target).lastModified();
+    m_diskVersion = FileIdentity::of(target);
     // The file now holds what was written: nothing left to ask about.
     m_undecodable = 0;
     m_twoWayCodes = 0;

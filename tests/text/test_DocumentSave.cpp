@@ -62,6 +62,14 @@ QStringList saveBigger(const QString &path)
     return report;
 }
 
+// Sets the modification time of path to that of the stat st, moved by seconds.
+bool setModified(const QString &path, const struct stat &st, int seconds)
+{
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += seconds;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 void checkRefusedAndIntact(const QStringList &report, const QString &reason)
 {
     QVERIFY2(report.size() >= 4, qPrintable(report.join(QLatin1Char('|'))));
@@ -300,6 +308,101 @@ private Q_SLOTS:
         const QStringList texts = prompter.texts();
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot read file /proc/self/mem:\n")), qPrintable(texts[0]));
+    }
+
+    // Another program changed the file after it was loaded: the save asks first, Cancel (the
+    // default) leaves that program's text, Overwrite writes; then the file is ours again.
+    void changedOnDiskAsks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten, an older time put back") << "older";
+        QTest::newRow("rewritten, the same time put back") << "same time";
+        QTest::newRow("replaced by another file of the same size and time") << "replaced";
+        QTest::newRow("grown") << "grown";
+        QTest::newRow("grown, hard-linked (rewritten in place)") << "linked";
+    }
+
+    void changedOnDiskAsks()
+    {
+        QFETCH(QString, change);
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("changed-%1.txt").arg(change).replace(' ', '-'));
+        QVERIFY(writeFile(file, "ours 1\n"));
+        if (change == QLatin1String("linked"))
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData()) == 0);
+        Document doc;
+        QVERIFY(doc.load(file));
+        const struct stat loaded = statOf(file);
+        QVERIFY(!doc.changedOnDisk());
+
+        QByteArray theirs = "THEIRS\n"; // the same size
+        if (change == QLatin1String("older")) {
+            QVERIFY(writeFile(file, theirs));
+            QVERIFY(setModified(file, loaded, -3600));
+        } else if (change == QLatin1String("same time")) {
+            // A file system with coarse times may give the same time to both writes; the size
+            // differs then.
+            theirs = "THEIRS, longer\n";
+            QVERIFY(writeFile(file, theirs));
+            QVERIFY(setModified(file, loaded, 0));
+        } else if (change == QLatin1String("replaced")) {
+            const QString other = file + QStringLiteral(".new");
+            QVERIFY(writeFile(other, theirs));
+            QVERIFY(setModified(other, loaded, 0));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+            QCOMPARE(statOf(file).st_size, loaded.st_size);
+            QCOMPARE(statOf(file).st_mtim.tv_nsec, loaded.st_mtim.tv_nsec);
+        } else {
+            theirs = "ours 1\ntheirs 2\n";
+            QVERIFY(writeFile(file, theirs));
+        }
+        QVERIFY(doc.changedOnDisk());
+
+        doc.insertText(0, QStringLiteral("mine "));
+        QVERIFY(!doc.save());
+        QStringList texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0],
+                 QStringLiteral("%1\nhas been changed on disk since it was opened or saved.\nDo you want to overwrite it?")
+                     .arg(file));
+        QCOMPARE(readFile(file), theirs);
+        QVERIFY(doc.isModified());
+
+        prompter.answer(Prompter::Overwrite);
+        QVERIFY(doc.save());
+        QCOMPARE(prompter.takeTexts().size(), 1);
+        QCOMPARE(readFile(file), QByteArray("mine ours 1\n"));
+        QVERIFY(!doc.changedOnDisk());
+        // Its own write is no change: the next save does not ask.
+        doc.insertText(0, QStringLiteral("again "));
+        QVERIFY(doc.save());
+        QVERIFY(prompter.texts().isEmpty());
+        QCOMPARE(readFile(file), QByteArray("again mine ours 1\n"));
+    }
+
+    // A file that went away is written again without a question; a path given to a new text
+    // takes the file found there (the file dialog asked about it already).
+    void goneOrNamedFileDoesNotAsk()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("gone.txt"));
+        QVERIFY(writeFile(file, "old\n"));
+        Document doc;
+        QVERIFY(doc.load(file));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(!doc.changedOnDisk());
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
+
+        const QString chosen = path(QStringLiteral("chosen.txt"));
+        QVERIFY(writeFile(chosen, "someone else's\n"));
+        Document untitled;
+        untitled.insertText(0, QStringLiteral("text\n"));
+        untitled.setFullPath(chosen);
+        QVERIFY(untitled.save());
+        QCOMPARE(readFile(chosen), QByteArray("text\n"));
+        QVERIFY(prompter.texts().isEmpty());
     }
 
     // Characters with two codes read without fault and are written with the other code: the
