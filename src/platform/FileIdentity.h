@@ -33,9 +33,10 @@ public:
     // (any difference counts, an older time too); two missing files are the same.
     bool sameVersion(const FileIdentity &other) const;
 
-    // Gives the open file fd this owner, group and mode. False, with errno set, when they cannot
-    // be given.
-    bool applyTo(int fd) const;
+    // Gives the open file fd this owner, group and mode, and the extended attributes of the
+    // file attributesFrom when one is named. False, with errno set, when they cannot all be
+    // given.
+    bool applyTo(int fd, const QString &attributesFrom = QString()) const;
 
 private:
     void fill(const void *stat);

@@ -68,7 +68,8 @@ bool Document::save()
         return false;
 
     // A new file in place of the old one would split the names that share it: those are
-    // rewritten in place, as are files whose owner or group a new file could not be given.
+    // rewritten in place, as are files whose owner, group or extended attributes a new file
+    // could not be given.
     bool inPlace = identity.exists() && identity.links() > 1;
     QString errorText;
     if (!inPlace) {
@@ -88,7 +89,7 @@ bool Document::save()
                 Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
                 return false;
             }
-            if (identity.exists() && !identity.applyTo(out.handle())) {
+            if (identity.exists() && !identity.applyTo(out.handle(), target)) {
                 out.cancelWriting();
                 inPlace = true;
             } else {

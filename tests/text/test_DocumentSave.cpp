@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "Document.h"
@@ -402,6 +403,29 @@ private Q_SLOTS:
         untitled.setFullPath(chosen);
         QVERIFY(untitled.save());
         QCOMPARE(readFile(chosen), QByteArray("text\n"));
+        QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // Extended attributes stay with the file when it is replaced by the new one.
+    void extendedAttributesKept()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("tagged.txt"));
+        QVERIFY(writeFile(file, "old\n"));
+        const QByteArray name = QFile::encodeName(file);
+        const QByteArray value("from the download folder");
+        if (::setxattr(name.constData(), "user.origin", value.constData(), size_t(value.size()), 0) != 0)
+            QSKIP("this file system keeps no user attributes");
+        const ino_t inode = statOf(file).st_ino;
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QVERIFY(statOf(file).st_ino != inode); // replaced, not rewritten
+        char got[64] = {};
+        const ssize_t n = ::getxattr(name.constData(), "user.origin", got, sizeof got);
+        QCOMPARE(QByteArray(got, int(std::max<ssize_t>(n, 0))), value);
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
         QVERIFY(prompter.texts().isEmpty());
     }
 
