@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "Document.h"
+#include "InPlaceFile.h"
 #include "IsolatedChild.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // Copies of old content made while saving go here, never into the user's own cache.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
         // As the program does: a write past the file size limit fails instead of ending it.
         std::signal(SIGXFSZ, SIG_IGN);
     }
@@ -167,6 +170,82 @@ private Q_SLOTS:
             QCOMPARE(readFile(file + ".link"), oldText());
     }
 
+    // A crash between the writes of an in-place save leaves the file neither old nor new, and a
+    // copy of the old content that was on disk before the first write: beside the file, or in
+    // the cache folder when the file's folder takes no new file. A later save keeps that copy
+    // and leaves none of its own.
+    void crashInPlaceLeavesCopy_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("hard-linked: the copy beside") << false;
+        QTest::newRow("read-only folder: the copy in the cache folder") << true;
+    }
+
+    void crashInPlaceLeavesCopy()
+    {
+        QFETCH(bool, readOnlyFolder);
+        const QString tag = readOnlyFolder ? QStringLiteral("ro") : QStringLiteral("linked");
+        const QString folder = path(QStringLiteral("crash-") + tag);
+        const QString file = folder + QStringLiteral("/f.txt");
+        const QString cache = path(QStringLiteral("cache-") + tag);
+        const QString added(3 << 20, QLatin1Char('n')); // written in more than one piece
+        const QByteArray newText = added.toLatin1() + oldText();
+        auto setup = [&] {
+            QDir().mkpath(folder);
+            writeFile(file, oldText());
+            if (readOnlyFolder) {
+                ::chmod(QFile::encodeName(folder).constData(), 0555);
+            } else {
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData());
+            }
+        };
+        auto save = [&](bool crash) {
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+            ScriptedPrompter prompter;
+            Document doc;
+            if (!doc.load(file))
+                return QStringList{QStringLiteral("load failed")};
+            doc.insertText(0, added);
+            if (crash)
+                InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
+            return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+        };
+        const auto crashed = IsolatedChild::run({0, QString(), true}, setup, [&] { return save(true); });
+        QVERIFY(crashed.skipped.isEmpty());
+        QCOMPARE(crashed.report.size(), 1);
+        QVERIFY2(crashed.report[0].startsWith(QStringLiteral("child ended")), qPrintable(crashed.report.join('|')));
+
+        const QByteArray onDisk = readFile(file);
+        QVERIFY(onDisk != oldText());
+        QVERIFY(onDisk != newText);
+        const QString copyFolder = readOnlyFolder ? cache + QStringLiteral("/TessolinEditor/save-backups") : folder;
+        const QString copyName = readOnlyFolder ? QString(file).replace(QLatin1Char('/'), QLatin1String("%2F")) + QStringLiteral(".save-backup")
+                                                : QStringLiteral("f.txt.save-backup");
+        const QStringList copies = QDir(copyFolder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files);
+        QCOMPARE(copies, QStringList{copyName});
+        QCOMPARE(readFile(copyFolder + QLatin1Char('/') + copyName), oldText());
+        QCOMPARE(statOf(copyFolder + QLatin1Char('/') + copyName).st_mode & 0777, mode_t(0600));
+        if (readOnlyFolder)
+            QVERIFY(QDir(folder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files).isEmpty());
+
+        // The file put back from the copy and saved again: the crash's copy stays, the save's own goes.
+        const auto again = IsolatedChild::run(
+            {0, QString(), true},
+            [&] {
+                if (readOnlyFolder)
+                    ::chmod(QFile::encodeName(folder).constData(), 0755);
+                QFile::remove(file);
+                QFile::remove(file + ".link");
+                setup();
+            },
+            [&] { return save(false); });
+        QVERIFY(again.skipped.isEmpty());
+        QCOMPARE(again.report, QStringList{QStringLiteral("saved=1")});
+        QCOMPARE(readFile(file), newText);
+        QCOMPARE(QDir(copyFolder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files), QStringList{copyName});
+        QCOMPARE(readFile(copyFolder + QLatin1Char('/') + copyName), oldText());
+    }
+
     // Names that share a file keep sharing it: the file is rewritten, not replaced.
     void hardLinksStayTogether()
     {
@@ -188,6 +267,8 @@ private Q_SLOTS:
         QVERIFY(doc.save());
         QCOMPARE(readFile(other), QByteArray("ld\n"));
         QVERIFY(prompter.texts().isEmpty());
+        // The copy of the old content went with the save.
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("linked.txt.save-backup"))));
     }
 
     // The new file gets the mode of the old one, set-id bits included.
