@@ -461,7 +461,6 @@ int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
         return 0;
     ++m_filesSearched;
     m_headingDone = false;
-    m_tooComplexReported = false;
     ReadOnlyFile file;
     if (!file.open(name, dirFd)) {
         if (file.isRegular())
@@ -492,18 +491,21 @@ int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
             return 0;
         }
     }
+    // One budget of expression steps for the whole file: many lines that each take long add up to no more.
+    m_textSearch->beginBatch();
     // The non-ASCII bytes of a pattern stand for its characters in UTF-8 text only.
-    if (bytesPossible && (m_prefilter.isAscii() || codec->encoding() == CharEncoding::Utf8))
-        return grepBytes(path, file, have, eof, codec);
-    return grepDecoded(path, file, have, eof, *codec, bomLength);
+    const int count = bytesPossible && (m_prefilter.isAscii() || codec->encoding() == CharEncoding::Utf8)
+        ? grepBytes(path, file, have, eof, codec)
+        : grepDecoded(path, file, have, eof, *codec, bomLength);
+    m_textSearch->endBatch();
+    return count;
 }
 
-void GrepEngine::reportTooComplex(const QString &path)
+void GrepEngine::reportTooComplex(const QString &path, qint64 line)
 {
-    if (m_tooComplexReported || !m_textSearch->tooComplex())
-        return;
-    m_tooComplexReported = true;
-    output(tr("* %1: the expression was given up as too complex on some lines\n").arg(path));
+    output(tr("* %1: the expression is too complex for this file: not searched from line %2 on\n")
+               .arg(path)
+               .arg(line));
 }
 
 int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec)
@@ -572,8 +574,10 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
                     matched = !unsure || confirmLine(decodeLine(d + ls, le - ls));
                 } else {
                     matched = confirmLine(decodeLine(d + ls, le - ls));
-                    if (!matched)
-                        reportTooComplex(path);
+                    if (!matched && m_textSearch->tooComplex()) {
+                        reportTooComplex(path, countedLine + countBreaks(d, counted, ls, have) + 1);
+                        return count;
+                    }
                 }
                 if (matched) {
                     countedLine += countBreaks(d, counted, ls, have);
@@ -647,7 +651,10 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
                 }
                 const int h = m_textSearch->findForward(b, from, int(until));
                 if (h < 0) {
-                    reportTooComplex(path);
+                    if (m_textSearch->tooComplex()) {
+                        reportTooComplex(path, lineBase + b.positionToLine(from) + 1);
+                        return count;
+                    }
                     if (until >= complete)
                         break;
                     from = int(until);

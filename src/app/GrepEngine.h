@@ -112,7 +112,9 @@ private:
     int grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec);
     int grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, const TextCodec &codec,
                     int bomLength);
-    void reportTooComplex(const QString &path);
+    // The expression gave up (its budget for the file is spent, or one match took too long): the file is given
+    // up with one line that says so.
+    void reportTooComplex(const QString &path, qint64 line);
     bool confirmLine(QStringView line);
     // Appends the next piece of the file to m_data[0, have); at least least bytes when the file has them.
     bool readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QString &path, qint64 least = 0);
@@ -132,7 +134,6 @@ private:
     std::vector<char> m_data;
     TextCodec m_codec;
     bool m_headingDone = false;
-    bool m_tooComplexReported = false;
     bool m_patternHasBreak = false;
     qint64 m_chunkSize = ChunkSize;
     qint64 m_read = 0; // bytes of the current file read so far

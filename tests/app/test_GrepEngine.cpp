@@ -350,6 +350,42 @@ private Q_SLOTS:
         }
     }
 
+    // An expression that backtracks long on every line of a 104 KB file: one budget for the whole file, so it is
+    // given up after a few lines, with one line that says so; the next file is searched as usual.
+    void tooComplexFileGivenUpOnce_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::newRow("UTF-8, searched in its bytes") << QByteArray("UTF-8");
+        QTest::newRow("UTF-16, decoded") << QByteArray("UTF-16LE");
+    }
+
+    void tooComplexFileGivenUpOnce()
+    {
+        QFETCH(QByteArray, codec);
+        QTemporaryDir dir;
+        const QString line = QString(29, QLatin1Char('a')) + QStringLiteral("X b\n");
+        const int lines = 104 * 1024 / int(line.size());
+        QByteArray bytes = encode(codec.constData(), line.repeated(lines));
+        if (codec == "UTF-16LE")
+            bytes.prepend("\xFF\xFE");
+        const QString hard = dir.filePath(QStringLiteral("a_hard.txt"));
+        writeFile(hard, bytes);
+        writeFile(dir.filePath(QStringLiteral("b_plain.txt")), "aab\n");
+        GrepEngine engine(options(false, false, true));
+        const Run run = grepHere(engine, QStringLiteral("(a|aa)+b"), QStringLiteral("*.txt"), dir.path());
+        QCOMPARE(run.count, 1);
+        QCOMPARE(run.text.count(QStringLiteral("too complex")), 1);
+        const QRegularExpression note(QStringLiteral("^\\* (.*): the expression is too complex for this file: "
+                                                     "not searched from line (\\d+) on$"),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = note.match(run.text);
+        QVERIFY2(m.hasMatch(), qPrintable(run.text));
+        QCOMPARE(m.captured(1), hard);
+        // Given up early, not after a long time on every line.
+        QVERIFY2(m.captured(2).toInt() < lines / 10, qPrintable(m.captured(2)));
+        QVERIFY(run.text.endsWith(hits(dir.filePath(QStringLiteral("b_plain.txt")), {{1, QStringLiteral("aab\n")}})));
+    }
+
     // A receiver sets the pace: the engine sends no more than the window before batches are taken, and a stop
     // ends its waiting.
     void receiverSetsThePace()
