@@ -450,6 +450,7 @@ bool GrepEngine::readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QSt
     }
     m_read += r;
     have += r;
+    notePeak();
     // Files of the size 0 that still hold text (as in /proc) are read to their end.
     eof = r == 0 || (file.size() > 0 && m_read >= file.size());
     return true;
@@ -496,7 +497,7 @@ int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
     // The non-ASCII bytes of a pattern stand for its characters in UTF-8 text only.
     const int count = bytesPossible && (m_prefilter.isAscii() || codec->encoding() == CharEncoding::Utf8)
         ? grepBytes(path, file, have, eof, codec)
-        : grepDecoded(path, file, have, eof, *codec, bomLength);
+        : grepDecoded(path, file, bomLength, have, eof, *codec, 0, 0);
     m_textSearch->endBatch();
     return count;
 }
@@ -599,23 +600,44 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
         } else if (eof) {
             return count;
         }
+        if (have - start > m_longLine) {
+            // A line too long to hold: the decoding way searches it in pieces.
+            if (!codec)
+                settle();
+            return grepDecoded(path, file, start, have, eof, m_codec, line, count);
+        }
         if (stopRequested() || !readMore(file, have, eof, path))
             return count;
     }
 }
 
-int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, const TextCodec &codec,
-                            int bomLength)
+QString GrepEngine::longLineText()
 {
-    int count = 0;
+    return tr("[a line of more than %1 MiB: not shown]\n").arg(LongLine >> 20);
+}
+
+void GrepEngine::notePeak()
+{
+    m_peakHeld = std::max(m_peakHeld, qint64(m_data.size()) + 2 * qint64(m_buffer->size()));
+}
+
+int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 from, qint64 have, bool eof,
+                            const TextCodec &codec, qint64 lineBase, int count)
+{
     m_codec = codec;
     // One decoding state for the whole file, so that a character split between two pieces decodes whole.
     const std::unique_ptr<QTextDecoder> decoder = codec.makeDecoder();
     Buffer &b = *m_buffer;
     b.clear();
-    qint64 lineBase = 0; // the line, from 0, at the start of the buffer
-    qint64 skip = std::min<qint64>(bomLength, have);
+    qint64 skip = std::min(from, have);
     int64_t unscanned = 0; // the buffer holds no break before this
+    // A line too long to hold whole (line 0 of the buffer) is searched in pieces for a literal, each piece
+    // starting with the last units of the one before: the first Context of them were searched already and stand
+    // as the context of word ends. Once a hit is shown, or at once for an expression, the rest is passed over.
+    enum class Long { No, Searching, Passing };
+    Long longLine = Long::No;
+    constexpr int Context = 2;
+    int carried = 0;
     for (;;) {
         const QString text = decoder->toUnicode(m_data.data() + skip, int(have - skip));
         skip = 0;
@@ -624,6 +646,7 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             output(tr("* %1: not enough memory to search it\n").arg(path));
             return count;
         }
+        notePeak();
         // Only whole lines are searched; an unfinished one waits for the next piece.
         int64_t complete = b.size();
         if (!eof) {
@@ -637,38 +660,53 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             }
         }
         unscanned = b.size();
+        if (complete > 0 && longLine == Long::Passing) {
+            // The rest of the long line goes, up to its break.
+            const int64_t end = b.lineCount() > 1 ? b.lineStartPosition(1) : b.size();
+            b.basicDeleteText(0, end);
+            complete -= end;
+            ++lineBase;
+            longLine = Long::No;
+            carried = 0;
+            unscanned = b.size();
+        }
         if (complete > 0) {
-            int from = 0;
+            int at = carried;
             for (;;) {
                 if (stopRequested())
                     return count;
                 // In slices of whole lines, so that a stop is seen soon inside a large piece too. A match that
                 // holds a line break would run over a slice's end: such patterns are searched in one go.
                 int64_t until = complete;
-                if (!m_patternHasBreak && complete - from > SearchSlice) {
-                    const int sliceLine = b.positionToLine(from + SearchSlice);
+                if (!m_patternHasBreak && complete - at > SearchSlice) {
+                    const int sliceLine = b.positionToLine(at + SearchSlice);
                     until = std::min<int64_t>(complete, b.lineStartPosition(sliceLine + 1));
                 }
-                const int h = m_textSearch->findForward(b, from, int(until));
+                const int h = m_textSearch->findForward(b, at, int(until));
                 if (h < 0) {
                     if (m_textSearch->tooComplex()) {
-                        reportTooComplex(path, lineBase + b.positionToLine(from) + 1);
+                        reportTooComplex(path, lineBase + b.positionToLine(at) + 1);
                         return count;
                     }
                     if (until >= complete)
                         break;
-                    from = int(until);
+                    at = int(until);
                     continue;
                 }
                 const int l = b.positionToLine(h);
                 beginHit(path, int(lineBase + l + 1));
-                m_pending += getLineText(b, l);
+                if (l == 0 && longLine == Long::Searching)
+                    m_pending += longLineText();
+                else
+                    m_pending += getLineText(b, l);
                 endHit(count);
                 const int64_t next = b.lineStartPosition(l + 1);
                 if (next <= h || next >= complete)
                     break;
-                from = int(next);
+                at = int(next);
             }
+            longLine = Long::No;
+            carried = 0;
             if (eof)
                 return count;
             lineBase += b.positionToLine(complete);
@@ -676,6 +714,43 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             unscanned = b.size();
         } else if (eof) {
             return count;
+        } else if (b.size() > m_longLine) {
+            if (longLine == Long::No) {
+                if (m_options.regExp) {
+                    output(tr("* %1: line %2 is longer than %3 MiB: not searched with the expression\n")
+                               .arg(path)
+                               .arg(lineBase + 1)
+                               .arg(LongLine >> 20));
+                    longLine = Long::Passing;
+                } else {
+                    longLine = Long::Searching;
+                }
+            }
+            if (longLine == Long::Searching) {
+                if (stopRequested())
+                    return count;
+                const int h = m_textSearch->findForward(b, carried);
+                if (h >= 0 && h + m_textSearch->m_matchLength <= b.size() - Context) {
+                    beginHit(path, int(lineBase + 1));
+                    m_pending += longLineText();
+                    endHit(count);
+                    longLine = Long::Passing;
+                } else {
+                    // A match that runs over the end is found with the next piece.
+                    const int64_t keep = m_textSearch->patternLength() + 2 * Context;
+                    if (b.size() > keep) {
+                        b.basicDeleteText(0, b.size() - keep);
+                        carried = Context;
+                    }
+                }
+            }
+            if (longLine == Long::Passing) {
+                // A final CR stays: the LF that may follow makes one break with it.
+                const int64_t keep = b.charAt(b.size() - 1) == u'\r' ? 1 : 0;
+                b.basicDeleteText(0, b.size() - keep);
+                carried = 0;
+            }
+            unscanned = b.size();
         }
         if (stopRequested() || !readMore(file, have, eof, path))
             return count;
