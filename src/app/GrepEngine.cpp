@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -297,61 +298,138 @@ bool GrepEngine::wildcardMatch(QStringView pattern, QStringView name)
 
 int GrepEngine::grepDir(const QString &ext, const QString &dir)
 {
+    const QByteArray raw = QFile::encodeName(dir.isEmpty() ? QStringLiteral("/") : dir);
+    return grepDirIn(ext, raw, shownName(raw));
+}
+
+QString GrepEngine::shownName(const QByteArray &raw)
+{
+    const auto *p = reinterpret_cast<const uchar *>(raw.constData());
+    const qsizetype n = raw.size();
+    qsizetype plain = 0;
+    while (plain < n && p[plain] >= 0x20 && p[plain] < 0x7F)
+        ++plain;
+    if (plain == n)
+        return QString::fromLatin1(raw);
+    QString out = QString::fromLatin1(raw.constData(), plain);
+    auto escape = [&out](char32_t u) {
+        switch (u) {
+        case U'\n': out += QLatin1String("\\n"); return;
+        case U'\r': out += QLatin1String("\\r"); return;
+        case U'\t': out += QLatin1String("\\t"); return;
+        default: break;
+        }
+        out += u < 0x100 ? QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'))
+                         : QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    };
+    for (qsizetype i = plain; i < n;) {
+        const uchar c = p[i];
+        int len = 0;
+        char32_t u = 0;
+        if (c < 0x80) {
+            len = 1;
+            u = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            u = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            u = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            u = c & 0x07;
+        }
+        bool valid = len > 0 && i + len <= n;
+        for (int k = 1; valid && k < len; ++k) {
+            valid = (p[i + k] & 0xC0) == 0x80;
+            u = (u << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode are no UTF-8 either.
+        if (valid && ((len == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) || (len == 4 && (u < 0x10000 || u > 0x10FFFF))))
+            valid = false;
+        if (!valid) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        i += len;
+        // Line and paragraph breaks of every kind, and the other control characters, would break the line.
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            escape(u);
+        else
+            out += QStringView(QChar::fromUcs4(u));
+    }
+    return out;
+}
+
+int GrepEngine::grepDirIn(const QString &ext, const QByteArray &dir, const QString &shown)
+{
     if (stopRequested())
         return 0;
     if (!m_dirClock.isValid() || m_dirClock.elapsed() >= BatchMs) {
         m_dirClock.start();
-        Q_EMIT greppingDir(dir);
+        Q_EMIT greppingDir(shown);
     }
 
     DirScan::Id id;
     QString errorText;
     int dirFd = -1;
-    if (!DirScan::list(dir.isEmpty() ? QStringLiteral("/") : dir, m_entries, id, errorText, &dirFd)) {
-        output(tr("* cannot read the folder %1: %2\n").arg(dir, errorText));
+    if (!DirScan::list(dir, m_entries, id, errorText, &dirFd)) {
+        output(tr("* cannot read the folder %1: %2\n").arg(shown, errorText));
         return 0;
     }
     // A link back to a folder above would lead round for ever.
     if (std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end()) {
         DirScan::closeDir(dirFd);
-        output(tr("* %1 leads back to a folder above it: not searched again\n").arg(dir));
+        output(tr("* %1 leads back to a folder above it: not searched again\n").arg(shown));
         return 0;
     }
     const QStringList filters = nameFilters(ext);
     const bool everyFile = filters.contains(QStringLiteral("*"));
-    QStringList files;
-    QStringList folders;
-    for (const DirScan::Entry &e : m_entries) {
+    std::vector<DirScan::Entry> files;
+    std::vector<DirScan::Entry> folders;
+    for (DirScan::Entry &e : m_entries) {
         if (e.kind == DirScan::Kind::Folder) {
-            folders << e.name;
+            folders.push_back(std::move(e));
         } else if (e.kind == DirScan::Kind::File) {
             bool fits = everyFile;
             for (qsizetype i = 0; !fits && i < filters.size(); ++i)
                 fits = wildcardMatch(filters[i], e.name);
             if (fits)
-                files << e.name;
+                files.push_back(std::move(e));
         }
         // FIFOs, devices, sockets and broken links hold no text to search.
     }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
+    auto byName = [](const DirScan::Entry &a, const DirScan::Entry &b) {
+        return a.name < b.name || (a.name == b.name && a.raw < b.raw);
+    };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
 
-    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    const QByteArray prefix = dir.endsWith('/') ? dir : dir + '/';
+    const QString shownPrefix = shown.endsWith(QLatin1Char('/')) ? shown : shown + QLatin1Char('/');
     int count = 0;
-    for (const QString &name : std::as_const(files)) {
+    for (const DirScan::Entry &e : files) {
         if (m_terminated)
             break;
+        if (excluded(e.name))
+            continue;
+        const QString path = shownPrefix + shownName(e.raw);
         // Opened by name in the open folder: no walk down the whole path for every file.
-        if (!excluded(name))
-            count += grepFileIn(dirFd, name, prefix + name);
+        const DirScan::OpenablePath openable(dirFd, e.name, e.raw);
+        if (openable.path().isEmpty()) {
+            output(tr("* cannot read %1: %2\n").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            continue;
+        }
+        count += grepFileIn(openable.dirFd(), openable.path(), path);
     }
     DirScan::closeDir(dirFd);
     if (m_options.grepSubDir) {
         m_ancestors.push_back(id);
-        for (const QString &name : std::as_const(folders)) {
+        for (const DirScan::Entry &e : folders) {
             if (m_terminated)
                 break;
-            count += grepDir(ext, prefix + name);
+            count += grepDirIn(ext, prefix + e.raw, shownPrefix + shownName(e.raw));
         }
         m_ancestors.pop_back();
     }

@@ -64,6 +64,10 @@ public:
     bool setPattern(const QString &pat);
     // One folder, files first (sorted), then its subfolders when asked; the number of matching lines.
     int grepDir(const QString &ext, const QString &dir);
+    // A file or folder name as the output shows it: bytes that are not UTF-8 as \xHH, and line breaks and the
+    // other control characters escaped (\n, \r, \t, \xHH, \u2028), so that a name is never more than one line
+    // and cannot pass for a heading or a hit.
+    static QString shownName(const QByteArray &raw);
     // One file; the number of matching lines.
     int grepFile(const QString &path) { return grepFileIn(-1, path, path); }
     // Sends what waits to be sent.
@@ -106,6 +110,8 @@ public Q_SLOTS:
 private:
     struct Exclusion;
 
+    // dir: the folder's path as its bytes; shown: as the output shows it.
+    int grepDirIn(const QString &ext, const QByteArray &dir, const QString &shown);
     // name: the file's name in the open folder dirFd, or its path when dirFd is -1; path: as reported.
     int grepFileIn(int dirFd, const QString &name, const QString &path);
     bool stopRequested();

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -541,6 +542,75 @@ private Q_SLOTS:
                     shownOrPassed.removeOne(l);
             }
             QVERIFY2(shownOrPassed == expectedLines, qPrintable(what));
+        }
+    }
+
+    // Names are shown one line each: bytes that are not UTF-8 and control characters escaped.
+    void shownNames_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("a b-c.txt") << QStringLiteral("a b-c.txt");
+        QTest::newRow("UTF-8") << QByteArray("日本 ü 😀.txt") << QStringLiteral("日本 ü 😀.txt");
+        QTest::newRow("not UTF-8") << QByteArray("caf\xE9\xFF.txt") << QStringLiteral("caf\\xe9\\xff.txt");
+        QTest::newRow("overlong, surrogate, beyond") << QByteArray("\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80")
+                                                     << QStringLiteral("\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80");
+        QTest::newRow("cut short") << QByteArray("a\xE6\x97") << QStringLiteral("a\\xe6\\x97");
+        QTest::newRow("breaks") << QByteArray("a\nb\rc\td") << QStringLiteral("a\\nb\\rc\\td");
+        QTest::newRow("controls") << QByteArray("\x1B[1m\x7F\xC2\x85") << QStringLiteral("\\x1b[1m\\x7f\\x85");
+        QTest::newRow("line and paragraph separators") << QByteArray("a\xE2\x80\xA8" "b\xE2\x80\xA9")
+                                                       << QStringLiteral("a\\u2028b\\u2029");
+    }
+
+    void shownNames()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(GrepEngine::shownName(raw), shown);
+    }
+
+    // Names that are not UTF-8 are read and listed, in folders of such names too.
+    void namesThatAreNotUtf8()
+    {
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path());
+        const QByteArray folder = base + "/dir\xE9";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        for (const QByteArray &name : {base + "/bad\xFF\xFEname.txt", folder + "/inner.txt"}) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "needle\n", 7), ssize_t(7));
+            ::close(fd);
+        }
+        GrepEngine engine(options());
+        const Run run = grepHere(engine, QStringLiteral("needle"), QStringLiteral("*.txt"), dir.path());
+        QCOMPARE(run.text, hits(dir.path() + QStringLiteral("/bad\\xff\\xfename.txt"), {{1, QStringLiteral("needle\n")}})
+                               + hits(dir.path() + QStringLiteral("/dir\\xe9/inner.txt"), {{1, QStringLiteral("needle\n")}}));
+        QCOMPARE(run.count, 2);
+    }
+
+    // A name that holds line breaks cannot make a heading of its own: every line of the output that names a file
+    // names the one file, escaped.
+    void namesWithLineBreaksForgeNothing()
+    {
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/a\n\"evil.txt\":\n     1:b\r     7:c\xE2\x80\xA8" "d.txt";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "x\nneedle\n", 9), ssize_t(9));
+        ::close(fd);
+        GrepEngine engine(options());
+        const Run run = grepHere(engine, QStringLiteral("needle"), QStringLiteral("*.txt"), dir.path());
+        const QString shown = dir.path() + QStringLiteral("/a\\n\"evil.txt\":\\n     1:b\\r     7:c\\u2028d.txt");
+        QCOMPARE(run.text, hits(shown, {{2, QStringLiteral("needle\n")}}));
+        const QStringList lines = run.text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const OutputLine o = OutputLine::parse([&lines](int k) { return lines[k]; }, i, false);
+            if (o.kind == OutputLine::Kind::None)
+                continue;
+            QCOMPARE(int(o.kind), int(OutputLine::Kind::File));
+            QCOMPARE(o.file, shown);
+            QVERIFY(o.line == -1 || o.line == 2);
         }
     }
 
