@@ -34,12 +34,10 @@ int WidgetPrompter::message(Icon icon, const QString &title, const QString &text
         box.setDefaultButton(overwrite);
     else if (defaultButton != NoButton)
         box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
-    box.exec();
-    QAbstractButton *clicked = box.clickedButton();
-    if (clicked && clicked == overwrite)
+    const int result = box.exec();
+    if (overwrite && box.clickedButton() == overwrite)
         return Overwrite;
     // A box closed without one of its buttons counts as cancelled.
-    const int result = clicked ? int(box.standardButton(clicked)) : 0;
     return result > 0 && (result & buttons) ? result : int(Cancel);
 }
 
