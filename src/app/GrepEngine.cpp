@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
@@ -297,61 +298,138 @@ bool GrepEngine::wildcardMatch(QStringView pattern, QStringView name)
 
 int GrepEngine::grepDir(const QString &ext, const QString &dir)
 {
+    const QByteArray raw = QFile::encodeName(dir.isEmpty() ? QStringLiteral("/") : dir);
+    return grepDirIn(ext, raw, shownName(raw));
+}
+
+QString GrepEngine::shownName(const QByteArray &raw)
+{
+    const auto *p = reinterpret_cast<const uchar *>(raw.constData());
+    const qsizetype n = raw.size();
+    qsizetype plain = 0;
+    while (plain < n && p[plain] >= 0x20 && p[plain] < 0x7F)
+        ++plain;
+    if (plain == n)
+        return QString::fromLatin1(raw);
+    QString out = QString::fromLatin1(raw.constData(), plain);
+    auto escape = [&out](char32_t u) {
+        switch (u) {
+        case U'\n': out += QLatin1String("\\n"); return;
+        case U'\r': out += QLatin1String("\\r"); return;
+        case U'\t': out += QLatin1String("\\t"); return;
+        default: break;
+        }
+        out += u < 0x100 ? QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'))
+                         : QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
+    };
+    for (qsizetype i = plain; i < n;) {
+        const uchar c = p[i];
+        int len = 0;
+        char32_t u = 0;
+        if (c < 0x80) {
+            len = 1;
+            u = c;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            u = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            u = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            u = c & 0x07;
+        }
+        bool valid = len > 0 && i + len <= n;
+        for (int k = 1; valid && k < len; ++k) {
+            valid = (p[i + k] & 0xC0) == 0x80;
+            u = (u << 6) | (p[i + k] & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode are no UTF-8 either.
+        if (valid && ((len == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) || (len == 4 && (u < 0x10000 || u > 0x10FFFF))))
+            valid = false;
+        if (!valid) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        i += len;
+        // Line and paragraph breaks of every kind, and the other control characters, would break the line.
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            escape(u);
+        else
+            out += QStringView(QChar::fromUcs4(u));
+    }
+    return out;
+}
+
+int GrepEngine::grepDirIn(const QString &ext, const QByteArray &dir, const QString &shown)
+{
     if (stopRequested())
         return 0;
     if (!m_dirClock.isValid() || m_dirClock.elapsed() >= BatchMs) {
         m_dirClock.start();
-        Q_EMIT greppingDir(dir);
+        Q_EMIT greppingDir(shown);
     }
 
     DirScan::Id id;
     QString errorText;
     int dirFd = -1;
-    if (!DirScan::list(dir.isEmpty() ? QStringLiteral("/") : dir, m_entries, id, errorText, &dirFd)) {
-        output(tr("* cannot read the folder %1: %2\n").arg(dir, errorText));
+    if (!DirScan::list(dir, m_entries, id, errorText, &dirFd)) {
+        output(tr("* cannot read the folder %1: %2\n").arg(shown, errorText));
         return 0;
     }
     // A link back to a folder above would lead round for ever.
     if (std::find(m_ancestors.begin(), m_ancestors.end(), id) != m_ancestors.end()) {
         DirScan::closeDir(dirFd);
-        output(tr("* %1 leads back to a folder above it: not searched again\n").arg(dir));
+        output(tr("* %1 leads back to a folder above it: not searched again\n").arg(shown));
         return 0;
     }
     const QStringList filters = nameFilters(ext);
     const bool everyFile = filters.contains(QStringLiteral("*"));
-    QStringList files;
-    QStringList folders;
-    for (const DirScan::Entry &e : m_entries) {
+    std::vector<DirScan::Entry> files;
+    std::vector<DirScan::Entry> folders;
+    for (DirScan::Entry &e : m_entries) {
         if (e.kind == DirScan::Kind::Folder) {
-            folders << e.name;
+            folders.push_back(std::move(e));
         } else if (e.kind == DirScan::Kind::File) {
             bool fits = everyFile;
             for (qsizetype i = 0; !fits && i < filters.size(); ++i)
                 fits = wildcardMatch(filters[i], e.name);
             if (fits)
-                files << e.name;
+                files.push_back(std::move(e));
         }
         // FIFOs, devices, sockets and broken links hold no text to search.
     }
-    std::sort(files.begin(), files.end());
-    std::sort(folders.begin(), folders.end());
+    auto byName = [](const DirScan::Entry &a, const DirScan::Entry &b) {
+        return a.name < b.name || (a.name == b.name && a.raw < b.raw);
+    };
+    std::sort(files.begin(), files.end(), byName);
+    std::sort(folders.begin(), folders.end(), byName);
 
-    const QString prefix = dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    const QByteArray prefix = dir.endsWith('/') ? dir : dir + '/';
+    const QString shownPrefix = shown.endsWith(QLatin1Char('/')) ? shown : shown + QLatin1Char('/');
     int count = 0;
-    for (const QString &name : std::as_const(files)) {
+    for (const DirScan::Entry &e : files) {
         if (m_terminated)
             break;
+        if (excluded(e.name))
+            continue;
+        const QString path = shownPrefix + shownName(e.raw);
         // Opened by name in the open folder: no walk down the whole path for every file.
-        if (!excluded(name))
-            count += grepFileIn(dirFd, name, prefix + name);
+        const DirScan::OpenablePath openable(dirFd, e.name, e.raw);
+        if (openable.path().isEmpty()) {
+            output(tr("* cannot read %1: %2\n").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+            continue;
+        }
+        count += grepFileIn(openable.dirFd(), openable.path(), path);
     }
     DirScan::closeDir(dirFd);
     if (m_options.grepSubDir) {
         m_ancestors.push_back(id);
-        for (const QString &name : std::as_const(folders)) {
+        for (const DirScan::Entry &e : folders) {
             if (m_terminated)
                 break;
-            count += grepDir(ext, prefix + name);
+            count += grepDirIn(ext, prefix + e.raw, shownPrefix + shownName(e.raw));
         }
         m_ancestors.pop_back();
     }
@@ -450,6 +528,7 @@ bool GrepEngine::readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QSt
     }
     m_read += r;
     have += r;
+    notePeak();
     // Files of the size 0 that still hold text (as in /proc) are read to their end.
     eof = r == 0 || (file.size() > 0 && m_read >= file.size());
     return true;
@@ -461,7 +540,6 @@ int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
         return 0;
     ++m_filesSearched;
     m_headingDone = false;
-    m_tooComplexReported = false;
     ReadOnlyFile file;
     if (!file.open(name, dirFd)) {
         if (file.isRegular())
@@ -492,18 +570,21 @@ int GrepEngine::grepFileIn(int dirFd, const QString &name, const QString &path)
             return 0;
         }
     }
+    // One budget of expression steps for the whole file: many lines that each take long add up to no more.
+    m_textSearch->beginBatch();
     // The non-ASCII bytes of a pattern stand for its characters in UTF-8 text only.
-    if (bytesPossible && (m_prefilter.isAscii() || codec->encoding() == CharEncoding::Utf8))
-        return grepBytes(path, file, have, eof, codec);
-    return grepDecoded(path, file, have, eof, *codec, bomLength);
+    const int count = bytesPossible && (m_prefilter.isAscii() || codec->encoding() == CharEncoding::Utf8)
+        ? grepBytes(path, file, have, eof, codec)
+        : grepDecoded(path, file, bomLength, have, eof, *codec, 0, 0);
+    m_textSearch->endBatch();
+    return count;
 }
 
-void GrepEngine::reportTooComplex(const QString &path)
+void GrepEngine::reportTooComplex(const QString &path, qint64 line)
 {
-    if (m_tooComplexReported || !m_textSearch->tooComplex())
-        return;
-    m_tooComplexReported = true;
-    output(tr("* %1: the expression was given up as too complex on some lines\n").arg(path));
+    output(tr("* %1: the expression is too complex for this file: not searched from line %2 on\n")
+               .arg(path)
+               .arg(line));
 }
 
 int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec)
@@ -572,8 +653,10 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
                     matched = !unsure || confirmLine(decodeLine(d + ls, le - ls));
                 } else {
                     matched = confirmLine(decodeLine(d + ls, le - ls));
-                    if (!matched)
-                        reportTooComplex(path);
+                    if (!matched && m_textSearch->tooComplex()) {
+                        reportTooComplex(path, countedLine + countBreaks(d, counted, ls, have) + 1);
+                        return count;
+                    }
                 }
                 if (matched) {
                     countedLine += countBreaks(d, counted, ls, have);
@@ -595,23 +678,44 @@ int GrepEngine::grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, 
         } else if (eof) {
             return count;
         }
+        if (have - start > m_longLine) {
+            // A line too long to hold: the decoding way searches it in pieces.
+            if (!codec)
+                settle();
+            return grepDecoded(path, file, start, have, eof, m_codec, line, count);
+        }
         if (stopRequested() || !readMore(file, have, eof, path))
             return count;
     }
 }
 
-int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, const TextCodec &codec,
-                            int bomLength)
+QString GrepEngine::longLineText()
 {
-    int count = 0;
+    return tr("[a line of more than %1 MiB: not shown]\n").arg(LongLine >> 20);
+}
+
+void GrepEngine::notePeak()
+{
+    m_peakHeld = std::max(m_peakHeld, qint64(m_data.size()) + 2 * qint64(m_buffer->size()));
+}
+
+int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 from, qint64 have, bool eof,
+                            const TextCodec &codec, qint64 lineBase, int count)
+{
     m_codec = codec;
     // One decoding state for the whole file, so that a character split between two pieces decodes whole.
     const std::unique_ptr<QTextDecoder> decoder = codec.makeDecoder();
     Buffer &b = *m_buffer;
     b.clear();
-    qint64 lineBase = 0; // the line, from 0, at the start of the buffer
-    qint64 skip = std::min<qint64>(bomLength, have);
+    qint64 skip = std::min(from, have);
     int64_t unscanned = 0; // the buffer holds no break before this
+    // A line too long to hold whole (line 0 of the buffer) is searched in pieces for a literal, each piece
+    // starting with the last units of the one before: the first Context of them were searched already and stand
+    // as the context of word ends. Once a hit is shown, or at once for an expression, the rest is passed over.
+    enum class Long { No, Searching, Passing };
+    Long longLine = Long::No;
+    constexpr int Context = 2;
+    int carried = 0;
     for (;;) {
         const QString text = decoder->toUnicode(m_data.data() + skip, int(have - skip));
         skip = 0;
@@ -620,6 +724,7 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             output(tr("* %1: not enough memory to search it\n").arg(path));
             return count;
         }
+        notePeak();
         // Only whole lines are searched; an unfinished one waits for the next piece.
         int64_t complete = b.size();
         if (!eof) {
@@ -633,35 +738,53 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             }
         }
         unscanned = b.size();
+        if (complete > 0 && longLine == Long::Passing) {
+            // The rest of the long line goes, up to its break.
+            const int64_t end = b.lineCount() > 1 ? b.lineStartPosition(1) : b.size();
+            b.basicDeleteText(0, end);
+            complete -= end;
+            ++lineBase;
+            longLine = Long::No;
+            carried = 0;
+            unscanned = b.size();
+        }
         if (complete > 0) {
-            int from = 0;
+            int at = carried;
             for (;;) {
                 if (stopRequested())
                     return count;
                 // In slices of whole lines, so that a stop is seen soon inside a large piece too. A match that
                 // holds a line break would run over a slice's end: such patterns are searched in one go.
                 int64_t until = complete;
-                if (!m_patternHasBreak && complete - from > SearchSlice) {
-                    const int sliceLine = b.positionToLine(from + SearchSlice);
+                if (!m_patternHasBreak && complete - at > SearchSlice) {
+                    const int sliceLine = b.positionToLine(at + SearchSlice);
                     until = std::min<int64_t>(complete, b.lineStartPosition(sliceLine + 1));
                 }
-                const int h = m_textSearch->findForward(b, from, int(until));
+                const int h = m_textSearch->findForward(b, at, int(until));
                 if (h < 0) {
-                    reportTooComplex(path);
+                    if (m_textSearch->tooComplex()) {
+                        reportTooComplex(path, lineBase + b.positionToLine(at) + 1);
+                        return count;
+                    }
                     if (until >= complete)
                         break;
-                    from = int(until);
+                    at = int(until);
                     continue;
                 }
                 const int l = b.positionToLine(h);
                 beginHit(path, int(lineBase + l + 1));
-                m_pending += getLineText(b, l);
+                if (l == 0 && longLine == Long::Searching)
+                    m_pending += longLineText();
+                else
+                    m_pending += getLineText(b, l);
                 endHit(count);
                 const int64_t next = b.lineStartPosition(l + 1);
                 if (next <= h || next >= complete)
                     break;
-                from = int(next);
+                at = int(next);
             }
+            longLine = Long::No;
+            carried = 0;
             if (eof)
                 return count;
             lineBase += b.positionToLine(complete);
@@ -669,6 +792,43 @@ int GrepEngine::grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have
             unscanned = b.size();
         } else if (eof) {
             return count;
+        } else if (b.size() > m_longLine) {
+            if (longLine == Long::No) {
+                if (m_options.regExp) {
+                    output(tr("* %1: line %2 is longer than %3 MiB: not searched with the expression\n")
+                               .arg(path)
+                               .arg(lineBase + 1)
+                               .arg(LongLine >> 20));
+                    longLine = Long::Passing;
+                } else {
+                    longLine = Long::Searching;
+                }
+            }
+            if (longLine == Long::Searching) {
+                if (stopRequested())
+                    return count;
+                const int h = m_textSearch->findForward(b, carried);
+                if (h >= 0 && h + m_textSearch->m_matchLength <= b.size() - Context) {
+                    beginHit(path, int(lineBase + 1));
+                    m_pending += longLineText();
+                    endHit(count);
+                    longLine = Long::Passing;
+                } else {
+                    // A match that runs over the end is found with the next piece.
+                    const int64_t keep = m_textSearch->patternLength() + 2 * Context;
+                    if (b.size() > keep) {
+                        b.basicDeleteText(0, b.size() - keep);
+                        carried = Context;
+                    }
+                }
+            }
+            if (longLine == Long::Passing) {
+                // A final CR stays: the LF that may follow makes one break with it.
+                const int64_t keep = b.charAt(b.size() - 1) == u'\r' ? 1 : 0;
+                b.basicDeleteText(0, b.size() - keep);
+                carried = 0;
+            }
+            unscanned = b.size();
         }
         if (stopRequested() || !readMore(file, have, eof, path))
             return count;

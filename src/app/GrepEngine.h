@@ -49,6 +49,11 @@ public:
     static constexpr qsizetype BatchChars = 128 * 1024;
     // Units of decoded text searched between two looks at the stop flag.
     static constexpr qint64 SearchSlice = 64 * 1024;
+    // A line longer than this (in bytes, and in units once decoded) is not held whole: a literal is looked for in
+    // overlapping pieces of it and a hit is shown as LongLineText; an expression passes it over with a note.
+    static constexpr qint64 LongLine = 4 * 1024 * 1024;
+    // What a hit line too long to show is shown as.
+    static QString longLineText();
 
     explicit GrepEngine(const Options &options, QObject *parent = nullptr);
     ~GrepEngine() override;
@@ -59,6 +64,10 @@ public:
     bool setPattern(const QString &pat);
     // One folder, files first (sorted), then its subfolders when asked; the number of matching lines.
     int grepDir(const QString &ext, const QString &dir);
+    // A file or folder name as the output shows it: bytes that are not UTF-8 as \xHH, and line breaks and the
+    // other control characters escaped (\n, \r, \t, \xHH, \u2028), so that a name is never more than one line
+    // and cannot pass for a heading or a hit.
+    static QString shownName(const QByteArray &raw);
     // One file; the number of matching lines.
     int grepFile(const QString &path) { return grepFileIn(-1, path, path); }
     // Sends what waits to be sent.
@@ -73,6 +82,10 @@ public:
     int filesSearched() const { return m_filesSearched; }
     // Bytes read at a time (tests make the pieces tiny to cut lines and characters everywhere).
     void setChunkSize(qint64 bytes) { m_chunkSize = std::max<qint64>(bytes, 1); }
+    // Where a line counts as long (tests make it short).
+    void setLongLine(qint64 limit) { m_longLine = std::max<qint64>(limit, 16); }
+    // The most bytes of a file and units of its decoded text held at once, in bytes, since the engine was made.
+    qint64 peakHeld() const { return m_peakHeld; }
     // Sets the exclusion expression for file names; false (and nothing excluded) when it does not compile.
     bool setExclusion(const QString &expression);
 
@@ -97,6 +110,8 @@ public Q_SLOTS:
 private:
     struct Exclusion;
 
+    // dir: the folder's path as its bytes; shown: as the output shows it.
+    int grepDirIn(const QString &ext, const QByteArray &dir, const QString &shown);
     // name: the file's name in the open folder dirFd, or its path when dirFd is -1; path: as reported.
     int grepFileIn(int dirFd, const QString &name, const QString &path);
     bool stopRequested();
@@ -110,9 +125,13 @@ private:
     bool excluded(const QString &name) const;
     // The file's first bytes are in m_data[0, have); eof when that is all of it.
     int grepBytes(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, std::optional<TextCodec> codec);
-    int grepDecoded(const QString &path, ReadOnlyFile &file, qint64 have, bool eof, const TextCodec &codec,
-                    int bomLength);
-    void reportTooComplex(const QString &path);
+    // From m_data[from, have), a line start; lineBase: the number of lines before it; count: hits so far.
+    int grepDecoded(const QString &path, ReadOnlyFile &file, qint64 from, qint64 have, bool eof,
+                    const TextCodec &codec, qint64 lineBase, int count);
+    void notePeak();
+    // The expression gave up (its budget for the file is spent, or one match took too long): the file is given
+    // up with one line that says so.
+    void reportTooComplex(const QString &path, qint64 line);
     bool confirmLine(QStringView line);
     // Appends the next piece of the file to m_data[0, have); at least least bytes when the file has them.
     bool readMore(ReadOnlyFile &file, qint64 &have, bool &eof, const QString &path, qint64 least = 0);
@@ -132,9 +151,10 @@ private:
     std::vector<char> m_data;
     TextCodec m_codec;
     bool m_headingDone = false;
-    bool m_tooComplexReported = false;
     bool m_patternHasBreak = false;
     qint64 m_chunkSize = ChunkSize;
+    qint64 m_longLine = LongLine;
+    qint64 m_peakHeld = 0;
     qint64 m_read = 0; // bytes of the current file read so far
     std::vector<DirScan::Id> m_ancestors;
     std::vector<DirScan::Entry> m_entries;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 QWidget *WidgetPrompter::parentWidget()
 {
@@ -25,10 +26,17 @@ int WidgetPrompter::message(Icon icon, const QString &title, const QString &text
     case Critical: boxIcon = QMessageBox::Critical; break;
     case Question: boxIcon = QMessageBox::Question; break;
     }
-    QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons), parentWidget());
-    if (defaultButton != NoButton)
+    QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons & ~Overwrite), parentWidget());
+    QPushButton *overwrite = nullptr;
+    if (buttons & Overwrite)
+        overwrite = box.addButton(QMessageBox::tr("&Overwrite"), QMessageBox::AcceptRole);
+    if (defaultButton == Overwrite && overwrite)
+        box.setDefaultButton(overwrite);
+    else if (defaultButton != NoButton)
         box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
     const int result = box.exec();
+    if (overwrite && box.clickedButton() == overwrite)
+        return Overwrite;
     // A box closed without one of its buttons counts as cancelled.
     return result > 0 && (result & buttons) ? result : int(Cancel);
 }

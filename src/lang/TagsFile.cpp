@@ -129,31 +129,6 @@ public:
         return SortOrder::Unsorted;
     }
 
-    // A line start at or before the first line whose name is not below key.
-    qsizetype lowerBound(QByteArrayView key, bool fold) const
-    {
-        const char *base = m_bytes.data();
-        qsizetype lo = 0; // a line start; every line before it sorts below key
-        qsizetype hi = size();
-        while (hi - lo > 4096) {
-            const qsizetype mid = lo + (hi - lo) / 2;
-            const void *nl = std::memchr(base + mid, '\n', size_t(hi - mid));
-            if (!nl)
-                break;
-            const qsizetype start = static_cast<const char *>(nl) - base + 1;
-            if (start >= hi)
-                break;
-            qsizetype next = 0;
-            qsizetype tab = 0;
-            const QByteArrayView name = nameOf(line(start, next), tab);
-            if (compareNames(name, key, fold) < 0)
-                lo = start;
-            else
-                hi = start;
-        }
-        return lo;
-    }
-
 private:
     QByteArrayView m_bytes;
 };
@@ -192,40 +167,152 @@ void addEntry(TagEntries &entries, const QString &name, QByteArrayView line, qsi
     entries.push_back({name, file, QString::fromUtf8(address)});
 }
 
-void collect(TagEntries &entries, const QString &name, QByteArrayView bytes, const QString &tagsDir)
+// A tags file read with ordinary reads of bounded size. ctags rewrites the file in place (cut to nothing, then
+// written again), so a mapping of it could lose its pages under the reader; a read that comes back short only
+// ends the file early.
+class TagsReader
+{
+public:
+    // Bytes read at a time; a line longer than this is passed over.
+    static constexpr qint64 Window = qint64(1) << 20;
+    // Bytes read to find a name while halving.
+    static constexpr qint64 Probe = 64 * 1024;
+
+    TagsReader(QFile &file, qint64 size)
+        : m_file(file)
+        , m_size(size)
+    {
+    }
+
+    qint64 size() const { return m_size; }
+
+    // The whole lines that start at pos, up to Window bytes (the rest of the file at its end); empty at the end.
+    // next: where the following lines start.
+    QByteArrayView lines(qint64 pos, qint64 &next)
+    {
+        for (;;) {
+            const QByteArrayView got = read(pos, Window);
+            if (got.isEmpty()) {
+                next = m_size;
+                return got;
+            }
+            if (pos + got.size() >= m_size) {
+                next = m_size;
+                return got;
+            }
+            const qsizetype nl = got.lastIndexOf('\n');
+            if (nl >= 0) {
+                next = pos + nl + 1;
+                return got.first(nl + 1);
+            }
+            // One line longer than a window: no entry of a sane file, skipped whole.
+            pos = lineAfter(pos + got.size());
+            if (pos >= m_size) {
+                next = m_size;
+                return {};
+            }
+        }
+    }
+
+    // Where the first line that starts after pos begins; the size at the end.
+    qint64 lineAfter(qint64 pos)
+    {
+        while (pos < m_size) {
+            const QByteArrayView got = read(pos, Window);
+            if (got.isEmpty())
+                break;
+            const qsizetype nl = got.indexOf('\n');
+            if (nl >= 0)
+                return pos + nl + 1;
+            pos += got.size();
+        }
+        return m_size;
+    }
+
+    // A line start at or before the first line whose name is not below key.
+    qint64 lowerBound(QByteArrayView key, bool fold)
+    {
+        qint64 lo = 0; // a line start; every line before it sorts below key
+        qint64 hi = m_size;
+        while (hi - lo > 4096) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            QByteArrayView got = read(mid, Probe);
+            const qsizetype nl = got.indexOf('\n');
+            if (nl < 0)
+                break;
+            const qint64 start = mid + nl + 1;
+            if (start >= hi)
+                break;
+            got = got.sliced(nl + 1);
+            if (got.indexOf('\n') < 0)
+                got = read(start, Probe);
+            qsizetype end = got.indexOf('\n');
+            if (end < 0)
+                end = got.size();
+            qsizetype next = 0;
+            qsizetype tab = 0;
+            const QByteArrayView name = TagsText::nameOf(TagsText(got.first(end)).line(0, next), tab);
+            if (compareNames(name, key, fold) < 0)
+                lo = start;
+            else
+                hi = start;
+        }
+        return lo;
+    }
+
+private:
+    // Up to n bytes from pos; fewer at the end of the file, and where the file has become shorter meanwhile.
+    QByteArrayView read(qint64 pos, qint64 n)
+    {
+        n = std::max<qint64>(std::min(n, m_size - pos), 0);
+        m_buffer.resize(n);
+        qint64 got = 0;
+        if (n > 0 && m_file.seek(pos))
+            got = std::max<qint64>(m_file.read(m_buffer.data(), n), 0);
+        if (got < n)
+            m_size = pos + got;
+        return QByteArrayView(m_buffer.constData(), got);
+    }
+
+    QFile &m_file;
+    qint64 m_size;
+    QByteArray m_buffer;
+};
+
+// The entries of the name among whole lines read from an unsorted file: only where the name and a TAB stand, a
+// line holds the name as its first field when nothing but blanks comes before it.
+void collectUnsorted(TagEntries &entries, const QString &name, const QByteArray &key, QByteArrayView bytes,
+                     const QString &tagsDir)
 {
     const TagsText text(bytes);
-    const QByteArray key = name.toUtf8();
-    if (key.isEmpty())
-        return;
-    const SortOrder order = text.sortOrder();
-    if (order == SortOrder::Unsorted) {
-        // Read whole, but only where the name and a TAB stand: a line holds the name as its first field when
-        // nothing but blanks comes before it.
-        const QByteArray needle = key + '\t';
-        const char *base = bytes.data();
-        qsizetype from = 0;
-        while (from < text.size()) {
-            const char *hit = findBytes(base + from, base + text.size(), needle);
-            if (!hit)
-                break;
-            const qsizetype at = hit - base;
-            qsizetype start = at;
-            while (start > 0 && base[start - 1] != '\n' && isBlankByte(base[start - 1]))
-                --start;
-            qsizetype next = at + 1;
-            if (start == 0 || base[start - 1] == '\n') {
-                const QByteArrayView l = text.line(start, next);
-                qsizetype tab = 0;
-                if (TagsText::nameOf(l, tab) == QByteArrayView(key))
-                    addEntry(entries, name, l, tab, tagsDir);
-            }
-            from = next;
+    const QByteArray needle = key + '\t';
+    const char *base = bytes.data();
+    qsizetype from = 0;
+    while (from < text.size()) {
+        const char *hit = findBytes(base + from, base + text.size(), needle);
+        if (!hit)
+            break;
+        const qsizetype at = hit - base;
+        qsizetype start = at;
+        while (start > 0 && base[start - 1] != '\n' && isBlankByte(base[start - 1]))
+            --start;
+        qsizetype next = at + 1;
+        if (start == 0 || base[start - 1] == '\n') {
+            const QByteArrayView l = text.line(start, next);
+            qsizetype tab = 0;
+            if (TagsText::nameOf(l, tab) == QByteArrayView(key))
+                addEntry(entries, name, l, tab, tagsDir);
         }
-        return;
+        from = next;
     }
-    const bool fold = order == SortOrder::FoldCase;
-    qsizetype pos = text.lowerBound(key, fold);
+}
+
+// The entries of the name among whole lines of a sorted file; false once a line sorts after the name.
+bool collectSorted(TagEntries &entries, const QString &name, const QByteArray &key, QByteArrayView bytes, bool fold,
+                   const QString &tagsDir)
+{
+    const TagsText text(bytes);
+    qsizetype pos = 0;
     while (pos < text.size()) {
         qsizetype next = 0;
         const QByteArrayView l = text.line(pos, next);
@@ -235,9 +322,30 @@ void collect(TagEntries &entries, const QString &name, QByteArrayView bytes, con
         if (tab < 0)
             continue;
         if (compareNames(key, field, fold) < 0)
-            break; // the rest sorts after the name
+            return false; // the rest sorts after the name
         if (field == QByteArrayView(key))
             addEntry(entries, name, l, tab, tagsDir);
+    }
+    return true;
+}
+
+void collect(TagEntries &entries, const QString &name, TagsReader &reader, const QString &tagsDir)
+{
+    const QByteArray key = name.toUtf8();
+    if (key.isEmpty())
+        return;
+    qint64 next = 0;
+    // The pseudo-tags stand at the top.
+    const SortOrder order = TagsText(reader.lines(0, next)).sortOrder();
+    if (order == SortOrder::Unsorted) {
+        for (qint64 pos = 0; pos < reader.size(); pos = next)
+            collectUnsorted(entries, name, key, reader.lines(pos, next), tagsDir);
+        return;
+    }
+    const bool fold = order == SortOrder::FoldCase;
+    for (qint64 pos = reader.lowerBound(key, fold); pos < reader.size(); pos = next) {
+        if (!collectSorted(entries, name, key, reader.lines(pos, next), fold, tagsDir))
+            return;
     }
 }
 
@@ -250,20 +358,14 @@ bool readTagsFile(TagEntries &entries, const QString &name, const QString &tagsP
     if (!info.isFile())
         return false;
     QFile file(tagsPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     const QString tagsDir = info.absolutePath();
     const qint64 size = file.size();
     if (size <= 0)
         return true;
-    // Mapped: a sorted file is searched by halving and touches few of its pages.
-    if (const uchar *mapped = file.map(0, size)) {
-        collect(entries, name, QByteArrayView(reinterpret_cast<const char *>(mapped), size), tagsDir);
-        file.unmap(const_cast<uchar *>(mapped));
-    } else {
-        const QByteArray bytes = file.readAll();
-        collect(entries, name, bytes, tagsDir);
-    }
+    TagsReader reader(file, size);
+    collect(entries, name, reader, tagsDir);
     return true;
 }
 

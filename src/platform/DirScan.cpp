@@ -22,10 +22,14 @@ DirScan::Kind kindOf(mode_t mode)
 
 bool DirScan::list(const QString &dir, std::vector<Entry> &entries, Id &id, QString &errorText, int *dirFd)
 {
+    return list(QFile::encodeName(dir), entries, id, errorText, dirFd);
+}
+
+bool DirScan::list(const QByteArray &path, std::vector<Entry> &entries, Id &id, QString &errorText, int *dirFd)
+{
     if (dirFd)
         *dirFd = -1;
     entries.clear();
-    const QByteArray path = QFile::encodeName(dir);
     DIR *d = ::opendir(path.constData());
     if (!d) {
         errorText = QString::fromLocal8Bit(std::strerror(errno));
@@ -56,7 +60,8 @@ bool DirScan::list(const QString &dir, std::vector<Entry> &entries, Id &id, QStr
             break;
         default: kind = Kind::Other; break;
         }
-        entries.push_back({QFile::decodeName(name), kind});
+        const QByteArray raw(name);
+        entries.push_back({QFile::decodeName(raw), raw, kind});
     }
     const int readError = errno;
     if (dirFd && readError == 0)
@@ -73,4 +78,23 @@ void DirScan::closeDir(int dirFd)
 {
     if (dirFd >= 0)
         ::close(dirFd);
+}
+
+DirScan::OpenablePath::OpenablePath(int dirFd, const QString &name, const QByteArray &raw)
+{
+    if (QFile::encodeName(name) == raw) {
+        m_path = name;
+        m_dirFd = dirFd;
+        return;
+    }
+    // A handle that only names the file: it opens nothing, so a FIFO does not block here either.
+    m_handle = ::openat(dirFd >= 0 ? dirFd : AT_FDCWD, raw.constData(), O_PATH | O_CLOEXEC);
+    if (m_handle >= 0)
+        m_path = QStringLiteral("/proc/self/fd/%1").arg(m_handle);
+}
+
+DirScan::OpenablePath::~OpenablePath()
+{
+    if (m_handle >= 0)
+        ::close(m_handle);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,7 +19,10 @@ public:
     };
     struct Entry
     {
+        // For showing and matching: bytes that are not UTF-8 read as U+FFFD.
         QString name;
+        // The name's own bytes, which open it whatever they are.
+        QByteArray raw;
         Kind kind;
     };
     // What makes a folder the same folder whatever path reaches it.
@@ -34,5 +38,28 @@ public:
     // by name (ReadOnlyFile::open); the caller closes it with closeDir.
     static bool list(const QString &dir, std::vector<Entry> &entries, Id &id, QString &errorText,
                      int *dirFd = nullptr);
+    // The same for a path given as its bytes.
+    static bool list(const QByteArray &dir, std::vector<Entry> &entries, Id &id, QString &errorText,
+                     int *dirFd = nullptr);
     static void closeDir(int dirFd);
+
+    // A path that opens the entry raw of the open folder dirFd, for openers that take a QString: the name
+    // itself when a QString gives its bytes back, else a path through the process's own open files (names
+    // that are not UTF-8). Valid while the object lives; empty when the entry cannot be reached.
+    class OpenablePath
+    {
+    public:
+        OpenablePath(int dirFd, const QString &name, const QByteArray &raw);
+        ~OpenablePath();
+        OpenablePath(const OpenablePath &) = delete;
+        OpenablePath &operator=(const OpenablePath &) = delete;
+        const QString &path() const { return m_path; }
+        // The folder to open path in: dirFd for a plain name, -1 for a path of its own.
+        int dirFd() const { return m_dirFd; }
+
+    private:
+        QString m_path;
+        int m_dirFd = -1;
+        int m_handle = -1;
+    };
 };

@@ -1,6 +1,11 @@
 #include "InPlaceFile.h"
 
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +45,44 @@ bool readAt(int fd, char *p, qint64 n, int &error)
 {
     return allOf([&](qint64 done, size_t count, qint64 at) { return ::pread(fd, p + done, count, at); }, n, 0, error);
 }
+
+void (*g_writeHook)() = nullptr;
+
+// A name the file system takes: one of at most 255 bytes.
+QString fittingName(const QString &name, const QString &suffix)
+{
+    if (QFile::encodeName(name + suffix).size() <= 250)
+        return name + suffix;
+    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex();
+    return QString::fromLatin1(hash.left(16)) + suffix;
+}
+
+// Flushes a folder, so that a name made in it is on disk.
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 } // namespace
+
+QString InPlaceFile::backupSuffix()
+{
+    return QStringLiteral(".save-backup");
+}
+
+QString InPlaceFile::backupFolder()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return cache.isEmpty() ? QString() : cache + QStringLiteral("/TessolinEditor/save-backups");
+}
+
+void InPlaceFile::setWriteHook(void (*hook)())
+{
+    g_writeHook = hook;
+}
 
 bool InPlaceFile::writeAll(int fd, const char *data, qint64 n, int &error)
 {
@@ -85,7 +127,70 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
         close();
         return false;
     }
+    if (!makeBackup(path)) {
+        if (newSize > m_oldSize)
+            ::ftruncate(m_fd, m_oldSize);
+        close();
+        return false;
+    }
     return true;
+}
+
+bool InPlaceFile::makeBackup(const QString &path)
+{
+    const QFileInfo info(path);
+    int error = 0;
+    if (writeBackup(info.absolutePath(), fittingName(info.fileName(), backupSuffix()), error))
+        return true;
+    // The whole path in the name, so that the copy tells which file it belongs to.
+    QString escaped = info.absoluteFilePath();
+    escaped.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('/'), QLatin1String("%2F"));
+    const QString folder = backupFolder();
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        if (writeBackup(folder, fittingName(escaped, backupSuffix()), error))
+            return true;
+    }
+    m_error = QCoreApplication::translate("InPlaceFile", "No copy of the old content could be written first: %1")
+                  .arg(qt_error_string(error));
+    return false;
+}
+
+bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &error)
+{
+    // A copy left by an earlier crash stays: it may be the only good one.
+    for (int n = 1; n <= 100; ++n) {
+        const QString candidate = folder + QLatin1Char('/') + (n == 1 ? name : name + QLatin1Char('-') + QString::number(n));
+        const QByteArray encoded = QFile::encodeName(candidate);
+        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            error = errno;
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        bool written = writeAll(fd, m_old.constData(), m_old.size(), error);
+        if (written && ::fsync(fd) != 0) {
+            error = errno;
+            written = false;
+        }
+        ::close(fd);
+        if (!written) {
+            ::unlink(encoded.constData());
+            return false;
+        }
+        syncFolder(folder);
+        m_backup = candidate;
+        return true;
+    }
+    return false;
+}
+
+void InPlaceFile::removeBackup()
+{
+    if (!m_backup.isEmpty())
+        ::unlink(QFile::encodeName(m_backup).constData());
+    m_backup.clear();
 }
 
 bool InPlaceFile::reserve(qint64 newSize)
@@ -119,6 +224,8 @@ bool InPlaceFile::write(const char *data, qint64 n)
     if (!writeAt(m_fd, data, n, m_written, error))
         return fail(error);
     m_written += n;
+    if (g_writeHook)
+        g_writeHook();
     return true;
 }
 
@@ -128,6 +235,8 @@ bool InPlaceFile::commit()
         return false;
     if (::ftruncate(m_fd, m_written) != 0 || ::fdatasync(m_fd) != 0)
         return fail(errno);
+    // The new content is on disk: the copy of the old one is no longer needed.
+    removeBackup();
     m_old.clear();
     close();
     return true;
@@ -147,10 +256,16 @@ void InPlaceFile::rollback()
         return;
     // Within the old size every block is still the file's: the old bytes need no new room.
     int error = 0;
-    if (m_written > 0)
-        writeAt(m_fd, m_old.constData(), m_oldSize, 0, error);
-    ::ftruncate(m_fd, m_oldSize);
-    ::fdatasync(m_fd);
+    bool restored = m_written == 0 || writeAt(m_fd, m_old.constData(), m_oldSize, 0, error);
+    restored = ::ftruncate(m_fd, m_oldSize) == 0 && restored;
+    restored = ::fdatasync(m_fd) == 0 && restored;
+    if (restored) {
+        removeBackup();
+    } else if (!m_backup.isEmpty()) {
+        m_error += QLatin1Char('\n')
+            + QCoreApplication::translate("InPlaceFile", "The old content is kept in %1").arg(m_backup);
+        m_backup.clear();
+    }
     m_old.clear();
     close();
 }

@@ -6,7 +6,10 @@
 
 // Rewrites an existing file in place (when it cannot be replaced by a new one) without ever
 // leaving it cut short or half new: the room for the new size is taken before the first byte
-// changes, the old bytes are kept, and a failed write puts them back.
+// changes, the old bytes are kept, and a failed write puts them back. Before the first byte
+// changes, a copy of the old bytes is written and flushed to disk beside the file (or, when
+// its folder takes no new file, in the user's cache folder), so that a crash on the way
+// leaves it; it goes once the new content is on disk.
 class InPlaceFile
 {
 public:
@@ -28,6 +31,15 @@ public:
 
     // The system's text for the first failure.
     QString errorString() const { return m_error; }
+    // The copy of the old content while the file is rewritten; empty before and after.
+    QString backupPath() const { return m_backup; }
+
+    // Added to the file's name to name the copy of its old content.
+    static QString backupSuffix();
+    // Where the copies go when the file's own folder takes none.
+    static QString backupFolder();
+    // Tests only: called after each piece of the new content is written.
+    static void setWriteHook(void (*hook)());
 
     // Writes all n bytes at fd's position, going on after short writes; false with the system's error.
     static bool writeAll(int fd, const char *data, qint64 n, int &error);
@@ -35,6 +47,9 @@ public:
 private:
     bool fail(int error);
     bool reserve(qint64 newSize);
+    bool makeBackup(const QString &path);
+    bool writeBackup(const QString &folder, const QString &name, int &error);
+    void removeBackup();
     void close();
 
     int m_fd = -1;
@@ -42,4 +57,5 @@ private:
     qint64 m_written = 0;
     QByteArray m_old;
     QString m_error;
+    QString m_backup;
 };

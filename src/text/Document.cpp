@@ -470,6 +470,8 @@ bool Document::load(const QString &path, const QByteArray &codecName)
         Prompter::warning(cannotRead.arg(path, tr("It is not a regular file")));
         return false;
     }
+    // Taken before the first read: a change made while the file is read counts as a change.
+    const FileIdentity openedVersion = FileIdentity::ofOpen(file.handle());
     const qint64 fileSize = file.size();
     qint64 skip = bomLength;
     if (chosen) {
@@ -528,6 +530,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     Q_EMIT fileLoading(100);
     setFullPath(path);
     m_lastModified = file.fileTime(QFileDevice::FileModificationTime);
+    m_diskVersion = openedVersion;
     // Remembered for the save, which asks before it writes these.
     m_undecodable = invalid;
     m_keptReplacementChars = invalid > 0 ? std::max<qint64>(countReplacementChars() - invalid, 0) : 0;
@@ -742,8 +745,19 @@ void Document::setFullPath(const QString &path)
         return;
     }
     const QFileInfo info(path);
-    m_fullPath = info.absoluteFilePath();
+    const QString full = info.absoluteFilePath();
+    if (full != m_fullPath)
+        m_diskVersion = FileIdentity::of(full);
+    m_fullPath = full;
     m_fileName = info.fileName();
+}
+
+bool Document::changedOnDisk() const
+{
+    if (m_fullPath.isEmpty())
+        return false;
+    const FileIdentity now = FileIdentity::of(m_fullPath);
+    return now.exists() && !now.sameVersion(m_diskVersion);
 }
 
 // ---------------------------------------------------------------------------------------

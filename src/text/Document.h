@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Buffer.h"
+#include "FileIdentity.h"
 #include "NewLineCode.h"
 #include "TextCodec.h"
 
@@ -41,6 +42,7 @@ public:
     bool load(const QString &path, const QByteArray &codecName = QByteArray());
     // Writes the text in the document's encoding, replacing the file atomically. False,
     // with the reason shown, when the text is not saved; the document then stays modified.
+    // When the file changed on disk since it was last loaded or saved, asks first.
     bool save();
 
     NewLineCode newLineCode() const { return m_newLineCode; }
@@ -52,11 +54,15 @@ public:
     // False, with a message and the codec unchanged, when the toolkit has no such codec.
     bool setCodec(const QByteArray &name);
 
+    // A path other than the current one takes the file found there now as the one last seen.
     void setFullPath(const QString &path);
     QString fullPath() const { return m_fullPath; }
     void setFileName(const QString &name) { m_fileName = name; }
     QString fileName() const { return m_fileName; }
     QDateTime lastModified() const { return m_lastModified; }
+    // Another program wrote, replaced or created the file since it was last loaded or saved
+    // (any other size, time or inode); false when there is no file at the path now.
+    bool changedOnDisk() const;
 
     void addView(DocumentView *view);
     void removeView(DocumentView *view);
@@ -118,6 +124,8 @@ private:
     QString m_fullPath;
     QString m_fileName;
     QDateTime m_lastModified;
+    // The file as last loaded, saved or found at a new path.
+    FileIdentity m_diskVersion;
     // From the last load: byte sequences read as U+FFFD, the U+FFFD the file held as such, and
     // characters the codec writes back with other bytes.
     qint64 m_undecodable = 0;

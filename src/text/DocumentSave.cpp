@@ -56,11 +56,20 @@ bool Document::save()
         Prompter::warning(cannotWrite.arg(m_fullPath, tr("It is not a regular file")));
         return false;
     }
+    // Another program's changes are not written over unasked, whatever time the file now says.
+    if (identity.exists() && !identity.sameVersion(m_diskVersion)) {
+        const QString text = tr("%1\nhas been changed on disk since it was opened or saved.\n"
+                                "Do you want to overwrite it?")
+                                 .arg(m_fullPath);
+        if (Prompter::warning(text, Prompter::Overwrite | Prompter::Cancel, Prompter::Cancel) != Prompter::Overwrite)
+            return false;
+    }
     if (!askLossyCodes())
         return false;
 
     // A new file in place of the old one would split the names that share it: those are
-    // rewritten in place, as are files whose owner or group a new file could not be given.
+    // rewritten in place, as are files whose owner, group or extended attributes a new file
+    // could not be given.
     bool inPlace = identity.exists() && identity.links() > 1;
     QString errorText;
     if (!inPlace) {
@@ -80,7 +89,7 @@ bool Document::save()
                 Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
                 return false;
             }
-            if (identity.exists() && !identity.applyTo(out.handle())) {
+            if (identity.exists() && !identity.applyTo(out.handle(), target)) {
                 out.cancelWriting();
                 inPlace = true;
             } else {
@@ -123,6 +132,7 @@ bool Document::save()
     }
     m_buffer->onSaved();
     m_lastModified = QFileInfo(target).lastModified();
+    m_diskVersion = FileIdentity::of(target);
     // The file now holds what was written: nothing left to ask about.
     m_undecodable = 0;
     m_twoWayCodes = 0;

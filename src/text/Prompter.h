@@ -25,6 +25,8 @@ public:
         Cancel = 0x00400000,
         Discard = 0x00800000,
         Help = 0x01000000,
+        // Not one of the toolkit's: shown as a button of its own.
+        Overwrite = 0x10000000,
     };
     enum Icon { Information, Warning, Critical, Question };
 

@@ -506,11 +506,8 @@ void EditView::focusInEvent(QFocusEvent *e)
     updateView();
     if (!m_document || reloadRequestActive)
         return;
-    const QString path = m_document->fullPath();
-    if (path.isEmpty())
-        return;
-    const QFileInfo fi(path);
-    if (fi.exists() && fi.lastModified() > m_document->lastModified()) {
+    // Any change counts: a file put back with an older time is another text too.
+    if (m_document->changedOnDisk()) {
         // The main window's question moves the focus; those focus changes must not ask again.
         reloadRequestActive = true;
         emit reloadRequest(this);

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -347,6 +348,269 @@ private Q_SLOTS:
             engine.flushOutput();
             const QString text = QString::fromLatin1(longLine);
             QCOMPARE(got, hits(path, {{1, text}, {2, QStringLiteral("needle\r")}, {3, text}}));
+        }
+    }
+
+    // An expression that backtracks long on every line of a 104 KB file: one budget for the whole file, so it is
+    // given up after a few lines, with one line that says so; the next file is searched as usual.
+    void tooComplexFileGivenUpOnce_data()
+    {
+        QTest::addColumn<QByteArray>("codec");
+        QTest::newRow("UTF-8, searched in its bytes") << QByteArray("UTF-8");
+        QTest::newRow("UTF-16, decoded") << QByteArray("UTF-16LE");
+    }
+
+    void tooComplexFileGivenUpOnce()
+    {
+        QFETCH(QByteArray, codec);
+        QTemporaryDir dir;
+        const QString line = QString(29, QLatin1Char('a')) + QStringLiteral("X b\n");
+        const int lines = 104 * 1024 / int(line.size());
+        QByteArray bytes = encode(codec.constData(), line.repeated(lines));
+        if (codec == "UTF-16LE")
+            bytes.prepend("\xFF\xFE");
+        const QString hard = dir.filePath(QStringLiteral("a_hard.txt"));
+        writeFile(hard, bytes);
+        writeFile(dir.filePath(QStringLiteral("b_plain.txt")), "aab\n");
+        GrepEngine engine(options(false, false, true));
+        const Run run = grepHere(engine, QStringLiteral("(a|aa)+b"), QStringLiteral("*.txt"), dir.path());
+        QCOMPARE(run.count, 1);
+        QCOMPARE(run.text.count(QStringLiteral("too complex")), 1);
+        const QRegularExpression note(QStringLiteral("^\\* (.*): the expression is too complex for this file: "
+                                                     "not searched from line (\\d+) on$"),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch m = note.match(run.text);
+        QVERIFY2(m.hasMatch(), qPrintable(run.text));
+        QCOMPARE(m.captured(1), hard);
+        // Given up early, not after a long time on every line.
+        QVERIFY2(m.captured(2).toInt() < lines / 10, qPrintable(m.captured(2)));
+        QVERIFY(run.text.endsWith(hits(dir.filePath(QStringLiteral("b_plain.txt")), {{1, QStringLiteral("aab\n")}})));
+    }
+
+    // A sparse file of 64 MiB, one line of it: what the engine holds stays a few MiB. A literal is looked for in
+    // pieces of the line and a hit shown without its text; an expression passes the line over with a note.
+    void sparseFileHeldInPieces_data()
+    {
+        QTest::addColumn<bool>("regExp");
+        QTest::newRow("literal") << false;
+        QTest::newRow("expression") << true;
+    }
+
+    void sparseFileHeldInPieces()
+    {
+        QFETCH(bool, regExp);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sparse.txt"));
+        const qint64 size = qint64(64) << 20;
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(QByteArray(64 * 1024, 'x')) > 0);
+            QVERIFY(f.resize(size));
+            QVERIFY(f.seek(size));
+            QVERIFY(f.write("needle\nneedle again\n") > 0);
+        }
+        GrepEngine engine(options(false, false, regExp));
+        const Run run = grepHere(engine, regExp ? QStringLiteral("need+le") : QStringLiteral("needle"),
+                                 QStringLiteral("*.txt"), dir.path());
+        QString expected = OutputLine::heading(path);
+        if (regExp) {
+            expected.prepend(QStringLiteral("* %1: line 1 is longer than 4 MiB: not searched with the expression\n")
+                                 .arg(path));
+        } else {
+            expected += OutputLine::hitPrefix(1) + GrepEngine::longLineText();
+        }
+        expected += OutputLine::hitPrefix(2) + QStringLiteral("needle again\n");
+        QCOMPARE(run.text, expected);
+        QCOMPARE(run.count, regExp ? 1 : 2);
+        QVERIFY2(engine.peakHeld() < (qint64(24) << 20), qPrintable(QString::number(engine.peakHeld())));
+    }
+
+    // Lines longer than the limit, made tiny, in every encoding and in pieces of every size: each hit of a
+    // loaded document's search is found on its line, shown whole or, on a long line, as the long-line text; an
+    // expression may pass a long line over with a note instead.
+    void longLinesAgainstLoadedDocuments()
+    {
+        QRandomGenerator rng(20250301);
+        const QStringList words = {QStringLiteral("foo"), QStringLiteral("Foo"), QStringLiteral("foobar"),
+                                   QStringLiteral("_foo"), QStringLiteral("日本"), QStringLiteral("x"),
+                                   QStringLiteral("テスト"), QStringLiteral("bar"), QStringLiteral("1234")};
+        const QStringList seps = {QStringLiteral(" "), QStringLiteral(""), QStringLiteral("."),
+                                  QStringLiteral("あ")};
+        const QStringList breaks = {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")};
+        const char *codecs[] = {"UTF-8", "Shift_JIS", "EUC-JP", "UTF-16LE", "UTF-8"};
+        const struct
+        {
+            QString text;
+            bool regExp;
+        } patterns[] = {{QStringLiteral("foo"), false},
+                        {QStringLiteral("日本"), false},
+                        {QStringLiteral("foobar"), false},
+                        {QStringLiteral("fo+b"), true},
+                        {QStringLiteral("テ.ト"), true}};
+        QTemporaryDir dir;
+        for (int round = 0; round < 150; ++round) {
+            const int c = rng.bounded(int(std::size(codecs)));
+            const QString lineBreak = breaks[rng.bounded(3)];
+            QStringList lines;
+            // Beyond the first read of 4 KiB, which takes smaller files whole.
+            for (int l = rng.bounded(60, 160); l > 0; --l) {
+                QString line;
+                for (int w = rng.bounded(0, 40); w > 0; --w)
+                    line += words[rng.bounded(words.size())] + seps[rng.bounded(seps.size())];
+                lines << line;
+            }
+            const QString text = lines.join(lineBreak) + (rng.bounded(2) ? lineBreak : QString());
+            QByteArray bytes = encode(codecs[c], text);
+            if (c == 3)
+                bytes.prepend("\xFF\xFE");
+            const QString path = dir.filePath(QStringLiteral("l%1.txt").arg(round));
+            writeFile(path, bytes);
+
+            const auto &p = patterns[rng.bounded(int(std::size(patterns)))];
+            const bool wholeWord = rng.bounded(3) == 0;
+            const unsigned flags = (wholeWord ? unsigned(SearchFlag::WholeWordOnly) : 0u)
+                | (p.regExp ? unsigned(SearchFlag::RegExp) : 0u);
+            Document doc;
+            QVERIFY(doc.load(path));
+            Buffer &b = *doc.buffer();
+            TextSearch search;
+            QVERIFY(search.setup(p.text, flags, p.regExp ? SearchAlgorithm::RegExp : SearchAlgorithm::Tessolin));
+            QList<int> expectedLines;
+            for (int from = 0;;) {
+                const int h = search.findForward(b, from);
+                if (h < 0)
+                    break;
+                const int l = b.positionToLine(h);
+                expectedLines << l;
+                const int next = int(b.lineStartPosition(l + 1));
+                if (next <= h || next >= b.size())
+                    break;
+                from = next;
+            }
+
+            const qint64 limit = rng.bounded(16, 80);
+            GrepEngine engine(options(false, wholeWord, p.regExp));
+            engine.setLongLine(limit);
+            engine.setChunkSize(rng.bounded(1, 64));
+            QVERIFY(engine.setPattern(p.text));
+            QString got;
+            connect(&engine, &GrepEngine::doOutput, this, [&got](const QString &t) { got += t; });
+            const int count = engine.grepFile(path);
+            engine.flushOutput();
+            const QString what = QStringLiteral("round %1, %2, pattern %3, word %4, limit %5\n%6")
+                                     .arg(round)
+                                     .arg(QLatin1String(codecs[c]), p.text)
+                                     .arg(wholeWord)
+                                     .arg(limit)
+                                     .arg(got);
+            // Long enough to be held in pieces: more bytes than the limit, with its break.
+            auto mayBeLong = [&](int l) { return encode(codecs[c], getLineText(b, l)).size() > limit; };
+            const QString notePrefix = QStringLiteral("* %1: line ").arg(path);
+            QList<int> hitLines;
+            QList<int> passedLines;
+            const QStringList outLines = got.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+            for (int i = 0; i < outLines.size(); ++i) {
+                const QString &o = outLines[i];
+                if (o.isEmpty() || o == QStringLiteral("\"%1\":").arg(path))
+                    continue;
+                if (o.startsWith(notePrefix)) {
+                    const int l = o.mid(notePrefix.size()).section(QLatin1Char(' '), 0, 0).toInt() - 1;
+                    QVERIFY2(p.regExp && mayBeLong(l), qPrintable(what));
+                    passedLines << l;
+                    continue;
+                }
+                const int l = OutputLine::hitNumber(o) - 1;
+                QVERIFY2(l >= 0, qPrintable(what));
+                hitLines << l;
+                const QString shown = o.mid(o.indexOf(QLatin1Char(':')) + 1);
+                if (shown + QLatin1Char('\n') == GrepEngine::longLineText()) {
+                    QVERIFY2(!p.regExp && mayBeLong(l), qPrintable(what));
+                } else {
+                    QString line = getLineText(b, l);
+                    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                        line.chop(1);
+                    QVERIFY2(shown == line, qPrintable(what));
+                }
+            }
+            QCOMPARE(count, int(hitLines.size()));
+            // Every hit of the document is shown or its line passed over, in order, and nothing else.
+            QList<int> shownOrPassed = hitLines + passedLines;
+            std::sort(shownOrPassed.begin(), shownOrPassed.end());
+            for (int l : std::as_const(passedLines)) {
+                if (!expectedLines.contains(l))
+                    shownOrPassed.removeOne(l);
+            }
+            QVERIFY2(shownOrPassed == expectedLines, qPrintable(what));
+        }
+    }
+
+    // Names are shown one line each: bytes that are not UTF-8 and control characters escaped.
+    void shownNames_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << QByteArray("a b-c.txt") << QStringLiteral("a b-c.txt");
+        QTest::newRow("UTF-8") << QByteArray("日本 ü 😀.txt") << QStringLiteral("日本 ü 😀.txt");
+        QTest::newRow("not UTF-8") << QByteArray("caf\xE9\xFF.txt") << QStringLiteral("caf\\xe9\\xff.txt");
+        QTest::newRow("overlong, surrogate, beyond") << QByteArray("\xC0\xAF\xED\xA0\x80\xF4\x90\x80\x80")
+                                                     << QStringLiteral("\\xc0\\xaf\\xed\\xa0\\x80\\xf4\\x90\\x80\\x80");
+        QTest::newRow("cut short") << QByteArray("a\xE6\x97") << QStringLiteral("a\\xe6\\x97");
+        QTest::newRow("breaks") << QByteArray("a\nb\rc\td") << QStringLiteral("a\\nb\\rc\\td");
+        QTest::newRow("controls") << QByteArray("\x1B[1m\x7F\xC2\x85") << QStringLiteral("\\x1b[1m\\x7f\\x85");
+        QTest::newRow("line and paragraph separators") << QByteArray("a\xE2\x80\xA8" "b\xE2\x80\xA9")
+                                                       << QStringLiteral("a\\u2028b\\u2029");
+    }
+
+    void shownNames()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        QCOMPARE(GrepEngine::shownName(raw), shown);
+    }
+
+    // Names that are not UTF-8 are read and listed, in folders of such names too.
+    void namesThatAreNotUtf8()
+    {
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path());
+        const QByteArray folder = base + "/dir\xE9";
+        QCOMPARE(::mkdir(folder.constData(), 0700), 0);
+        for (const QByteArray &name : {base + "/bad\xFF\xFEname.txt", folder + "/inner.txt"}) {
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "needle\n", 7), ssize_t(7));
+            ::close(fd);
+        }
+        GrepEngine engine(options());
+        const Run run = grepHere(engine, QStringLiteral("needle"), QStringLiteral("*.txt"), dir.path());
+        QCOMPARE(run.text, hits(dir.path() + QStringLiteral("/bad\\xff\\xfename.txt"), {{1, QStringLiteral("needle\n")}})
+                               + hits(dir.path() + QStringLiteral("/dir\\xe9/inner.txt"), {{1, QStringLiteral("needle\n")}}));
+        QCOMPARE(run.count, 2);
+    }
+
+    // A name that holds line breaks cannot make a heading of its own: every line of the output that names a file
+    // names the one file, escaped.
+    void namesWithLineBreaksForgeNothing()
+    {
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/a\n\"evil.txt\":\n     1:b\r     7:c\xE2\x80\xA8" "d.txt";
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "x\nneedle\n", 9), ssize_t(9));
+        ::close(fd);
+        GrepEngine engine(options());
+        const Run run = grepHere(engine, QStringLiteral("needle"), QStringLiteral("*.txt"), dir.path());
+        const QString shown = dir.path() + QStringLiteral("/a\\n\"evil.txt\":\\n     1:b\\r     7:c\\u2028d.txt");
+        QCOMPARE(run.text, hits(shown, {{2, QStringLiteral("needle\n")}}));
+        const QStringList lines = run.text.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i) {
+            const OutputLine o = OutputLine::parse([&lines](int k) { return lines[k]; }, i, false);
+            if (o.kind == OutputLine::Kind::None)
+                continue;
+            QCOMPARE(int(o.kind), int(OutputLine::Kind::File));
+            QCOMPARE(o.file, shown);
+            QVERIFY(o.line == -1 || o.line == 2);
         }
     }
 

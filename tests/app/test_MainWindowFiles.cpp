@@ -38,6 +38,7 @@ private slots:
     void openUnreadableDeletesView();
     void untitledEmptyViewsClose();
     void saveWritesAndClearsMark();
+    void saveAsksWhenChangedOnDisk();
     void saveUntitledAsksForName_data();
     void saveUntitledAsksForName();
     void proposedName_data();
@@ -260,6 +261,41 @@ void TestMainWindowFiles::saveWritesAndClearsMark()
     QVERIFY(prompter.texts().isEmpty());
 }
 
+// Ctrl+S on a file another program rewrote meanwhile (and gave back an older time) asks first; Cancel is the
+// default and leaves that program's text on disk and the edit in the tab.
+void TestMainWindowFiles::saveAsksWhenChangedOnDisk()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "line\n");
+    MainWindow &w = f.makeShown({a});
+    EditView *view = f.view(0);
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("new "));
+    f.write(QStringLiteral("a.txt"), "THEM\n");
+    QFile file(a);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    file.close();
+
+    const QString question = QStringLiteral("%1\nhas been changed on disk since it was opened or saved.\n"
+                                            "Do you want to overwrite it?")
+                                 .arg(a);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.takeTexts(), QStringList{question});
+    QCOMPARE(Fixture::read(a), QByteArray("THEM\n"));
+    QVERIFY(view->isModified());
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.txt *")});
+
+    prompter.answer(Prompter::Overwrite);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.takeTexts(), QStringList{question});
+    QCOMPARE(Fixture::read(a), QByteArray("new line\n"));
+    QVERIFY(!view->isModified());
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.txt")});
+    Q_UNUSED(w);
+}
+
 void TestMainWindowFiles::saveUntitledAsksForName_data()
 {
     QTest::addColumn<bool>("cancel");
@@ -362,13 +398,18 @@ void TestMainWindowFiles::saveAllWritesEveryFileWithoutAsking()
     w.on_action_New_triggered();
     f.view(2)->insertTextAt(0, QStringLiteral("untitled"));
     f.view(1)->insertTextAt(0, QStringLiteral("more "));
-    // a.txt is unchanged in its view but changed on disk: Save All writes it all the same.
+    // a.txt is unchanged in its view but changed on disk: Save All writes it all the same, once the user said to
+    // overwrite the other program's change.
     f.write(QStringLiteral("a.txt"), "changed behind the editor\n");
+    prompter.answer(Prompter::Overwrite);
     w.form().action(QStringLiteral("action_SaveAll"))->trigger();
     QCOMPARE(Fixture::read(a), QByteArray("a\n"));
     QCOMPARE(Fixture::read(b), QByteArray("more b\n"));
     QVERIFY(f.view(2)->isModified());
-    QVERIFY(prompter.texts().isEmpty());
+    QCOMPARE(prompter.texts(),
+             QStringList{QStringLiteral("%1\nhas been changed on disk since it was opened or saved.\n"
+                                        "Do you want to overwrite it?")
+                             .arg(a)});
 }
 
 void TestMainWindowFiles::reloadAsksWhenModified_data()

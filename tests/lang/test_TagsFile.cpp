@@ -7,7 +7,12 @@
 
 #include "AncestorTags.h"
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Buffer.h"
 #include "TagsFile.h"
@@ -69,6 +74,8 @@ private Q_SLOTS:
     void sortOrders();
     void largeSortedFile();
     void fifoIsRefused();
+    void rewrittenWhileRead_data();
+    void rewrittenWhileRead();
     void addresses_data();
     void addresses();
 };
@@ -283,6 +290,73 @@ void TestTagsFile::fifoIsRefused()
     QVERIFY(!readTagsFile(entries, QStringLiteral("x"), tags));
     QVERIFY(!readTagsFile(entries, QStringLiteral("x"), tmp.path()));
     QVERIFY(!readTagsFile(entries, QStringLiteral("x"), tmp.path() + QStringLiteral("/none")));
+}
+
+void TestTagsFile::rewrittenWhileRead_data()
+{
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("unsorted, read whole") << false;
+    QTest::newRow("sorted, searched by halving") << true;
+}
+
+// ctags rewrites "tags" in place, cut to nothing and written again, while a tag jump may be reading it: the
+// lookup finds the entry or nothing, and never takes the program down.
+void TestTagsFile::rewrittenWhileRead()
+{
+    QFETCH(bool, sorted);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString tags = tmp.path() + QStringLiteral("/tags");
+    QByteArray bytes = sorted ? QByteArray("!_TAG_FILE_SORTED\t1\t/x/\n") : QByteArray();
+    const int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray name = "name" + QByteArray::number(i).rightJustified(6, '0');
+        bytes += name + "\tsrc/f.c\t/^int " + name + ";$/;\"\tv\n";
+    }
+    writeFile(tags, bytes);
+    const QString last = QStringLiteral("name%1").arg(n - 1, 6, 10, QLatin1Char('0'));
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> rewrites{0};
+    std::thread writer([&] {
+        const int fd = ::open(QFile::encodeName(tags).constData(), O_WRONLY | O_CLOEXEC);
+        while (fd >= 0 && !stop.load()) {
+            if (::ftruncate(fd, 0) != 0)
+                break;
+            for (qsizetype at = 0; at < bytes.size() && !stop.load(); at += 65536) {
+                if (::pwrite(fd, bytes.constData() + at, size_t(std::min<qsizetype>(65536, bytes.size() - at)), at) < 0)
+                    break;
+            }
+            rewrites.fetch_add(1);
+        }
+        if (fd >= 0)
+            ::close(fd);
+    });
+    struct Join
+    {
+        std::atomic<bool> &stop;
+        std::thread &writer;
+        ~Join()
+        {
+            stop.store(true);
+            writer.join();
+        }
+    } join{stop, writer};
+
+    int reads = 0;
+    int found = 0;
+    for (; reads < 300 || rewrites.load() < 20; ++reads) {
+        const TagEntries entries = lookup(tags, last);
+        QVERIFY(entries.size() <= 1);
+        for (const TagEntry &e : entries) {
+            QCOMPARE(e.file, tmp.path() + QStringLiteral("/src/f.c"));
+            QVERIFY(e.address.startsWith(QStringLiteral("/^int name")));
+            ++found;
+        }
+    }
+    stop.store(true);
+    QVERIFY(rewrites.load() >= 20);
+    qInfo("%d lookups during %d rewrites found the entry %d times", reads, rewrites.load(), found);
 }
 
 void TestTagsFile::addresses_data()

@@ -11,9 +11,11 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "Document.h"
+#include "InPlaceFile.h"
 #include "IsolatedChild.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
@@ -62,6 +64,14 @@ QStringList saveBigger(const QString &path)
     return report;
 }
 
+// Sets the modification time of path to that of the stat st, moved by seconds.
+bool setModified(const QString &path, const struct stat &st, int seconds)
+{
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec += seconds;
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
 void checkRefusedAndIntact(const QStringList &report, const QString &reason)
 {
     QVERIFY2(report.size() >= 4, qPrintable(report.join(QLatin1Char('|'))));
@@ -85,6 +95,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // Copies of old content made while saving go here, never into the user's own cache.
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
         // As the program does: a write past the file size limit fails instead of ending it.
         std::signal(SIGXFSZ, SIG_IGN);
     }
@@ -158,6 +170,82 @@ private Q_SLOTS:
             QCOMPARE(readFile(file + ".link"), oldText());
     }
 
+    // A crash between the writes of an in-place save leaves the file neither old nor new, and a
+    // copy of the old content that was on disk before the first write: beside the file, or in
+    // the cache folder when the file's folder takes no new file. A later save keeps that copy
+    // and leaves none of its own.
+    void crashInPlaceLeavesCopy_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("hard-linked: the copy beside") << false;
+        QTest::newRow("read-only folder: the copy in the cache folder") << true;
+    }
+
+    void crashInPlaceLeavesCopy()
+    {
+        QFETCH(bool, readOnlyFolder);
+        const QString tag = readOnlyFolder ? QStringLiteral("ro") : QStringLiteral("linked");
+        const QString folder = path(QStringLiteral("crash-") + tag);
+        const QString file = folder + QStringLiteral("/f.txt");
+        const QString cache = path(QStringLiteral("cache-") + tag);
+        const QString added(3 << 20, QLatin1Char('n')); // written in more than one piece
+        const QByteArray newText = added.toLatin1() + oldText();
+        auto setup = [&] {
+            QDir().mkpath(folder);
+            writeFile(file, oldText());
+            if (readOnlyFolder) {
+                ::chmod(QFile::encodeName(folder).constData(), 0555);
+            } else {
+                ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData());
+            }
+        };
+        auto save = [&](bool crash) {
+            qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+            ScriptedPrompter prompter;
+            Document doc;
+            if (!doc.load(file))
+                return QStringList{QStringLiteral("load failed")};
+            doc.insertText(0, added);
+            if (crash)
+                InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
+            return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+        };
+        const auto crashed = IsolatedChild::run({0, QString(), true}, setup, [&] { return save(true); });
+        QVERIFY(crashed.skipped.isEmpty());
+        QCOMPARE(crashed.report.size(), 1);
+        QVERIFY2(crashed.report[0].startsWith(QStringLiteral("child ended")), qPrintable(crashed.report.join('|')));
+
+        const QByteArray onDisk = readFile(file);
+        QVERIFY(onDisk != oldText());
+        QVERIFY(onDisk != newText);
+        const QString copyFolder = readOnlyFolder ? cache + QStringLiteral("/TessolinEditor/save-backups") : folder;
+        const QString copyName = readOnlyFolder ? QString(file).replace(QLatin1Char('/'), QLatin1String("%2F")) + QStringLiteral(".save-backup")
+                                                : QStringLiteral("f.txt.save-backup");
+        const QStringList copies = QDir(copyFolder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files);
+        QCOMPARE(copies, QStringList{copyName});
+        QCOMPARE(readFile(copyFolder + QLatin1Char('/') + copyName), oldText());
+        QCOMPARE(statOf(copyFolder + QLatin1Char('/') + copyName).st_mode & 0777, mode_t(0600));
+        if (readOnlyFolder)
+            QVERIFY(QDir(folder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files).isEmpty());
+
+        // The file put back from the copy and saved again: the crash's copy stays, the save's own goes.
+        const auto again = IsolatedChild::run(
+            {0, QString(), true},
+            [&] {
+                if (readOnlyFolder)
+                    ::chmod(QFile::encodeName(folder).constData(), 0755);
+                QFile::remove(file);
+                QFile::remove(file + ".link");
+                setup();
+            },
+            [&] { return save(false); });
+        QVERIFY(again.skipped.isEmpty());
+        QCOMPARE(again.report, QStringList{QStringLiteral("saved=1")});
+        QCOMPARE(readFile(file), newText);
+        QCOMPARE(QDir(copyFolder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files), QStringList{copyName});
+        QCOMPARE(readFile(copyFolder + QLatin1Char('/') + copyName), oldText());
+    }
+
     // Names that share a file keep sharing it: the file is rewritten, not replaced.
     void hardLinksStayTogether()
     {
@@ -179,6 +267,8 @@ private Q_SLOTS:
         QVERIFY(doc.save());
         QCOMPARE(readFile(other), QByteArray("ld\n"));
         QVERIFY(prompter.texts().isEmpty());
+        // The copy of the old content went with the save.
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("linked.txt.save-backup"))));
     }
 
     // The new file gets the mode of the old one, set-id bits included.
@@ -300,6 +390,124 @@ private Q_SLOTS:
         const QStringList texts = prompter.texts();
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot read file /proc/self/mem:\n")), qPrintable(texts[0]));
+    }
+
+    // Another program changed the file after it was loaded: the save asks first, Cancel (the
+    // default) leaves that program's text, Overwrite writes; then the file is ours again.
+    void changedOnDiskAsks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("rewritten, an older time put back") << "older";
+        QTest::newRow("rewritten, the same time put back") << "same time";
+        QTest::newRow("replaced by another file of the same size and time") << "replaced";
+        QTest::newRow("grown") << "grown";
+        QTest::newRow("grown, hard-linked (rewritten in place)") << "linked";
+    }
+
+    void changedOnDiskAsks()
+    {
+        QFETCH(QString, change);
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("changed-%1.txt").arg(change).replace(' ', '-'));
+        QVERIFY(writeFile(file, "ours 1\n"));
+        if (change == QLatin1String("linked"))
+            QVERIFY(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData()) == 0);
+        Document doc;
+        QVERIFY(doc.load(file));
+        const struct stat loaded = statOf(file);
+        QVERIFY(!doc.changedOnDisk());
+
+        QByteArray theirs = "THEIRS\n"; // the same size
+        if (change == QLatin1String("older")) {
+            QVERIFY(writeFile(file, theirs));
+            QVERIFY(setModified(file, loaded, -3600));
+        } else if (change == QLatin1String("same time")) {
+            // A file system with coarse times may give the same time to both writes; the size
+            // differs then.
+            theirs = "THEIRS, longer\n";
+            QVERIFY(writeFile(file, theirs));
+            QVERIFY(setModified(file, loaded, 0));
+        } else if (change == QLatin1String("replaced")) {
+            const QString other = file + QStringLiteral(".new");
+            QVERIFY(writeFile(other, theirs));
+            QVERIFY(setModified(other, loaded, 0));
+            QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+            QCOMPARE(statOf(file).st_size, loaded.st_size);
+            QCOMPARE(statOf(file).st_mtim.tv_nsec, loaded.st_mtim.tv_nsec);
+        } else {
+            theirs = "ours 1\ntheirs 2\n";
+            QVERIFY(writeFile(file, theirs));
+        }
+        QVERIFY(doc.changedOnDisk());
+
+        doc.insertText(0, QStringLiteral("mine "));
+        QVERIFY(!doc.save());
+        QStringList texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0],
+                 QStringLiteral("%1\nhas been changed on disk since it was opened or saved.\nDo you want to overwrite it?")
+                     .arg(file));
+        QCOMPARE(readFile(file), theirs);
+        QVERIFY(doc.isModified());
+
+        prompter.answer(Prompter::Overwrite);
+        QVERIFY(doc.save());
+        QCOMPARE(prompter.takeTexts().size(), 1);
+        QCOMPARE(readFile(file), QByteArray("mine ours 1\n"));
+        QVERIFY(!doc.changedOnDisk());
+        // Its own write is no change: the next save does not ask.
+        doc.insertText(0, QStringLiteral("again "));
+        QVERIFY(doc.save());
+        QVERIFY(prompter.texts().isEmpty());
+        QCOMPARE(readFile(file), QByteArray("again mine ours 1\n"));
+    }
+
+    // A file that went away is written again without a question; a path given to a new text
+    // takes the file found there (the file dialog asked about it already).
+    void goneOrNamedFileDoesNotAsk()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("gone.txt"));
+        QVERIFY(writeFile(file, "old\n"));
+        Document doc;
+        QVERIFY(doc.load(file));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(!doc.changedOnDisk());
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
+
+        const QString chosen = path(QStringLiteral("chosen.txt"));
+        QVERIFY(writeFile(chosen, "someone else's\n"));
+        Document untitled;
+        untitled.insertText(0, QStringLiteral("text\n"));
+        untitled.setFullPath(chosen);
+        QVERIFY(untitled.save());
+        QCOMPARE(readFile(chosen), QByteArray("text\n"));
+        QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // Extended attributes stay with the file when it is replaced by the new one.
+    void extendedAttributesKept()
+    {
+        ScriptedPrompter prompter;
+        const QString file = path(QStringLiteral("tagged.txt"));
+        QVERIFY(writeFile(file, "old\n"));
+        const QByteArray name = QFile::encodeName(file);
+        const QByteArray value("from the download folder");
+        if (::setxattr(name.constData(), "user.origin", value.constData(), size_t(value.size()), 0) != 0)
+            QSKIP("this file system keeps no user attributes");
+        const ino_t inode = statOf(file).st_ino;
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QVERIFY(statOf(file).st_ino != inode); // replaced, not rewritten
+        char got[64] = {};
+        const ssize_t n = ::getxattr(name.constData(), "user.origin", got, sizeof got);
+        QCOMPARE(QByteArray(got, int(std::max<ssize_t>(n, 0))), value);
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
+        QVERIFY(prompter.texts().isEmpty());
     }
 
     // Characters with two codes read without fault and are written with the other code: the

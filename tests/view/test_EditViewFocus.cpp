@@ -17,6 +17,7 @@ class TestEditViewFocus : public QObject
 private Q_SLOTS:
     void reloadAskedOnceWhileQuestionIsOpen();
     void unchangedFileDoesNotAsk();
+    void fileWithOlderTimeAsks();
     void untitledDocumentDoesNotAsk();
     void focusOutShowsSteadyCaret();
 };
@@ -98,6 +99,20 @@ void TestEditViewFocus::unchangedFileDoesNotAsk()
     QVERIFY(QFile::remove(path));
     focusIn(f.view);
     QCOMPARE(asks.size(), 0);
+}
+
+// Any change counts, not only a newer time: a file put back with an older time holds another text too.
+void TestEditViewFocus::fileWithOlderTimeAsks()
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, "one\n");
+    Fixture f{QString()};
+    QVERIFY(f.doc->load(path));
+    QSignalSpy asks(f.view, &EditView::reloadRequest);
+    QVERIFY(!writeFile(dir, "two\n").isEmpty());
+    QVERIFY(moveFileTime(path, -3600));
+    focusIn(f.view);
+    QCOMPARE(asks.size(), 1);
 }
 
 void TestEditViewFocus::untitledDocumentDoesNotAsk()
