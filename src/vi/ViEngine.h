@@ -25,6 +25,8 @@ struct ExRange
     int current = 0;
     int last = 0; // lines of the document
     int dest = 0;
+    // The cursor's line, from which pattern addresses search: ',' moves `current`, not this. 0: `current`.
+    int cursor = 0;
 };
 
 // The command ids the parser reports through cmdFixed(). 59 and 76 are run by the main window, every other one
