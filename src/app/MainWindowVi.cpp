@@ -138,7 +138,7 @@ void MainWindow::viCmdFixed()
 {
     switch (m_viEngine->m_cmd) {
     case ViCmd::SaveAllAndClose:
-        if (refuseExCommand(QStringLiteral("ZZ"), false, true))
+        if (failClosingTestView(-1, QStringLiteral("ZZ")))
             return;
         on_action_SaveAll_triggered();
         close();
