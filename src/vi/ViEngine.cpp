@@ -22,11 +22,10 @@ bool isLineBreak(ushort key)
     return key == '\r' || key == '\n';
 }
 
-// Only the opening delimiters name a pair object; w and W name the word and the WORD at the cursor.
+// Only the opening delimiters name a text object.
 bool isTextObjectDelimiter(ushort key)
 {
-    return key == '"' || key == '\'' || key == '(' || key == '<' || key == '[' || key == '{' || key == 'w'
-           || key == 'W';
+    return key == '"' || key == '\'' || key == '(' || key == '<' || key == '[' || key == '{';
 }
 } // namespace
 

@@ -656,7 +656,6 @@ private:
     void repeatSearch(bool forward, int n);
     bool execExLineCommand(int cmd, const ExRange &range);
     void putRegister(bool after);
-    void selectWordObject(bool bigWord, bool inner);
 
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);

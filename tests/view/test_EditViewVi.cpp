@@ -148,8 +148,9 @@ void TestEditViewVi::commands_data()
     row("3dd", "a\n|b\nc\nd\ne", "3dd", "a\n|e", "b\nc\nd\n");
     row("da(", "one (t|wo) x", "da(", "one | x", "(two)");
     row("di\"", "say \"h|i\" x", "di\"", "say \"|\" x", "hi");
-    row("diw", "one t|wo three", "diw", "one | three", "two");
-    row("daw", "one t|wo three", "daw", "one |three", "two ");
+    // Only delimiters name a text object: w cancels the operator and x is a command of its own.
+    row("diw cancels", "one t|wo three", "diwx", "one t|o three", "w");
+    row("daW cancels", "one t|wo three", "daWx", "one t|o three", "w");
     row("dG", "a\n|b\nc", "dG", "a\n|", "b\nc");
     row("dgg", "a\nb|c", "dgg", "|c", "a\nb");
     row("d'a", "|a\nb\nc", "jmakd'a", "|b\nc", "a\n");
@@ -193,7 +194,7 @@ void TestEditViewVi::commands_data()
     row("S", "a\n|b b\nc", "SX\\e", "a\n|X\nc", "b b\n");
     row("C", "a|bc\nd", "CX\\e", "a|X\nd", "bc");
     row("s", "a|bc", "sX\\e", "a|Xc", "b");
-    row("ciw", "one t|wo three", "ciwX\\e", "one |X three", "two");
+    row("ciw cancels", "one t|wo three", "ciwX\\e", "one |wo three", "t");
     row("ci(", "f(a, |b) x", "ci(X\\e", "f(|X) x", "a, b");
     row("R", "|abc", "Rxy\\e", "x|yc");
     row("R past the end", "a|b\nc", "Rxyz\\e", "axy|z\nc");
@@ -208,7 +209,7 @@ void TestEditViewVi::commands_data()
     row("3x2.", "|abcdefg", "3x2.", "|fg");
     row("dd.", "|a\nb\nc", "dd.", "|c");
     row("cw.", "|one two three", "cwX\\ew.", "X |X three");
-    row("ciw.", "|ab cd", "ciwX\\ew.", "X |X");
+    row("ci(.", "|(ab) (cd)", "ci(X\\efc.", "(X) (|X)");
     // Esc drops a selection and a pending command.
     row("Esc", "|abc", "vl\\ex", "a|c", "b");
     row("Esc after an operator", "|abc", "d\\ex", "|bc", "a");
