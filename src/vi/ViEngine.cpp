@@ -203,6 +203,8 @@ void ViEngine::runTextCommand(const QString &text, bool forward)
 {
     m_searchText = text;
     m_searchForward = forward;
+    // n and N follow the direction of this search, as after one typed on the command line.
+    m_cmdLineChar = forward ? u'/' : u'?';
     emitCmd(ViCmd::SearchText);
 }
 
