@@ -112,10 +112,17 @@ void ViEngine::processKey(ushort key, bool hasSelection)
             leaveInsertMode();
         break;
     case Replace:
-        if (key != Esc)
+        if (key != Esc) {
+            // The key itself is recorded: where it overtypes the same character the view inserts nothing, and '.'
+            // must still retype it.
+            if (m_recording)
+                m_insertedText += QChar(key);
+            m_replacingKey = true;
             emit replaceText(QString(QChar(key)));
-        else
+            m_replacingKey = false;
+        } else {
             leaveInsertMode();
+        }
         break;
     case Command:
         parseCommandKey(key, hasSelection);
@@ -740,7 +747,7 @@ void ViEngine::chopInsertedText(const QString &s)
 
 void ViEngine::appendInsertedText(const QString &s)
 {
-    if (m_recording)
+    if (m_recording && !m_replacingKey)
         m_insertedText += s;
 }
 

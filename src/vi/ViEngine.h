@@ -231,6 +231,8 @@ private:
     void searchFromKeys(const QString &pattern);
 
     bool m_motionFailed = false;
+    // replaceText() of a typed key is being emitted: the key is recorded already.
+    bool m_replacingKey = false;
     int m_replayDepth = 0;
     bool m_replayAborted = false;
 };
