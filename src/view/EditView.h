@@ -91,6 +91,9 @@ public:
     int cursorPosition() const;
     QString selectedText() const;
     void clearSelection();
+    // Before a vi command starts insert or replace mode: a selection ends where the cursor stands, so that typed
+    // text replaces nothing. A box stays: typing into it inserts on every row and removes nothing.
+    void endVisualSelection();
     bool isOneLineSelection() const;
     bool isMultiLineSelection() const;
     bool selectedLineRange(int &first, int &last) const;

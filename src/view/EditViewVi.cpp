@@ -226,11 +226,21 @@ void EditView::execViCommand()
         break;
     }
     case ViCmd::ReplaceChar: {
+        const bool lineBreak = isBreak(lastKey.unicode());
+        const QString piece = lineBreak ? newLineText() : QString(lastKey);
+        if (!ViEngine::fitsBuiltText(piece.size(), n)) {
+            emit showMessage(ViEngine::countTooLargeText(), 3000);
+            return;
+        }
+        // The characters at the cursor, whatever was selected.
+        if (c->mode() != SelectionMode::Plain || c->hasSelection()) {
+            vi->m_visualMode = 0;
+            c->clearSelection();
+        }
         c->movePosition(MoveOp::Right, true, n, true);
         if (!c->hasSelection())
             return;
-        const bool lineBreak = isBreak(lastKey.unicode());
-        c->insertText(ViEngine::repeated(lineBreak ? newLineText() : QString(lastKey), n));
+        c->insertText(ViEngine::repeated(piece, n));
         // The cursor rests on the last new character; after a line break on the start of the new line.
         if (!lineBreak)
             c->movePosition(MoveOp::Left, false, 1, false);
@@ -436,7 +446,13 @@ void EditView::putRegister(bool after)
         return;
     bool lineWise = false;
     const QString reg = vi->getRegister(lineWise);
-    QString text = ViEngine::repeated(lineWise ? lineWiseText(reg) : reg, vi->repeatCount());
+    const QString piece = lineWise ? lineWiseText(reg) : reg;
+    // Refused before anything is built or moved.
+    if (!ViEngine::fitsBuiltText(piece.size(), vi->repeatCount())) {
+        emit showMessage(ViEngine::countTooLargeText(), 3000);
+        return;
+    }
+    QString text = ViEngine::repeated(piece, vi->repeatCount());
     if (text.isEmpty())
         return;
     TextCursor *c = m_textCursor;

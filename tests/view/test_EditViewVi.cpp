@@ -167,6 +167,9 @@ void TestEditViewVi::commands_data()
     row("rx", "|abc", "rx", "|xbc");
     row("5rx", "a|bc", "5rx", "axxxx|x");
     row("r on an empty line", "a\n|\nb", "rx", "a\n|\nb");
+    // Counts whose text would pass the cap are refused before anything is built.
+    row("999999999rx", "a|bc", "999999999rx", "a|bc");
+    row("yl999999999p", "|abc", "yl999999999p", "|abc", "a");
     row("~", "|ab", "~", "A|b");
     row("~~", "|ab", "~~", "AB|");
     row("J", "|a\n  b", "J", "a| b");
@@ -198,6 +201,19 @@ void TestEditViewVi::commands_data()
     row("ci(", "f(a, |b) x", "ci(X\\e", "f(|X) x", "a, b");
     row("R", "|abc", "Rxy\\e", "x|yc");
     row("R past the end", "a|b\nc", "Rxyz\\e", "axy|z\nc");
+    row("R over the same character, repeated", "|abcdef", "Rax\\ell.", "axcax|f");
+    // A visual selection ends before insert or replace mode starts: the typed text replaces nothing.
+    row("VjA", "|l1\nl2\nl3", "VjAx\\e", "l1\nl2|x\nl3");
+    row("vlA", "|abc\nd", "vlAxyz\\e", "abcxy|z\nd");
+    row("Vjo", "|a\nb\nc", "VjoX\\e", "a\nb\n|X\nc");
+    row("VO", "a\n|b", "VOX\\e", "a\n|X\nb");
+    row("VI", "|  ab\nc", "VjkIX\\e", "  |Xab\nc");
+    row("Vi", "a|bc\ndef", "VjiX\\e", "abc\nd|Xef");
+    row("Va", "a|bc", "VaX\\e", "ab|Xc");
+    row("vlR", "|abcd", "vlRxy\\e", "ax|yd");
+    row("vllrx", "|abcdef", "vllrx", "ab|xdef");
+    row("Vjrx", "|ab\ncd", "Vjrx", "ab\n|xd");
+    row("V.", "|one\ntwo", "A!\\ejV.", "one!\ntwo|!");
     // Undo and redo.
     row("u", "a|bc", "xu", "a|bc");
     row("U", "a|bc", "xuU", "a|c");
