@@ -60,7 +60,7 @@ QString ViEngine::repeated(const QString &text, int n)
 
 QString ViEngine::countTooLargeText()
 {
-    return tr("The count is too large: the command would build more than %1 characters.").arg(MaxBuiltText);
+    return tr("The count is too large (over %1 characters).").arg(MaxBuiltText);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

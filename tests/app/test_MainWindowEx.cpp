@@ -543,7 +543,8 @@ void TestMainWindowEx::shellAndTestReportToTheOutputPane()
     // Without a name the script shipped with the program runs, and passes.
     w.doExCommand(QStringLiteral("test"));
     const QString out = w.outputView()->toPlainText();
-    QVERIFY2(out.contains(QRegularExpression(QStringLiteral("\\n0 failed / [1-9][0-9]* tested\\.\\n"))), qPrintable(out));
+    const QRegularExpression passed(QStringLiteral("\\n0 failed / [1-9][0-9]* tested\\.\\n"));
+    QVERIFY2(out.contains(passed), qPrintable(out));
     QVERIFY(!out.contains(QLatin1String("need fileName")));
     QVERIFY(!out.contains(QLatin1String("can't open")));
 }

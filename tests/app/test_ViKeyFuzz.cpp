@@ -136,7 +136,8 @@ void TestViKeyFuzz::visualThenInsertKeepsEveryCharacter()
         if (command == QLatin1String(".") && lastCommand.isEmpty())
             command = QStringLiteral("A");
         // In character mode i and a begin a text object, not an insertion.
-        if (visual.startsWith(QLatin1Char('v')) && (command.endsWith(QLatin1Char('i')) || command == QLatin1String("a")))
+        const bool startsObject = command.endsWith(QLatin1Char('i')) || command == QLatin1String("a");
+        if (visual.startsWith(QLatin1Char('v')) && startsObject)
             visual[0] = QLatin1Char('V');
         QString typed;
         for (int k = 1 + int(rng.bounded(4)); k > 0; --k)
