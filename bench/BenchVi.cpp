@@ -54,6 +54,7 @@ int runVi(const QStringList &args)
     QObject::connect(&vi, &ViEngine::insertText, view, [view](const QString &s) { view->insertText(s); });
     QObject::connect(&vi, &ViEngine::replaceText, view, [view](const QString &s) { view->replaceText(s); });
     QObject::connect(&vi, &ViEngine::clearSelection, view, [view] { view->clearSelection(); });
+    QObject::connect(&vi, &ViEngine::visualEnds, view, [view] { view->endVisualSelection(); });
     QObject::connect(&vi, &ViEngine::cmdFixed, view, [&vi, view] {
         if (vi.m_cmd == ViCmd::ReplayRegister)
             vi.replayRegister();

@@ -161,6 +161,9 @@ public:
     void showCurrentDir();
     // Runs a test script of vi keys and ex lines in a new "Test" tab and reports to the output.
     void runViTest(const QString &fileName);
+    // The script that :test runs without an argument, shipped in the data folder.
+    static constexpr const char *DefaultViTestName = "viTest.vit";
+    static QString defaultViTestPath();
     bool isViTestRunning() const { return m_viTestRunner != nullptr; }
     // The "Test" view becomes the target of vi and ex commands until endViTest, which forgets it, so that the
     // next run makes a new tab.
@@ -695,8 +698,15 @@ private:
     void writeExSettings();
     void exGlobal(EditView *view, const QString &arg, bool invert);
     void exPrint(EditView *view, bool withPath, bool bGlobal);
+    // The tab that holds the view (the current tab without a view).
+    int tabIndexOf(EditView *view) const;
     // Closes the tab that holds the view (the current tab without a view).
     void closeTabOf(EditView *view);
+    // The view that :w, :wq, :q and :e! work on: the target view, during a test run the current tab's view.
+    EditView *exFileView(EditView *target) const;
+    // During a test run, closing the tab (or the window, -1) that holds the Test view is refused and recorded as a
+    // failed line of the script; true then.
+    bool failClosingTestView(int tabIndex, const QString &cmd);
     // A command that must not run now (inside :g or a test script) is reported; true when it is refused.
     bool refuseExCommand(const QString &name, bool inGlobal, bool inTest);
 

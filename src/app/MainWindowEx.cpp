@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QShortcutEvent>
 #include <QSettings>
@@ -13,6 +14,7 @@
 #include <algorithm>
 
 #include "Buffer.h"
+#include "DataDir.h"
 #include "EditView.h"
 #include "ExRangeParser.h"
 #include "LineFlag.h"
@@ -212,41 +214,44 @@ void MainWindow::doExCommand(const QString &cmd, bool bGlobal)
             view->updateView();
         }
     } else if (is({"e", "edit"})) {
-        if (refuseExCommand(name, bGlobal, true))
+        if (refuseExCommand(name, bGlobal, false))
             return;
         if (!bang) {
-            if (arg.isEmpty())
-                showMessage(tr("illegal argument."), ExErrorTimeout);
-            else
-                openFile(arg, false);
-        } else if (view && arg.isEmpty()) {
-            view->setModified(false);
-            reloadRequested(view);
+            openFile(arg, false);
+        } else if (EditView *target = exFileView(view); target && arg.isEmpty()) {
+            target->setModified(false);
+            reloadRequested(target);
         }
-    } else if (is({"w", "write"}) && arg.isEmpty() && view) {
-        if (!refuseExCommand(name, false, true))
-            saveFile(view);
+    } else if (is({"w", "write"}) && arg.isEmpty() && exFileView(view)) {
+        saveFile(exFileView(view));
     } else if (is({"wq", "writequit", "x", "exit"})) {
-        if (refuseExCommand(name, bGlobal, true))
+        if (refuseExCommand(name, bGlobal, false))
             return;
         if (!arg.isEmpty()) {
             showMessage(tr("illegal argument."), ExErrorTimeout);
             return;
         }
-        if (view)
-            saveFile(view);
-        closeTabOf(view);
-    } else if (is({"q", "quit"})) {
-        if (refuseExCommand(name, bGlobal, true))
+        EditView *target = exFileView(view);
+        const int index = tabIndexOf(target);
+        if (failClosingTestView(index, QLatin1Char(':') + cmd))
             return;
-        if (bang) {
-            if (view)
-                view->setModified(false);
-        } else if (!arg.isEmpty()) {
+        if (target)
+            saveFile(target);
+        tabCloseRequested(index);
+    } else if (is({"q", "quit"})) {
+        if (refuseExCommand(name, bGlobal, false))
+            return;
+        if (!bang && !arg.isEmpty()) {
             showMessage(tr("illegal argument."), ExErrorTimeout);
             return;
         }
-        closeTabOf(view);
+        EditView *target = exFileView(view);
+        const int index = tabIndexOf(target);
+        if (failClosingTestView(index, QLatin1Char(':') + cmd))
+            return;
+        if (bang && target)
+            target->setModified(false);
+        tabCloseRequested(index);
     } else if (is({"n", "ne", "next"})) {
         if (!refuseExCommand(name, bGlobal, false))
             on_action_NextTab_triggered();
@@ -266,7 +271,7 @@ void MainWindow::doExCommand(const QString &cmd, bool bGlobal)
         on_action_ZenCoding_triggered();
     } else if (is({"test"})) {
         if (!refuseExCommand(name, bGlobal, true))
-            runViTest(arg);
+            runViTest(arg.isEmpty() ? defaultViTestPath() : arg);
     } else {
         showMessage(tr("illegal command:") + name, ExErrorTimeout);
     }
@@ -285,20 +290,49 @@ bool MainWindow::refuseExCommand(const QString &name, bool inGlobal, bool inTest
     return false;
 }
 
-void MainWindow::closeTabOf(EditView *view)
+int MainWindow::tabIndexOf(EditView *view) const
 {
-    int index = m_tabWidget->currentIndex();
     if (view) {
         for (int i = 0; i < m_tabWidget->count(); ++i) {
             QWidget *page = m_tabWidget->widget(i);
             // A split page holds its views in (nested) splitters.
-            if (page == view || page->isAncestorOf(view)) {
-                index = i;
-                break;
-            }
+            if (page == view || page->isAncestorOf(view))
+                return i;
         }
     }
-    tabCloseRequested(index);
+    return m_tabWidget->currentIndex();
+}
+
+void MainWindow::closeTabOf(EditView *view)
+{
+    tabCloseRequested(tabIndexOf(view));
+}
+
+EditView *MainWindow::exFileView(EditView *target) const
+{
+    // A script's keys and line commands work on the Test view; its file commands on the tabs as the user sees
+    // them, so that a file it opened can be saved and closed.
+    return m_viTestRunner ? currentEditView() : target;
+}
+
+bool MainWindow::failClosingTestView(int tabIndex, const QString &cmd)
+{
+    if (!m_viTestRunner)
+        return false;
+    QWidget *page = tabIndex >= 0 ? m_tabWidget->widget(tabIndex) : nullptr;
+    if (tabIndex >= 0 && !(m_testView && page && (page == m_testView || page->isAncestorOf(m_testView))))
+        return false;
+    // The run goes on: the line is a failure of the script.
+    m_viTestRunner->failLine(tr("'%1' would close the Test view.").arg(cmd));
+    return true;
+}
+
+QString MainWindow::defaultViTestPath()
+{
+    const QString name = QString::fromLatin1(DefaultViTestName);
+    const QString found = DataDir::find(name);
+    // Not found: the run reports the path beside the program that it could not open.
+    return found.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') + name : found;
 }
 
 void MainWindow::showCurrentDir()

@@ -149,8 +149,12 @@ void MainWindow::closeUntitledEmptyViews()
         auto *view = static_cast<EditView *>(w);
         if (!view->fullPath().isEmpty() || view->textLength() != 0 || view->m_gameView || holdsGameView(i))
             continue;
-        if (m_testView && m_testView->parentWidget() == m_tabWidget->widget(i))
+        if (m_testView && m_testView->parentWidget() == m_tabWidget->widget(i)) {
+            // A script that opens a file while its text is empty goes on in its Test view.
+            if (m_viTestRunner)
+                continue;
             m_testView = nullptr;
+        }
         deletePage(i);
     }
 }

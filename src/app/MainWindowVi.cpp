@@ -22,6 +22,14 @@ void MainWindow::connectViEngine()
     connect(m_viEngine, &ViEngine::cmdFixed, this, &MainWindow::viCmdFixed);
     connect(m_viEngine, &ViEngine::clearSelection, this, &MainWindow::clearSelection);
     connect(m_viEngine, &ViEngine::doExCommand, this, qOverload<const QString &>(&MainWindow::doExCommand));
+    connect(m_viEngine, &ViEngine::visualEnds, this, [this] {
+        if (EditView *view = viTargetView())
+            view->endVisualSelection();
+    });
+    // Queued: Esc, which refuses the repetitions of an insertion, goes on to show the current folder.
+    connect(
+        m_viEngine, &ViEngine::countTooLarge, this, [this] { showMessage(ViEngine::countTooLargeText(), 3000); },
+        Qt::QueuedConnection);
     m_inputMethod = InputMethodControl::create();
 }
 
@@ -138,7 +146,7 @@ void MainWindow::viCmdFixed()
 {
     switch (m_viEngine->m_cmd) {
     case ViCmd::SaveAllAndClose:
-        if (refuseExCommand(QStringLiteral("ZZ"), false, true))
+        if (failClosingTestView(-1, QStringLiteral("ZZ")))
             return;
         on_action_SaveAll_triggered();
         close();

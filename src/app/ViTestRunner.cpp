@@ -1,13 +1,16 @@
 #include "ViTestRunner.h"
 
 #include <QDebug>
-#include <QFile>
+#include <QIODevice>
 #include <QTextStream>
+
+#include <algorithm>
 
 #include "Buffer.h"
 #include "Document.h"
 #include "EditView.h"
 #include "MainWindow.h"
+#include "ReadOnlyFile.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "ViEngine.h"
@@ -82,16 +85,15 @@ void ViTestRunner::run()
     m_view = m_window->beginViTest(this);
     TypeSettings *typeSettings = m_view ? m_view->typeSettings() : nullptr;
     const QString fontName = typeSettings ? typeSettings->text(TypeSettings::Text::FontName) : QString();
-    QFile file(m_fileName);
-    if (!m_view || !file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        output(QStringLiteral("can't open '%1'.\n").arg(m_fileName));
+    QString script;
+    QString why;
+    if (!m_view || !readScript(m_fileName, script, why)) {
+        output(QStringLiteral("can't open '%1': %2.\n").arg(m_fileName, why));
         m_window->endViTest();
         return;
     }
     m_opened = true;
-    // Scripts hold keys beyond ASCII (the Left arrow); they are UTF-8 whatever the locale.
-    QTextStream in(&file);
-    in.setEncoding(QStringConverter::Utf8);
+    QTextStream in(&script, QIODevice::ReadOnly);
     m_engine->setMode(ViEngine::Command);
     m_lineNumber = m_testedCount = m_failedCount = 0;
 
@@ -127,6 +129,40 @@ void ViTestRunner::run()
         if (m_view)
             m_view->updateFont();
     }
+}
+
+bool ViTestRunner::readScript(const QString &fileName, QString &text, QString &why)
+{
+    ReadOnlyFile file;
+    if (!file.open(fileName)) {
+        why = file.errorString();
+        return false;
+    }
+    // Read to the end, not to the size the file gives: files of /proc say 0.
+    QByteArray bytes;
+    qint64 have = 0;
+    for (;;) {
+        const qint64 chunk = std::min<qint64>(64 * 1024, MaxScriptBytes + 1 - have);
+        bytes.resize(have + chunk);
+        const qint64 got = file.read(bytes.data() + have, chunk);
+        if (got < 0) {
+            why = file.errorString();
+            return false;
+        }
+        have += got;
+        if (have > MaxScriptBytes) {
+            why = QStringLiteral("larger than %1 bytes").arg(MaxScriptBytes);
+            return false;
+        }
+        if (got < chunk)
+            break;
+    }
+    bytes.truncate(have);
+    // Scripts hold keys beyond ASCII (the Left arrow); they are UTF-8 whatever the locale.
+    text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
+    return true;
 }
 
 void ViTestRunner::loadTestText(QTextStream &in)

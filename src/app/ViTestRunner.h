@@ -26,6 +26,9 @@ public:
         int lineNumber = 0;
     };
 
+    // Scripts are read whole; a larger one is refused.
+    static constexpr qint64 MaxScriptBytes = 4 << 20;
+
     ViTestRunner(MainWindow *window, ViEngine *engine, const QString &fileName);
 
     void setOutput(Output output) { m_output = std::move(output); }
@@ -36,6 +39,10 @@ public:
     const std::vector<Failure> &failures() const { return m_failures; }
     // The script could be read (a run that could not open it tested nothing).
     bool opened() const { return m_opened; }
+    // The current line of the script failed (a command refused during the run); the run goes on.
+    void failLine(const QString &message) { check(false, message); }
+    // The script's text: a regular file of at most MaxScriptBytes, opened without blocking; false with why.
+    static bool readScript(const QString &fileName, QString &text, QString &why);
 
 private:
     bool readLine(QTextStream &in);

@@ -992,6 +992,9 @@ void TextCursor::insertText(const QString &text)
         if (openHere)
             b->closeUndoBlock();
         at = begin;
+        // What replaced the selection is not selected: in character or line mode the next text would replace
+        // it again, and more with it.
+        m_mode = SelectionMode::Plain;
     } else {
         inserted = m_document->insertText(at, text);
     }

@@ -122,8 +122,9 @@ bool parseExAddressAtom(Buffer *buffer, ExRange &range, const QString &cmd, int 
         ++pos;
         bool closed = false;
         const QString pattern = readDelimited(cmd, pos, c, closed);
-        // Counted from the current line, like a relative address.
-        const int line = findExPatternLine(*buffer, pattern, c == u'/', std::max(range.current - 1, 0));
+        // From the cursor's line, whatever base a ',' set for relative addresses.
+        const int from = range.cursor > 0 ? range.cursor : range.current;
+        const int line = findExPatternLine(*buffer, pattern, c == u'/', std::max(from - 1, 0));
         if (line < 0) {
             status = 2;
             return false;
@@ -180,6 +181,9 @@ bool parseExAddress(Buffer *buffer, ExRange &range, const QString &cmd, int &pos
 
 bool parseExRange(Buffer *buffer, ExRange &range, QString &cmd)
 {
+    // On entry the current line is the cursor's.
+    if (range.cursor == 0)
+        range.cursor = range.current;
     int pos = 0;
     while (pos < cmd.size() && isBlank(cmd.at(pos)))
         ++pos;

@@ -22,11 +22,10 @@ bool isLineBreak(ushort key)
     return key == '\r' || key == '\n';
 }
 
-// Only the opening delimiters name a pair object; w and W name the word and the WORD at the cursor.
+// Only the opening delimiters name a text object.
 bool isTextObjectDelimiter(ushort key)
 {
-    return key == '"' || key == '\'' || key == '(' || key == '<' || key == '[' || key == '{' || key == 'w'
-           || key == 'W';
+    return key == '"' || key == '\'' || key == '(' || key == '<' || key == '[' || key == '{';
 }
 } // namespace
 
@@ -47,12 +46,21 @@ int ViEngine::repeatCount() const
     return saturatedProduct(m_count == 0 ? 1 : m_count, m_opCount);
 }
 
+bool ViEngine::fitsBuiltText(qint64 units, int n)
+{
+    return n <= 1 || units <= MaxBuiltText / n;
+}
+
 QString ViEngine::repeated(const QString &text, int n)
 {
-    if (text.isEmpty() || n <= 0)
+    if (text.isEmpty() || n <= 0 || !fitsBuiltText(text.size(), n))
         return QString();
-    const int copies = std::min<int64_t>(n, std::max<int64_t>(1, MaxBuiltText / text.size()));
-    return text.repeated(copies);
+    return n == 1 ? text : text.repeated(n);
+}
+
+QString ViEngine::countTooLargeText()
+{
+    return tr("The count is too large (over %1 characters).").arg(MaxBuiltText);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -113,10 +121,17 @@ void ViEngine::processKey(ushort key, bool hasSelection)
             leaveInsertMode();
         break;
     case Replace:
-        if (key != Esc)
+        if (key != Esc) {
+            // The key itself is recorded: where it overtypes the same character the view inserts nothing, and '.'
+            // must still retype it.
+            if (m_recording)
+                m_insertedText += QChar(key);
+            m_replacingKey = true;
             emit replaceText(QString(QChar(key)));
-        else
+            m_replacingKey = false;
+        } else {
             leaveInsertMode();
+        }
         break;
     case Command:
         parseCommandKey(key, hasSelection);
@@ -134,7 +149,10 @@ void ViEngine::leaveInsertMode()
         // Recording stops first: the repetitions must not be recorded as typed text, or '.' would multiply
         // them once more.
         m_recording = false;
-        emit insertText(repeated(m_insertedText, n - 1));
+        if (fitsBuiltText(m_insertedText.size(), n - 1))
+            emit insertText(repeated(m_insertedText, n - 1));
+        else
+            emit countTooLarge();
     }
     closeEngineUndoBlock();
     resetCommand(true);
@@ -204,6 +222,8 @@ void ViEngine::runTextCommand(const QString &text, bool forward)
 {
     m_searchText = text;
     m_searchForward = forward;
+    // n and N follow the direction of this search, as after one typed on the command line.
+    m_cmdLineChar = forward ? u'/' : u'?';
     emitCmd(ViCmd::SearchText);
 }
 
@@ -215,6 +235,15 @@ void ViEngine::openUndoBlockCmd()
 
 void ViEngine::fixCommand()
 {
+    if (m_redoing && m_toInsert && !fitsBuiltText(m_insertedText.size(), repeatCount())) {
+        const QChar lastKey = m_cmdKeys.isEmpty() ? QChar() : m_cmdKeys.back();
+        if (lastKey != u's' && lastKey != u'S') {
+            // Refused before the command moves or opens a line.
+            emit countTooLarge();
+            resetCommand(true);
+            return;
+        }
+    }
     if (m_cmd != 0) {
         const bool operatorMotion = m_isMotion && (m_operator == 'c' || m_operator == 'd' || m_operator == 'y');
         if (m_isChange && !m_redoing) {
@@ -370,9 +399,15 @@ void ViEngine::parseKey(ushort key, bool hasSelection)
     case '0': motion(ViCmd::LineStart); return;
     case '|': motion(ViCmd::Column); return;
     case '^': motion(ViCmd::FirstNonBlank); return;
-    case 'I': insert(ViCmd::FirstNonBlank); return;
+    case 'I':
+        emit visualEnds();
+        insert(ViCmd::FirstNonBlank);
+        return;
     case '$': motion(ViCmd::LineEnd); return;
-    case 'A': insert(ViCmd::Append); return;
+    case 'A':
+        emit visualEnds();
+        insert(ViCmd::Append);
+        return;
     case '\r':
     case '\n':
     case '+':
@@ -414,16 +449,20 @@ void ViEngine::parseKey(ushort key, bool hasSelection)
         motion(ViCmd::VisualLine);
         return;
     case 'a':
-        if (opPending || m_visualMode == 'v')
+        if (opPending || m_visualMode == 'v') {
             m_prefix = 'a';
-        else
+        } else {
+            emit visualEnds();
             insert(ViCmd::Right);
+        }
         return;
     case 'i':
-        if (opPending || m_visualMode == 'v')
+        if (opPending || m_visualMode == 'v') {
             m_prefix = 'i';
-        else
+        } else {
+            emit visualEnds();
             insert(ViCmd::None);
+        }
         return;
     case 'x': change(ViCmd::Delete); return;
     case 's':
@@ -482,9 +521,16 @@ void ViEngine::parseKey(ushort key, bool hasSelection)
     case 'J': change(ViCmd::JoinLines); return;
     case '~': change(ViCmd::ToggleCase); return;
     case 'U': plain(ViCmd::Redo); return;
-    case 'o': insert(ViCmd::OpenNextLine); return;
-    case 'O': insert(ViCmd::OpenPrevLine); return;
+    case 'o':
+        emit visualEnds();
+        insert(ViCmd::OpenNextLine);
+        return;
+    case 'O':
+        emit visualEnds();
+        insert(ViCmd::OpenPrevLine);
+        return;
     case 'R':
+        emit visualEnds();
         if (m_redoing) {
             if (!m_insertedText.isEmpty())
                 emit replaceText(m_insertedText);
@@ -739,7 +785,7 @@ void ViEngine::chopInsertedText(const QString &s)
 
 void ViEngine::appendInsertedText(const QString &s)
 {
-    if (m_recording)
+    if (m_recording && !m_replacingKey)
         m_insertedText += s;
 }
 

@@ -25,6 +25,8 @@ struct ExRange
     int current = 0;
     int last = 0; // lines of the document
     int dest = 0;
+    // The cursor's line, from which pattern addresses search: ',' moves `current`, not this. 0: `current`.
+    int cursor = 0;
 };
 
 // The command ids the parser reports through cmdFixed(). 59 and 76 are run by the main window, every other one
@@ -166,9 +168,13 @@ public:
 
     // (count or 1) x operator count, saturated.
     int repeatCount() const;
-    // text repeated n times, cut to whole copies within MaxBuiltText units.
+    // Whether n copies of a piece of `units` units stay within MaxBuiltText (one copy is never built: it fits).
+    static bool fitsBuiltText(qint64 units, int n);
+    // text repeated n times; empty when the copies would pass MaxBuiltText (check fitsBuiltText first).
     static QString repeated(const QString &text, int n);
     static int saturatedProduct(int a, int b);
+    // The status message of a count refused because of what it would build.
+    static QString countTooLargeText();
 
     // Read directly by the executor, the main window and the view.
     bool m_modeChanging = false;
@@ -215,6 +221,11 @@ Q_SIGNALS:
     void clearSelection();
     void cmdFixed();
     void doExCommand(const QString &line);
+    // A command that starts insert or replace mode is about to act: a visual selection ends first, so that the
+    // typed text goes in at the place the command names and replaces nothing.
+    void visualEnds();
+    // A count would build more than MaxBuiltText units; the command was refused before building anything.
+    void countTooLarge();
 
 private:
     void parseCommandKey(ushort key, bool hasSelection);
@@ -229,6 +240,8 @@ private:
     void searchFromKeys(const QString &pattern);
 
     bool m_motionFailed = false;
+    // replaceText() of a typed key is being emitted: the key is recorded already.
+    bool m_replacingKey = false;
     int m_replayDepth = 0;
     bool m_replayAborted = false;
 };

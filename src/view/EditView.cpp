@@ -268,6 +268,16 @@ void EditView::clearSelection()
     updateView();
 }
 
+void EditView::endVisualSelection()
+{
+    if (m_mainWindow)
+        m_mainWindow->resetViVisualMode();
+    if (isBoxSelectionMode() || !hasSelection())
+        return;
+    m_textCursor->clearSelection();
+    updateView();
+}
+
 void EditView::selectAll()
 {
     m_textCursor->setPosition(0);

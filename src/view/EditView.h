@@ -91,6 +91,9 @@ public:
     int cursorPosition() const;
     QString selectedText() const;
     void clearSelection();
+    // Before a vi command starts insert or replace mode: a selection ends where the cursor stands, so that typed
+    // text replaces nothing. A box stays: typing into it inserts on every row and removes nothing.
+    void endVisualSelection();
     bool isOneLineSelection() const;
     bool isMultiLineSelection() const;
     bool selectedLineRange(int &first, int &last) const;
@@ -656,7 +659,6 @@ private:
     void repeatSearch(bool forward, int n);
     bool execExLineCommand(int cmd, const ExRange &range);
     void putRegister(bool after);
-    void selectWordObject(bool bigWord, bool inner);
 
     // Mouse.
     void lineNumberAreaPress(QMouseEvent *e);

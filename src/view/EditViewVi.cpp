@@ -226,11 +226,21 @@ void EditView::execViCommand()
         break;
     }
     case ViCmd::ReplaceChar: {
+        const bool lineBreak = isBreak(lastKey.unicode());
+        const QString piece = lineBreak ? newLineText() : QString(lastKey);
+        if (!ViEngine::fitsBuiltText(piece.size(), n)) {
+            emit showMessage(ViEngine::countTooLargeText(), 3000);
+            return;
+        }
+        // The characters at the cursor, whatever was selected.
+        if (c->mode() != SelectionMode::Plain || c->hasSelection()) {
+            vi->m_visualMode = 0;
+            c->clearSelection();
+        }
         c->movePosition(MoveOp::Right, true, n, true);
         if (!c->hasSelection())
             return;
-        const bool lineBreak = isBreak(lastKey.unicode());
-        c->insertText(ViEngine::repeated(lineBreak ? newLineText() : QString(lastKey), n));
+        c->insertText(ViEngine::repeated(piece, n));
         // The cursor rests on the last new character; after a line break on the start of the new line.
         if (!lineBreak)
             c->movePosition(MoveOp::Left, false, 1, false);
@@ -436,7 +446,13 @@ void EditView::putRegister(bool after)
         return;
     bool lineWise = false;
     const QString reg = vi->getRegister(lineWise);
-    QString text = ViEngine::repeated(lineWise ? lineWiseText(reg) : reg, vi->repeatCount());
+    const QString piece = lineWise ? lineWiseText(reg) : reg;
+    // Refused before anything is built or moved.
+    if (!ViEngine::fitsBuiltText(piece.size(), vi->repeatCount())) {
+        emit showMessage(ViEngine::countTooLargeText(), 3000);
+        return;
+    }
+    QString text = ViEngine::repeated(piece, vi->repeatCount());
     if (text.isEmpty())
         return;
     TextCursor *c = m_textCursor;
@@ -502,54 +518,10 @@ void EditView::searchCmdLine(const QString &line)
 // ---------------------------------------------------------------------------------------------------------------
 // Text objects
 
-// A word (w: a run of one character class) or WORD (W: a run of non-blanks) at the cursor; the outer object takes
-// the blanks after it, or before it when none follow.
-void EditView::selectWordObject(bool bigWord, bool inner)
-{
-    const int pos = cursorPosition();
-    const int len = textLength();
-    auto blank = [this](int p) { return charAt(p) == u' ' || charAt(p) == u'\t'; };
-    const char16_t at = charAt(pos);
-    if (pos >= len || isBreak(at))
-        return;
-    const unsigned char cls = charClass(at);
-    const bool onBlank = blank(pos);
-    auto same = [&](int p) {
-        const char16_t ch = charAt(p);
-        if (p >= len || isBreak(ch))
-            return false;
-        return bigWord ? blank(p) == onBlank : charClass(ch) == cls;
-    };
-    int from = pos;
-    while (from > 0 && same(from - 1))
-        --from;
-    int to = pos + 1;
-    while (to < len && same(to))
-        ++to;
-    if (!inner && !onBlank) {
-        int end = to;
-        while (end < len && blank(end))
-            ++end;
-        if (end > to) {
-            to = end;
-        } else {
-            while (from > 0 && blank(from - 1))
-                --from;
-        }
-    }
-    m_textCursor->setSelectionMode(SelectionMode::Plain);
-    m_textCursor->setPosition(from);
-    m_textCursor->setPosition(to, true);
-}
-
 void EditView::selectTextObject(QChar open, bool inner)
 {
     if (!m_document)
         return;
-    if (open == u'w' || open == u'W') {
-        selectWordObject(open == u'W', inner);
-        return;
-    }
     QChar close = open;
     switch (open.unicode()) {
     case u'(': close = u')'; break;

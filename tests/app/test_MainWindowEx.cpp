@@ -1,11 +1,13 @@
 // Ex command lines in the real window: ranges and line commands on a file, :g and :v walking their marked lines,
-// the refusals inside :g and inside a test script, the tab :q closes, the history, the command line's keys, and
-// the command tester on scripts that must fail.
+// the refusals inside :g, the files a test script opens, saves and closes, the tab :q closes, the history, the
+// command line's keys, and the command tester on scripts that must fail or cannot be read.
 #include <QAction>
 #include <QDir>
 #include <QShortcutEvent>
 #include <QStatusBar>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "AppTestUtil.h"
 #include "CommandLine.h"
@@ -75,7 +77,10 @@ private Q_SLOTS:
     void errorsChangeNothing_data();
     void errorsChangeNothing();
     void quitClosesTheTabOfItsView();
-    void testScriptCannotReachFilesTabsOrItself();
+    void testScriptOpensSavesAndClosesFiles();
+    void editWithoutNameOpensTheEmptyName();
+    void testerRefusesWhatIsNoScript_data();
+    void testerRefusesWhatIsNoScript();
     void testerCatchesWrongScripts_data();
     void testerCatchesWrongScripts();
     void testerReadsScriptsAsUtf8();
@@ -257,44 +262,121 @@ void TestMainWindowEx::quitClosesTheTabOfItsView()
     QVERIFY(prompter.texts().isEmpty());
 }
 
-void TestMainWindowEx::testScriptCannotReachFilesTabsOrItself()
+// A script may open, save and close files; a command that would close the Test view is a failed line of the
+// script, and the run goes on to its end. Folders, processes and nested runs stay out of reach.
+void TestMainWindowEx::testScriptOpensSavesAndClosesFiles()
 {
     ScriptedPrompter prompter;
+    prompter.answer(Prompter::Yes); // the new file of :e
     Fixture f;
     setViCommand(f);
     const QString a = f.write(QStringLiteral("a.txt"), QByteArray("keep\n"));
     MainWindow &w = f.make({a});
     f.view(0)->insertText(QStringLiteral("un"));
     const QString other = f.write(QStringLiteral("other.txt"), QByteArray("other\n"));
+    const QString fresh = f.path(QStringLiteral("fresh.txt"));
     const QString inner = f.write(QStringLiteral("inner.vit"), QByteArray("<inner\n>inner\n"));
     const QString cwd = QDir::currentPath();
+    // The Test view is empty when the file opens: it stays all the same.
     const QByteArray script = QStringLiteral("<abc\n"
+                                             "\"dd\"\n"
+                                             ":e %1\n"
                                              ":w\n"
+                                             ":q\n"
+                                             "\"ix\" 27\n"
+                                             ":q\n"
                                              ":wq\n"
                                              ":x\n"
+                                             "\"ZZ\"\n"
+                                             ":e %2\n"
                                              ":q!\n"
-                                             ":e %1\n"
                                              ":e!\n"
                                              ":cd /\n"
                                              ":!true\n"
-                                             ":test %2\n"
-                                             "\"ZZ\"\n"
-                                             ">abc\n")
-                                  .arg(other, inner)
+                                             ":test %3\n"
+                                             ">x\n")
+                                  .arg(fresh, other, inner)
                                   .toUtf8();
-    const RunResult r = runScript(w, f.write(QStringLiteral("refuse.vit"), script));
-    QCOMPARE(r.output, QStringLiteral(".\n0 failed / 1 tested.\n"));
-    QCOMPARE(f.tabTexts(), (QStringList{QStringLiteral("a.txt *"), QStringLiteral("Test *")}));
+    const QString path = f.write(QStringLiteral("files.vit"), script);
+    const RunResult r = runScript(w, path);
+    QCOMPARE(r.tested, 5);
+    QCOMPARE(r.failed, 4);
+    QVERIFY2(r.output.startsWith(QStringLiteral("FFFF.\n4 failed / 5 tested.\n")), qPrintable(r.output));
+    QVERIFY(r.output.contains(QStringLiteral("\"%1\"(7):':q' would close the Test view.").arg(path)));
+    QVERIFY(r.output.contains(QStringLiteral("\"%1\"(8):':wq' would close the Test view.").arg(path)));
+    QVERIFY(r.output.contains(QStringLiteral("\"%1\"(10):'ZZ' would close the Test view.").arg(path)));
+    // :w wrote the file :e made, :q and :q! closed the tabs of the files.
+    QVERIFY(QFileInfo(fresh).isFile());
+    QVERIFY(!Fixture::read(fresh).contains('x'));
+    // (:e! dropped the Test view's modified mark: it has no file to reload.)
+    QCOMPARE(f.tabTexts(), (QStringList{QStringLiteral("a.txt *"), QStringLiteral("Test")}));
     QCOMPARE(f.view(0)->allText(), QStringLiteral("unkeep\n"));
     QCOMPARE(Fixture::read(a), QByteArray("keep\n"));
+    QCOMPARE(Fixture::read(other), QByteArray("other\n"));
     QCOMPARE(QDir::currentPath(), cwd);
-    QVERIFY(prompter.texts().isEmpty());
+    QCOMPARE(prompter.texts().size(), 1);
+    QVERIFY(prompter.texts().front().contains(QLatin1String("New Document")));
     // After the run the current tab is the target again, and a new run makes a new Test tab.
     w.tabWidget()->setCurrentIndex(0);
     w.doExCommand(QStringLiteral("s/un/UN/"));
     QCOMPARE(f.view(0)->allText(), QStringLiteral("UNkeep\n"));
     runScript(w, inner);
     QCOMPARE(w.tabWidget()->count(), 3);
+}
+
+// :e with no name opens the empty name as any open does: here the current folder, which is refused.
+void TestMainWindowEx::editWithoutNameOpensTheEmptyName()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    setViCommand(f);
+    const QString a = f.write(QStringLiteral("a.txt"), QByteArray("a\n"));
+    MainWindow &w = f.make({a});
+    w.doExCommand(QStringLiteral("e"));
+    QCOMPARE(prompter.texts(), QStringList{QStringLiteral("'%1'\nis a folder, not a file.").arg(QDir::currentPath())});
+    QVERIFY(!message(w).contains(QLatin1String("illegal")));
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("a.txt")});
+}
+
+// Only a regular file of a bounded size is read as a script; anything else is refused at once.
+void TestMainWindowEx::testerRefusesWhatIsNoScript_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("FIFO") << "fifo" << "not a regular file";
+    QTest::newRow("device") << "/dev/zero" << "not a regular file";
+    QTest::newRow("folder") << "." << "not a regular file";
+    QTest::newRow("too large") << "large.vit" << "larger than 4194304 bytes";
+    QTest::newRow("missing") << "missing.vit" << "No such file or directory";
+}
+
+void TestMainWindowEx::testerRefusesWhatIsNoScript()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, why);
+    Fixture f;
+    setViCommand(f);
+    const QString a = f.write(QStringLiteral("a.txt"), QByteArray("abc\n"));
+    MainWindow &w = f.make({a});
+    QString path = name.startsWith(QLatin1Char('/')) ? name : f.path(name);
+    if (name == QLatin1String("fifo")) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (name == QLatin1String(".")) {
+        path = f.path(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (name == QLatin1String("large.vit")) {
+        QByteArray big("<abc\n>abc\n");
+        big += QByteArray(ViTestRunner::MaxScriptBytes, ';');
+        f.write(name, big);
+    }
+    w.doExCommand(QStringLiteral("test ") + path);
+    QCOMPARE(w.outputView()->toPlainText(), QStringLiteral("can't open '%1': %2.\n").arg(path, why));
+    // Nothing ran, and the keys work on the current tab again.
+    QCOMPARE(f.tabTexts(), (QStringList{QStringLiteral("a.txt"), QStringLiteral("Test")}));
+    w.tabWidget()->setCurrentIndex(0);
+    w.viEngine()->processKeys(QStringLiteral("x"), false);
+    QCOMPARE(f.view(0)->allText(), QStringLiteral("bc\n"));
 }
 
 void TestMainWindowEx::testerCatchesWrongScripts_data()
@@ -458,9 +540,13 @@ void TestMainWindowEx::shellAndTestReportToTheOutputPane()
     const QString script = f.write(QStringLiteral("ok.vit"), QByteArray("<abc\n\"x\"\n>bc\n"));
     w.doExCommand(QStringLiteral("test ") + script);
     QVERIFY(w.outputView()->toPlainText().contains(QLatin1String(".\n0 failed / 1 tested.")));
-    // Without a name the usage is shown.
+    // Without a name the script shipped with the program runs, and passes.
     w.doExCommand(QStringLiteral("test"));
-    QVERIFY(w.outputView()->toPlainText().contains(QLatin1String("usage: test <testFileName>")));
+    const QString out = w.outputView()->toPlainText();
+    const QRegularExpression passed(QStringLiteral("\\n0 failed / [1-9][0-9]* tested\\.\\n"));
+    QVERIFY2(out.contains(passed), qPrintable(out));
+    QVERIFY(!out.contains(QLatin1String("need fileName")));
+    QVERIFY(!out.contains(QLatin1String("can't open")));
 }
 
 QTEST_MAIN(TestMainWindowEx)

@@ -77,6 +77,8 @@ private Q_SLOTS:
     void viCommandActionChangesOnlyTheRouting();
     void inputMethodSwitchedOnLeavesCommandMode();
     void zzSavesAllAndCloses();
+    void countsThatWouldBuildTooMuchAreRefused_data();
+    void countsThatWouldBuildTooMuchAreRefused();
 
 private:
     QTemporaryDir m_settings;
@@ -348,6 +350,42 @@ void TestMainWindowVi::zzSavesAllAndCloses()
     QTest::keyClicks(f.view(0), QStringLiteral("xZZ"));
     QCOMPARE(Fixture::read(a), QByteArray("bc\n"));
     QVERIFY(!w.isVisible());
+}
+
+// r, an insertion repeated by Esc and p: a count whose text would pass the cap is refused before anything is
+// built, with a message; the text keeps what it had (the insertion its one typed copy).
+void TestMainWindowVi::countsThatWouldBuildTooMuchAreRefused_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("999999999rx") << "999999999rx" << "abc\n";
+    QTest::newRow("99999999ia Esc") << "99999999ia\x1b" << "aabc\n";
+    QTest::newRow("yl999999999p") << "yl999999999p" << "abc\n";
+}
+
+void TestMainWindowVi::countsThatWouldBuildTooMuchAreRefused()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    Fixture f;
+    setViCommand(f, true);
+    const QString a = f.write(QStringLiteral("a.txt"), "abc\n");
+    MainWindow &w = f.makeShown({a});
+    EditView *view = f.view(0);
+    view->setFocus();
+    for (const QChar k : keys) {
+        if (k == QChar(27))
+            QTest::keyClick(view, Qt::Key_Escape);
+        else
+            QTest::keyClick(view, k.toLatin1());
+    }
+    QCOMPARE(view->allText(), text);
+    // (After Esc has shown the current folder.)
+    QTRY_COMPARE(w.statusBar()->currentMessage(), ViEngine::countTooLargeText());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
+    // The next command runs as usual.
+    QTest::keyClicks(view, QStringLiteral("0x"));
+    QCOMPARE(view->allText(), text.mid(1));
 }
 
 QTEST_MAIN(TestMainWindowVi)

@@ -98,6 +98,9 @@ ViEngine *FakeViewHost::attachVi(EditView *view)
     QObject::connect(vi, &ViEngine::insertText, view, [view](const QString &t) { view->insertText(t); });
     QObject::connect(vi, &ViEngine::replaceText, view, [view](const QString &t) { view->replaceText(t); });
     QObject::connect(vi, &ViEngine::clearSelection, view, [view] { view->clearSelection(); });
+    QObject::connect(vi, &ViEngine::visualEnds, view, [view] { view->endVisualSelection(); });
+    QObject::connect(vi, &ViEngine::countTooLarge, view,
+                     [this] { showMessage(ViEngine::countTooLargeText(), 3000); });
     QObject::connect(vi, &ViEngine::doExCommand, view, [this](const QString &line) { exLines << line; });
     QObject::connect(vi, &ViEngine::cmdFixed, view, [this, vi, view] {
         if (vi->m_cmd == ViCmd::ReplayRegister)

@@ -574,6 +574,36 @@ private Q_SLOTS:
         QCOMPARE(compare(*v.buffer(), v.text()), QString());
     }
 
+    // The text typed over a selection is not selected: the next text goes after it and takes nothing more.
+    void textAfterReplacingASelectionRemovesNothing_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("pos");
+        QTest::newRow("plain") << int(SelectionMode::Plain) << 1 << 3;
+        QTest::newRow("character") << int(SelectionMode::Character) << 1 << 3;
+        QTest::newRow("line") << int(SelectionMode::Line) << 4 << 7;
+    }
+
+    void textAfterReplacingASelectionRemovesNothing()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, anchor);
+        QFETCH(int, pos);
+        View v(QStringLiteral("l1\nl2\nl3\nl4\nl5\n"));
+        v.cursor.setPosition(anchor);
+        v.cursor.setSelectionMode(SelectionMode(mode));
+        v.cursor.setPosition(pos, true);
+        const QString selected = v.cursor.selectedText();
+        v.cursor.insertText(QStringLiteral("x"));
+        QCOMPARE(int(v.cursor.mode()), int(SelectionMode::Plain));
+        QVERIFY(!v.cursor.hasSelection());
+        const QString once = v.text();
+        v.cursor.insertText(QStringLiteral("yz"));
+        QCOMPARE(v.text().size(), once.size() + 2);
+        QCOMPARE(v.text().size(), 15 - int(selected.size()) + 3);
+    }
+
     void deleteChar_data()
     {
         QTest::addColumn<QString>("text");

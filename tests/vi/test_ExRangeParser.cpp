@@ -87,7 +87,11 @@ void TestExRangeParser::ranges_data()
     QTest::newRow("pattern backward") << 5 << "?foo?d" << true << 3 << 3 << "d";
     QTest::newRow("escaped delimiter") << 5 << "/l10\\/*/" << true << 10 << 10 << "";
     QTest::newRow("pattern ; pattern") << 5 << "/foo/;/foo/d" << true << 6 << 6 << "d";
-    QTest::newRow("pattern , pattern") << 5 << "/foo/,/foo/d" << true << 6 << 9 << "d";
+    // Patterns search from the cursor's line, whatever base ',' or ';' set.
+    QTest::newRow("pattern , pattern") << 5 << "/foo/,/foo/d" << true << 6 << 6 << "d";
+    QTest::newRow("number , pattern") << 5 << "2,/foo/d" << true << 2 << 6 << "d";
+    QTest::newRow("number , pattern before it") << 2 << "5,/foo/d" << false << 0 << 0 << "";
+    QTest::newRow("number , backward pattern") << 8 << "2,?foo?d" << true << 2 << 6 << "d";
     QTest::newRow("pattern not found") << 5 << "/zzz/d" << false << 0 << 0 << "";
     QTest::newRow("pattern does not compile") << 5 << "/(/d" << false << 0 << 0 << "";
     QTest::newRow("zero") << 5 << "0d" << false << 0 << 0 << "";

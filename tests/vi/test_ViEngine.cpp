@@ -9,7 +9,7 @@ namespace {
 // way the view does (the inserted text comes back to the recording), replays registers, and can pretend that the
 // motion of a pending operator selected nothing.
 //   <id>[x<n>][:<operator>][@<register>]   cmdFixed, n = (count or 1) x operator count when not 1
-//   ins(..) rep(..) clr ex(..) mode<m>    the other signals
+//   ins(..) rep(..) clr end big ex(..) mode<m>    the other signals
 class Recorder : public QObject
 {
 public:
@@ -39,6 +39,8 @@ public:
             engine.appendInsertedText(t);
         });
         connect(&e, &ViEngine::clearSelection, this, [this] { events << QStringLiteral("clr"); });
+        connect(&e, &ViEngine::visualEnds, this, [this] { events << QStringLiteral("end"); });
+        connect(&e, &ViEngine::countTooLarge, this, [this] { events << QStringLiteral("big"); });
         connect(&e, &ViEngine::doExCommand, this, [this](const QString &l) { events << QStringLiteral("ex(%1)").arg(l); });
         connect(&e, &ViEngine::modeChanged, this, [this] { events << QStringLiteral("mode%1").arg(engine.m_mode); });
     }
@@ -106,7 +108,9 @@ private Q_SLOTS:
     void restoreModeHasADistinctNone();
     void imeOpenSwitchesToInsertOutsideModeChanges();
     void countsSaturate();
-    void countedTextIsCapped();
+    void countsThatWouldPassTheCapAreRefused();
+    void replaceRecordsTheTypedKeys();
+    void searchLinesSetTheDirectionOfN();
     void backSpaceAndChopTrimTheRecording();
 };
 
@@ -169,10 +173,10 @@ void TestViEngine::keys_data()
     row("5|", "18x5");
     row("^", "19");
     row("d^", "19:d 50:d");
-    row("I", "19 mode0", 0);
+    row("I", "end 19 mode0", 0);
     row("$", "20");
     row("d$", "20:d 50:d");
-    row("A", "21 mode0", 0);
+    row("A", "end 21 mode0", 0);
     row("\r", "22");
     row("\n", "22");
     row("+", "22");
@@ -292,14 +296,14 @@ void TestViEngine::keys_data()
     row("ZZ", "76");
     row("Zx", "");
     // Modes.
-    row("o", "4 mode0", 0);
-    row("O", "5 mode0", 0);
-    row("a", "7 mode0", 0);
-    row("i", "mode0", 0);
-    row("iab\\e", "mode0 ins(a) ins(b) mode2");
-    row("R", "mode1", 1);
-    row("Rab\\e", "mode1 rep(a) rep(b) mode2");
-    row("3Rab\\e", "mode1 rep(a) rep(b) ins(abab) mode2");
+    row("o", "end 4 mode0", 0);
+    row("O", "end 5 mode0", 0);
+    row("a", "end 7 mode0", 0);
+    row("i", "end mode0", 0);
+    row("iab\\e", "end mode0 ins(a) ins(b) mode2");
+    row("R", "end mode1", 1);
+    row("Rab\\e", "end mode1 rep(a) rep(b) mode2");
+    row("3Rab\\e", "end mode1 rep(a) rep(b) ins(abab) mode2");
     row(":", "mode3", 3);
     row("/", "mode3", 3);
     row("?", "mode3", 3);
@@ -389,7 +393,7 @@ void TestViEngine::insertModeRepeatsTheTextOnEsc()
 {
     Fixture f;
     QCOMPARE(f.type("3ihello\\e"),
-             QStringLiteral("mode0 ins(h) ins(e) ins(l) ins(l) ins(o) ins(hellohello) mode2"));
+             QStringLiteral("end mode0 ins(h) ins(e) ins(l) ins(l) ins(o) ins(hellohello) mode2"));
     QCOMPARE(f.engine.m_lastChange, QStringLiteral("i"));
     QCOMPARE(f.engine.m_redoCount, 3);
     QVERIFY(!f.engine.m_recording);
@@ -420,9 +424,9 @@ void TestViEngine::repeatReplaysTheLastChange_data()
     QTest::newRow("ci( .") << "ci(x\x1b" << "." << "48:c 70:c 50:c ins(x) 72:c 6";
     QTest::newRow("c'a .") << "c'ax\x1b" << "." << "75:c 70:c 50:c ins(x) 72:c 6";
     QTest::newRow("3sx .") << "3sx\x1b" << "." << "70x3 50x3 ins(x) 72x3 6";
-    QTest::newRow("2ox .") << "2ox\x1b" << "." << "4x2 ins(xx) 6";
-    QTest::newRow("Aab .") << "Aab\x1b" << "." << "21 ins(ab) 6";
-    QTest::newRow("Rab .") << "Rab\x1b" << "." << "rep(ab)";
+    QTest::newRow("2ox .") << "2ox\x1b" << "." << "end 4x2 ins(xx) 6";
+    QTest::newRow("Aab .") << "Aab\x1b" << "." << "end 21 ins(ab) 6";
+    QTest::newRow("Rab .") << "Rab\x1b" << "." << "end rep(ab)";
     QTest::newRow("motion only") << "w" << "." << "";
     QTest::newRow("yank is no change") << "yy" << "." << "";
 }
@@ -448,10 +452,10 @@ void TestViEngine::repeatAfterCountedInsertIsNotSquared()
     Fixture f;
     f.type("3ihello\\e");
     QCOMPARE(f.engine.insertedText(), QStringLiteral("hello"));
-    QCOMPARE(f.type("."), QStringLiteral("ins(hellohellohello) 6"));
+    QCOMPARE(f.type("."), QStringLiteral("end ins(hellohellohello) 6"));
     QCOMPARE(f.engine.insertedText(), QStringLiteral("hello"));
-    QCOMPARE(f.type("."), QStringLiteral("ins(hellohellohello) 6"));
-    QCOMPARE(f.type("2."), QStringLiteral("ins(hellohello) 6"));
+    QCOMPARE(f.type("."), QStringLiteral("end ins(hellohellohello) 6"));
+    QCOMPARE(f.type("2."), QStringLiteral("end ins(hellohello) 6"));
 }
 
 void TestViEngine::repeatOfChangeLines()
@@ -504,17 +508,17 @@ void TestViEngine::replayOfARegister()
     f.engine.m_regName = 'q';
     f.engine.setRegister(QStringLiteral("dwix\x1bj"), false);
     f.engine.m_regName = 0;
-    QCOMPARE(f.type("@q"), QStringLiteral("59@q 11:d 50:d mode0 ins(x) mode2 9"));
+    QCOMPARE(f.type("@q"), QStringLiteral("59@q 11:d 50:d end mode0 ins(x) mode2 9"));
     QCOMPARE(int(f.engine.m_mode), int(ViEngine::Command));
     // @@ without a register name replays the unnamed register.
     f.engine.setRegister(QStringLiteral("x"), true);
     QCOMPARE(f.type("@@"), QStringLiteral("59 50"));
-    QCOMPARE(f.type("\"q@@"), QStringLiteral("59@q 11:d 50:d mode0 ins(x) mode2 9"));
+    QCOMPARE(f.type("\"q@@"), QStringLiteral("59@q 11:d 50:d end mode0 ins(x) mode2 9"));
     // A register that ends in insert mode leaves the insertion recording for '.'.
     f.engine.m_regName = 'i';
     f.engine.setRegister(QStringLiteral("ia"), false);
     f.engine.m_regName = 0;
-    QCOMPARE(f.type("@ib\\e"), QStringLiteral("59@i mode0 ins(a) ins(b) mode2"));
+    QCOMPARE(f.type("@ib\\e"), QStringLiteral("59@i end mode0 ins(a) ins(b) mode2"));
     QCOMPARE(f.engine.insertedText(), QStringLiteral("ab"));
 }
 
@@ -560,7 +564,7 @@ void TestViEngine::exLineInsideReplayedKeys()
     f.engine.setMode(ViEngine::Insert);
     f.rec.take();
     f.engine.processKeys(QStringLiteral("a\x1b:w\ri"), false);
-    QCOMPARE(f.rec.take(), QStringLiteral("ins(a) mode2 mode3 ex(w) mode2 mode0"));
+    QCOMPARE(f.rec.take(), QStringLiteral("ins(a) mode2 mode3 ex(w) mode2 end mode0"));
 }
 
 void TestViEngine::searchInsideReplayedKeys()
@@ -642,23 +646,63 @@ void TestViEngine::countsSaturate()
     QCOMPARE(ViEngine::saturatedProduct(3, 7), 21);
 }
 
-void TestViEngine::countedTextIsCapped()
+// A count whose text would pass the cap is refused before anything is built: Esc and '.' say so instead.
+void TestViEngine::countsThatWouldPassTheCapAreRefused()
 {
     Fixture f;
-    f.engine.processKeys(::keys("99999999ihello\\e"), false);
-    const QStringList ev = f.rec.events;
-    f.rec.take();
-    QCOMPARE(ev.size(), 8);
-    const int built = ev.at(6).mid(4).toInt(); // "ins#<length>"
-    QVERIFY(ev.at(6).startsWith(QStringLiteral("ins#")));
-    QVERIFY(built <= ViEngine::MaxBuiltText);
-    QVERIFY(built > ViEngine::MaxBuiltText - 5);
-    QCOMPARE(built % 5, 0);
+    QCOMPARE(f.type("99999999ihello\\e"),
+             QStringLiteral("end mode0 ins(h) ins(e) ins(l) ins(l) ins(o) big mode2"));
+    QCOMPARE(int(f.engine.m_mode), int(ViEngine::Command));
+    // '.' with such a count neither moves nor opens a line.
+    f.type("Aab\\e");
+    QCOMPARE(f.type("99999999."), QStringLiteral("end big"));
+    QCOMPARE(f.type("."), QStringLiteral("end 21 ins(ab) 6"));
+    QCOMPARE(f.type("99999999o\\e"), QStringLiteral("end 4x99999999 mode0 ins() mode2"));
+    QCOMPARE(f.type("99999999ox\\e"), QStringLiteral("end 4x99999999 mode0 ins(x) big mode2"));
+
+    const int cap = ViEngine::MaxBuiltText;
+    QVERIFY(ViEngine::fitsBuiltText(2, cap / 2));
+    QVERIFY(!ViEngine::fitsBuiltText(2, cap / 2 + 1));
+    QVERIFY(!ViEngine::fitsBuiltText(1, ViEngine::MaxCount));
+    QVERIFY(ViEngine::fitsBuiltText(0, ViEngine::MaxCount));
+    // One copy is never built: a register larger than the cap is still put once.
+    QVERIFY(ViEngine::fitsBuiltText(qint64(cap) * 4, 1));
     QCOMPARE(ViEngine::repeated(QStringLiteral("abc"), 4), QStringLiteral("abcabcabcabc"));
     QCOMPARE(ViEngine::repeated(QStringLiteral("abc"), 0), QString());
-    // A piece longer than the cap is still put once.
-    QCOMPARE(ViEngine::repeated(QString(ViEngine::MaxBuiltText + 1, QLatin1Char('y')), 3).size(),
-             ViEngine::MaxBuiltText + 1);
+    QCOMPARE(ViEngine::repeated(QStringLiteral("ab"), cap / 2 + 1), QString());
+}
+
+// R records the keys typed, not what the view reports: overtyping the same character inserts nothing.
+void TestViEngine::replaceRecordsTheTypedKeys()
+{
+    ViEngine e;
+    QStringList events;
+    connect(&e, &ViEngine::replaceText, &e, [&](const QString &t) {
+        events << QStringLiteral("rep(%1)").arg(t);
+        e.appendInsertedText(t == QStringLiteral("a") ? QString() : t);
+    });
+    e.setMode(ViEngine::Command);
+    e.processKeys(QStringLiteral("Rax\x1b"), false);
+    QCOMPARE(e.insertedText(), QStringLiteral("ax"));
+    events.clear();
+    e.processKeys(QStringLiteral("."), false);
+    QCOMPARE(events, QStringList{QStringLiteral("rep(ax)")});
+    // Backspace takes back the last key.
+    e.processKeys(QStringLiteral("Rxyz"), false);
+    e.backSpaceInsertedText();
+    QCOMPARE(e.insertedText(), QStringLiteral("xy"));
+}
+
+// A search line of a script sets the direction that n follows and N reverses.
+void TestViEngine::searchLinesSetTheDirectionOfN()
+{
+    Fixture f;
+    f.engine.runTextCommand(QStringLiteral("x"), false);
+    f.rec.take();
+    QCOMPARE(f.type("nN"), QStringLiteral("38 37"));
+    f.engine.runTextCommand(QStringLiteral("x"), true);
+    f.rec.take();
+    QCOMPARE(f.type("nN"), QStringLiteral("37 38"));
 }
 
 void TestViEngine::backSpaceAndChopTrimTheRecording()

@@ -148,8 +148,9 @@ void TestEditViewVi::commands_data()
     row("3dd", "a\n|b\nc\nd\ne", "3dd", "a\n|e", "b\nc\nd\n");
     row("da(", "one (t|wo) x", "da(", "one | x", "(two)");
     row("di\"", "say \"h|i\" x", "di\"", "say \"|\" x", "hi");
-    row("diw", "one t|wo three", "diw", "one | three", "two");
-    row("daw", "one t|wo three", "daw", "one |three", "two ");
+    // Only delimiters name a text object: w cancels the operator and x is a command of its own.
+    row("diw cancels", "one t|wo three", "diwx", "one t|o three", "w");
+    row("daW cancels", "one t|wo three", "daWx", "one t|o three", "w");
     row("dG", "a\n|b\nc", "dG", "a\n|", "b\nc");
     row("dgg", "a\nb|c", "dgg", "|c", "a\nb");
     row("d'a", "|a\nb\nc", "jmakd'a", "|b\nc", "a\n");
@@ -166,6 +167,9 @@ void TestEditViewVi::commands_data()
     row("rx", "|abc", "rx", "|xbc");
     row("5rx", "a|bc", "5rx", "axxxx|x");
     row("r on an empty line", "a\n|\nb", "rx", "a\n|\nb");
+    // Counts whose text would pass the cap are refused before anything is built.
+    row("999999999rx", "a|bc", "999999999rx", "a|bc");
+    row("yl999999999p", "|abc", "yl999999999p", "|abc", "a");
     row("~", "|ab", "~", "A|b");
     row("~~", "|ab", "~~", "AB|");
     row("J", "|a\n  b", "J", "a| b");
@@ -193,10 +197,23 @@ void TestEditViewVi::commands_data()
     row("S", "a\n|b b\nc", "SX\\e", "a\n|X\nc", "b b\n");
     row("C", "a|bc\nd", "CX\\e", "a|X\nd", "bc");
     row("s", "a|bc", "sX\\e", "a|Xc", "b");
-    row("ciw", "one t|wo three", "ciwX\\e", "one |X three", "two");
+    row("ciw cancels", "one t|wo three", "ciwX\\e", "one |wo three", "t");
     row("ci(", "f(a, |b) x", "ci(X\\e", "f(|X) x", "a, b");
     row("R", "|abc", "Rxy\\e", "x|yc");
     row("R past the end", "a|b\nc", "Rxyz\\e", "axy|z\nc");
+    row("R over the same character, repeated", "|abcdef", "Rax\\ell.", "axcax|f");
+    // A visual selection ends before insert or replace mode starts: the typed text replaces nothing.
+    row("VjA", "|l1\nl2\nl3", "VjAx\\e", "l1\nl2|x\nl3");
+    row("vlA", "|abc\nd", "vlAxyz\\e", "abcxy|z\nd");
+    row("Vjo", "|a\nb\nc", "VjoX\\e", "a\nb\n|X\nc");
+    row("VO", "a\n|b", "VOX\\e", "a\n|X\nb");
+    row("VI", "|  ab\nc", "VjkIX\\e", "  |Xab\nc");
+    row("Vi", "a|bc\ndef", "VjiX\\e", "abc\nd|Xef");
+    row("Va", "a|bc", "VaX\\e", "ab|Xc");
+    row("vlR", "|abcd", "vlRxy\\e", "ax|yd");
+    row("vllrx", "|abcdef", "vllrx", "ab|xdef");
+    row("Vjrx", "|ab\ncd", "Vjrx", "ab\n|xd");
+    row("V.", "|one\ntwo", "A!\\ejV.", "one!\ntwo|!");
     // Undo and redo.
     row("u", "a|bc", "xu", "a|bc");
     row("U", "a|bc", "xuU", "a|c");
@@ -208,7 +225,7 @@ void TestEditViewVi::commands_data()
     row("3x2.", "|abcdefg", "3x2.", "|fg");
     row("dd.", "|a\nb\nc", "dd.", "|c");
     row("cw.", "|one two three", "cwX\\ew.", "X |X three");
-    row("ciw.", "|ab cd", "ciwX\\ew.", "X |X");
+    row("ci(.", "|(ab) (cd)", "ci(X\\efc.", "(X) (|X)");
     // Esc drops a selection and a pending command.
     row("Esc", "|abc", "vl\\ex", "a|c", "b");
     row("Esc after an operator", "|abc", "d\\ex", "|bc", "a");
