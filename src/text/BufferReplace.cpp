@@ -303,6 +303,8 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     if (tooComplex)
         *tooComplex = search.tooComplex();
     closeUndoBlock();
+    // A step of its own: typing where the last replacement ended must not join its insertion.
+    closeLastInsertRecord();
     return count;
 }
 

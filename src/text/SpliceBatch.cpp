@@ -160,7 +160,5 @@ bool SpliceBatch::makeOneByOne()
         }
         changed = batch.changed();
     }
-    // Typing after the command starts a step of its own, as it does after the one pass.
-    m_buffer.closeLastInsertRecord();
     return changed;
 }

@@ -181,6 +181,8 @@ private Q_SLOTS:
     void denseHitsOneEdit();
     void rangeFollowsReplacements();
     void changeListEmptied();
+    void typingAfterAReplaceAllIsAStepOfItsOwn_data();
+    void typingAfterAReplaceAllIsAStepOfItsOwn();
     void marksAndFlags();
     void failedSetupChangesNothing();
     void longLineIsLinear();
@@ -585,6 +587,43 @@ void TestReplaceAll::tooComplex()
              0);
     QVERIFY(complex);
     QCOMPARE(b.size(), int64_t(100001));
+}
+
+// The replace-all is one step and the text typed where its last replacement ended another, whether the hits were
+// joined into one edit or made one by one.
+void TestReplaceAll::typingAfterAReplaceAllIsAStepOfItsOwn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("joined hits, removed") << "xAyA" << "A" << "" << "xy";
+    QTest::newRow("joined hits, replaced") << "xAyA" << "A" << "B" << "xByB";
+    QTest::newRow("hits far apart") << "xA" + QString(40, QLatin1Char('-')) + "A" << "A" << "BC"
+                                    << "xBC" + QString(40, QLatin1Char('-')) + "BC";
+    QTest::newRow("empty matches") << "ab\ncd" << "$" << ";" << "ab;\ncd;";
+}
+
+void TestReplaceAll::typingAfterAReplaceAllIsAStepOfItsOwn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(QString, replaced);
+    Buffer b;
+    fill(b, text);
+    int lastHit = -1;
+    QVERIFY(replaceAll(b, pattern, replacement, SearchFlag::RegExp, SearchAlgorithm::RegExp, 0, nullptr, true,
+                       &lastHit) > 0);
+    QCOMPARE(all(b), replaced);
+    // Where the view puts the cursor: at the last replacement, after its text.
+    const int at = lastHit + int(replacement.size());
+    QVERIFY(b.insertText(at, QStringLiteral("z")));
+    b.undo();
+    QCOMPARE(all(b), replaced);
+    b.undo();
+    QCOMPARE(all(b), text);
+    QVERIFY(!b.canUndo());
 }
 
 void TestReplaceAll::markMatchedLines_data()
