@@ -164,9 +164,25 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     // Hits stay in text order, so each edit moves the gap only from the previous one and the
     // whole run stays linear; one undo block takes every replacement back.
     int64_t next = from;
+    // With g, an empty match right where the match before it ended is no hit (x* gives -a-b-c- on abc).
+    TextSearch::EmptyMatch empty = TextSearch::EmptyMatch::Hit;
+    // Where the next search starts after a hit that ends at end (in the text the search runs on); false when the
+    // range holds no more.
+    auto advance = [&](int64_t end) {
+        next = end;
+        if (global) {
+            empty = TextSearch::EmptyMatch::NotAtFrom;
+            return true;
+        }
+        // On to the start of the next line, whatever break ends this one (a lone CR too); none in the range:
+        // done, the line's empty end is no second hit.
+        const int64_t lineEnd = m_lines.start(positionToLine(next) + 1);
+        next = lineEnd;
+        return lineEnd < last;
+    };
     QString expanded;
     while (ok) {
-        int64_t hit = search.findForward(*this, static_cast<int>(next), last);
+        int64_t hit = search.findForward(*this, static_cast<int>(next), last, empty);
         if (hit < 0)
             break;
         const int64_t matchLength = search.m_matchLength;
@@ -175,6 +191,22 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         const QString &text = expand ? expanded : plain;
         const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
         const int64_t textLength = text.size();
+
+        if (matchLength == 0 && textLength == 0) {
+            // Changes nothing: it counts where it lies, and makes no edit (which would mark its line). The hits
+            // before it are made first, so that the positions stay those of the text as it stands.
+            if (run.isOpen()) {
+                const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
+                if (!flushReplaceRun(run, count, last, lastHit))
+                    break;
+                hit += shift;
+            }
+            ++count;
+            lastHit = static_cast<int>(hit);
+            if (!advance(hit))
+                break;
+            continue;
+        }
 
         try {
             if (run.isOpen()) {
@@ -217,7 +249,10 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 // Dense: room for the rest of the range at this rate, so that the text is not
                 // copied as it grows.
                 const int64_t rest = last - run.start;
-                const int64_t guess = textLength > matchLength ? rest / matchLength * textLength + textLength : rest;
+                // An empty hit takes at least the unit after it to the next one.
+                const int64_t per = std::max<int64_t>(matchLength, 1);
+                const int64_t guess =
+                    textLength > matchLength ? rest / per * (textLength + per - matchLength) + textLength : rest;
                 run.text.reserve(static_cast<size_t>(std::min(MaxRunUnits, guess)));
             }
             const char16_t before = run.text.empty() ? m_text.at(run.start - 1) : run.text.back();
@@ -260,18 +295,16 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         }
         if (!keep && !flushReplaceRun(run, count, last, lastHit))
             break;
-        next = run.isOpen() ? run.end : lastHit + textLength;
-        if (!global) {
-            // On to the start of the next line, whatever break ends this one (a lone CR too).
-            const int64_t lineEnd = m_lines.start(positionToLine(next) + 1);
-            next = std::clamp<int64_t>(lineEnd, next, last);
-        }
+        if (!advance(run.isOpen() ? run.end : lastHit + textLength))
+            break;
     }
     flushReplaceRun(run, count, last, lastHit);
     search.endBatch();
     if (tooComplex)
         *tooComplex = search.tooComplex();
     closeUndoBlock();
+    // A step of its own: typing where the last replacement ended must not join its insertion.
+    closeLastInsertRecord();
     return count;
 }
 

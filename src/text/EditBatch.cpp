@@ -19,6 +19,8 @@ EditBatch::EditBatch(Buffer &buffer, int64_t records, int64_t growth, int64_t fr
 EditBatch::~EditBatch()
 {
     m_buffer.closeUndoBlock();
+    // Typing right after the command starts a step of its own.
+    m_buffer.closeLastInsertRecord();
 }
 
 bool EditBatch::replace(int pos, int n, const char16_t *text, int m)

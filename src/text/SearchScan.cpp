@@ -45,12 +45,14 @@ bool SearchScan::step()
 {
     if (m_state != State::Running)
         return false;
-    if (m_pos >= m_last) {
+    // A range that starts at its end is still searched once: an empty hit may lie there.
+    if (m_pos > m_last || (m_pos == m_last && m_rangeSearched)) {
         if (m_wrapped || m_wrapLast < 0) {
             m_state = State::NotFound;
             return false;
         }
         m_wrapped = true;
+        m_rangeSearched = false;
         m_pos = 0;
         m_last = std::min(m_wrapLast, static_cast<int>(m_buffer.size()));
         return true;
@@ -74,6 +76,7 @@ bool SearchScan::step()
         bound = static_cast<int>(std::min<int64_t>(m_last, int64_t(end) + m_search.patternLength() - 1));
     }
     const int h = m_search.findForward(m_buffer, m_pos, bound);
+    m_rangeSearched = true;
     m_scanned += end - m_pos;
     if (h >= 0) {
         m_hit = h;

@@ -48,6 +48,7 @@ private:
     int m_last = 0;
     int m_wrapLast = -1;
     bool m_wrapped = false;
+    bool m_rangeSearched = false;
     State m_state = State::Running;
     int m_hit = -1;
     int m_matchLength = 0;

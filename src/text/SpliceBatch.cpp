@@ -54,12 +54,17 @@ void SpliceBatch::replace(int pos, int n, const char16_t *text, int m)
         return;
     try {
         if (inOrder) {
+            const int64_t index = m_edits.count();
+            if (n == 0 && givenN > 0 && pos == given)
+                m_givenAsReplacements.push_back(index);
             m_units.append(text, static_cast<size_t>(m));
             if (m_edits.append(pos, n, m)) {
                 m_givenEnd = int64_t(given) + givenN;
                 return;
             }
             m_units.resize(m_units.size() - static_cast<size_t>(m));
+            if (!m_givenAsReplacements.empty() && m_givenAsReplacements.back() == index)
+                m_givenAsReplacements.pop_back();
         }
         // Kept as given, so that its place among the others is the one it was given.
         m_loose.push_back(SpliceEdit{given, givenN, givenM});
@@ -106,22 +111,34 @@ void SpliceBatch::commitSoFar()
     m_edits.clear();
     m_units.clear();
     m_loose.clear();
+    m_givenAsReplacements.clear();
 }
 
 bool SpliceBatch::makeOneByOne()
 {
     std::vector<SpliceEdit> edits;
     std::vector<size_t> order;
+    // Whether each edit was given as an insertion: the list holds them trimmed.
+    std::vector<uint8_t> insertion;
     try {
         edits.reserve(static_cast<size_t>(m_edits.count()) + m_loose.size());
         order.reserve(edits.capacity());
+        insertion.reserve(edits.capacity());
     } catch (const std::bad_alloc &) {
         return false;
     }
     SpliceList::Reader edit(m_edits);
     SpliceEdit e;
-    while (edit.next(e))
+    auto replacement = m_givenAsReplacements.cbegin();
+    while (edit.next(e)) {
+        const bool given = replacement != m_givenAsReplacements.cend() && *replacement == int64_t(edits.size());
+        if (given)
+            ++replacement;
+        insertion.push_back(e.removed == 0 && !given);
         edits.push_back(e);
+    }
+    for (const SpliceEdit &d : m_loose)
+        insertion.push_back(d.removed == 0);
     edits.insert(edits.end(), m_loose.begin(), m_loose.end());
     if (edits.empty())
         return false;
@@ -133,10 +150,10 @@ bool SpliceBatch::makeOneByOne()
     order.resize(edits.size());
     std::iota(order.begin(), order.end(), size_t(0));
     if (!m_loose.empty()) {
-        std::stable_sort(order.begin(), order.end(), [&edits](size_t a, size_t b) {
+        std::stable_sort(order.begin(), order.end(), [&edits, &insertion](size_t a, size_t b) {
             const SpliceEdit &x = edits[a];
             const SpliceEdit &y = edits[b];
-            return x.pos != y.pos ? x.pos < y.pos : x.removed == 0 && y.removed != 0;
+            return x.pos != y.pos ? x.pos < y.pos : insertion[a] && !insertion[b];
         });
     }
     int64_t growth = 0;
@@ -160,7 +177,5 @@ bool SpliceBatch::makeOneByOne()
         }
         changed = batch.changed();
     }
-    // Typing after the command starts a step of its own, as it does after the one pass.
-    m_buffer.closeLastInsertRecord();
     return changed;
 }

@@ -52,6 +52,9 @@ private:
     std::u16string m_units;
     // Edits that came out of order, after those of the list, as given; made in their places among them.
     std::vector<SpliceEdit> m_loose;
+    // Edits of the list given with units to remove that trimming left insertions at the place given (ascending
+    // indexes): among edits at one place they still go after an insertion.
+    std::vector<int64_t> m_givenAsReplacements;
     // Where the last edit of the list ended as given, before the shared ends were trimmed.
     int64_t m_givenEnd = 0;
     bool m_backward;

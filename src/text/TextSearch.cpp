@@ -664,7 +664,7 @@ int64_t TextSearch::scanBackward(const GapBuffer &text, int64_t lo, int64_t hiEn
 // subject begins a little before pos so that ^, \b and look-behind see the text there; the
 // gap is moved out of the subject when it splits it. 1 match, 0 none, -1 given up.
 int TextSearch::regexMatch(Buffer &buffer, int64_t lineStart, int64_t end, int64_t pos, int64_t startLimit,
-                           bool anchored, bool allowEmpty, int64_t &start, int64_t &stop)
+                           bool anchored, uint32_t emptyOptions, int64_t &start, int64_t &stop)
 {
     Regex &r = *m_regex;
     pcre2_code *code = r.code;
@@ -692,7 +692,7 @@ int TextSearch::regexMatch(Buffer &buffer, int64_t lineStart, int64_t end, int64
             buffer.moveGap(subjectStart);
     }
     const char16_t *subject = end > subjectStart ? buffer.charPtr(subjectStart) : EmptySubject;
-    const uint32_t options = (subjectStart > lineStart ? PCRE2_NOTBOL : 0) | (allowEmpty ? 0 : PCRE2_NOTEMPTY);
+    const uint32_t options = (subjectStart > lineStart ? PCRE2_NOTBOL : 0) | emptyOptions;
     const int rc = r.exec(code, subject, static_cast<size_t>(end - subjectStart), static_cast<size_t>(pos - subjectStart),
                           options, static_cast<size_t>(startLimit - subjectStart), m_stepBudget);
     if (rc <= 0) {
@@ -714,7 +714,7 @@ int TextSearch::regexMatch(Buffer &buffer, int64_t lineStart, int64_t end, int64
     return 1;
 }
 
-int64_t TextSearch::regexForward(Buffer &buffer, int64_t from, int64_t last)
+int64_t TextSearch::regexForward(Buffer &buffer, int64_t from, int64_t last, EmptyMatch empty)
 {
     const int64_t length = buffer.size();
     const int entries = buffer.lineTable().count();
@@ -735,13 +735,20 @@ int64_t TextSearch::regexForward(Buffer &buffer, int64_t from, int64_t last)
         const int64_t next = line + 1 < entries ? buffer.lineStartPosition(line + 1) : length;
         const int64_t end = textEnd(buffer, ls, next);
         m_lineHint = line;
-        if (pos < end) {
+        // Starts below last; an empty match may also lie at last where this line's text ends
+        // there (not at a line start, which belongs to the line after the range).
+        const int64_t limit = last > end || (last == end && end > ls) ? end : last - 1;
+        // The closing entry of the table is no line.
+        if (line + 1 < entries && pos <= limit) {
+            uint32_t emptyOptions = 0;
+            if (empty == EmptyMatch::PassOver)
+                emptyOptions = PCRE2_NOTEMPTY;
+            else if (empty == EmptyMatch::NotAtFrom && pos == from)
+                emptyOptions = PCRE2_NOTEMPTY_ATSTART;
             int64_t s = 0;
             int64_t e = 0;
-            // Empty matches are passed over, so that optional and line-end alternatives do not
-            // end the search; the first other match on a line decides, and one that runs past
-            // the range is no hit.
-            const int rc = regexMatch(buffer, ls, end, pos, std::min(end, last - 1), false, false, s, e);
+            // The first match on a line decides; one that runs past the range is no hit.
+            const int rc = regexMatch(buffer, ls, end, pos, limit, false, emptyOptions, s, e);
             if (rc < 0)
                 return -1;
             if (rc > 0) {
@@ -762,7 +769,10 @@ int64_t TextSearch::regexBackward(Buffer &buffer, int64_t from)
 {
     const int64_t length = buffer.size();
     const int entries = buffer.lineTable().count();
-    for (int line = buffer.positionToLine(from); line >= 0; --line) {
+    for (int line = buffer.positionToLine(std::min(from, length)); line >= 0; --line) {
+        // The closing entry of the table is no line.
+        if (line + 1 >= entries)
+            continue;
         const int64_t ls = buffer.lineStartPosition(line);
         const int64_t next = line + 1 < entries ? buffer.lineStartPosition(line + 1) : length;
         const int64_t end = textEnd(buffer, ls, next);
@@ -782,7 +792,7 @@ int64_t TextSearch::regexBackward(Buffer &buffer, int64_t from)
             while (p <= limit) {
                 int64_t s = 0;
                 int64_t e = 0;
-                const int rc = regexMatch(buffer, ls, end, p, limit, false, true, s, e);
+                const int rc = regexMatch(buffer, ls, end, p, limit, false, 0, s, e);
                 if (rc < 0)
                     return -1;
                 if (rc == 0)
@@ -800,7 +810,7 @@ int64_t TextSearch::regexBackward(Buffer &buffer, int64_t from)
         for (int64_t q = std::min(bestEnd - 1, limit); q > best; --q) {
             int64_t s = 0;
             int64_t e = 0;
-            const int rc = regexMatch(buffer, ls, end, q, q, true, true, s, e);
+            const int rc = regexMatch(buffer, ls, end, q, q, true, 0, s, e);
             if (rc < 0)
                 return -1;
             if (rc > 0) {
@@ -829,7 +839,7 @@ bool TextSearch::matchesLine(Buffer &buffer, int line)
     int64_t e = 0;
     if (!m_batch)
         m_stepBudget = SearchStepBudget;
-    if (regexMatch(buffer, ls, end, ls, end, false, true, s, e) <= 0)
+    if (regexMatch(buffer, ls, end, ls, end, false, 0, s, e) <= 0)
         return false;
     m_matchLength = static_cast<int>(e - s);
     return true;
@@ -837,10 +847,10 @@ bool TextSearch::matchesLine(Buffer &buffer, int line)
 
 // ---------------------------------------------------------------------------------------------
 
-int64_t TextSearch::forwardOnce(Buffer &buffer, int64_t from, int64_t last)
+int64_t TextSearch::forwardOnce(Buffer &buffer, int64_t from, int64_t last, EmptyMatch empty)
 {
     if (m_regex)
-        return regexForward(buffer, from, last);
+        return regexForward(buffer, from, last, empty);
     return scanForward(buffer.store(), from, last);
 }
 
@@ -871,7 +881,7 @@ void TextSearch::endBatch()
     m_batch = false;
 }
 
-int TextSearch::findForward(Buffer &buffer, int from, int last)
+int TextSearch::findForward(Buffer &buffer, int from, int last, EmptyMatch empty)
 {
     m_tooComplex = false;
     if (!m_batch)
@@ -880,15 +890,17 @@ int TextSearch::findForward(Buffer &buffer, int from, int last)
         return -1;
     const int64_t length = buffer.size();
     int64_t end = last < 0 || last > length ? length : last;
-    int64_t pos = std::max(from, 0);
-    while (pos < end) {
-        const int64_t h = forwardOnce(buffer, pos, end);
+    // An empty range still holds an empty hit where a line ends at it.
+    for (int64_t pos = std::max(from, 0); pos <= end;) {
+        const int64_t h = forwardOnce(buffer, pos, end, empty);
         if (h < 0)
             return -1;
         if (!m_wholeWord || (buffer.isWordBegin(h) && buffer.isWordEnd(h + m_matchLength)))
             return static_cast<int>(h);
         // The hit length of an expression is not its pattern length: go on one unit later.
         pos = h + 1;
+        if (empty == EmptyMatch::NotAtFrom)
+            empty = EmptyMatch::Hit;
     }
     return -1;
 }
@@ -901,7 +913,8 @@ int TextSearch::findBackward(Buffer &buffer, int from, int lowest)
     if (!isValid())
         return -1;
     const int64_t length = buffer.size();
-    int64_t pos = from < 0 || from > length ? length : from;
+    // Past the end, an expression's empty match at the end is before from.
+    int64_t pos = from < 0 || from > length ? length + (m_regex ? 1 : 0) : from;
     while (pos > 0) {
         const int64_t h = backwardOnce(buffer, pos, lowest);
         if (h < 0)

@@ -39,11 +39,20 @@ public:
     bool setup(const QString &pattern, unsigned flags, int algorithm);
     void clear();
 
+    // What a forward search makes of an expression's match of length 0.
+    enum class EmptyMatch : uint8_t {
+        Hit,       // a hit at its place, like any other
+        NotAtFrom, // a hit, except at from itself (where the match before it ended)
+        PassOver,  // no hit: the search goes on to the first longer match
+    };
+
     // The first hit that starts at or after from and ends at or before last (last < 0 or
-    // beyond the text: the text length); -1 when none. An expression's empty matches are
-    // passed over, never hits: x* finds the first run of x.
-    int findForward(Buffer &buffer, int from, int last = -1);
-    // The last hit before from (from < 0 or beyond the text: the text length); -1 when none.
+    // beyond the text: the text length); -1 when none. An empty hit lies at last only where a
+    // line's text ends there ($ of a range's last line, never ^ of the line after it). The text
+    // after the last line break is no line.
+    int findForward(Buffer &buffer, int from, int last = -1, EmptyMatch empty = EmptyMatch::Hit);
+    // The last hit before from (from < 0 or beyond the text: past the text's end, so that an
+    // empty hit at the end is found too); -1 when none.
     int findBackward(Buffer &buffer, int from, int lowest = 0);
     // True when the expression matches somewhere in the line (without its break), an empty
     // match included.
@@ -84,7 +93,7 @@ private:
     bool allocBitTable(uint32_t fill);
     void setBits(char16_t c, uint32_t bits);
 
-    int64_t forwardOnce(Buffer &buffer, int64_t from, int64_t last);
+    int64_t forwardOnce(Buffer &buffer, int64_t from, int64_t last, EmptyMatch empty);
     int64_t backwardOnce(Buffer &buffer, int64_t from, int64_t lowest);
     int64_t scanForward(const GapBuffer &text, int64_t from, int64_t last) const;
     int64_t scanBackward(const GapBuffer &text, int64_t lo, int64_t hiEnd, int64_t sMax) const;
@@ -101,9 +110,10 @@ private:
     int64_t quickBackward(const char16_t *t, int64_t lo, int64_t hi, int64_t sMax) const;
     int64_t shiftAndBackward(const char16_t *t, int64_t lo, int64_t hi, int64_t sMax) const;
 
+    // emptyOptions: the PCRE2 options that keep out empty matches (none, at the start, all).
     int regexMatch(Buffer &buffer, int64_t lineStart, int64_t textEnd, int64_t pos, int64_t startLimit,
-                   bool anchored, bool allowEmpty, int64_t &start, int64_t &end);
-    int64_t regexForward(Buffer &buffer, int64_t from, int64_t last);
+                   bool anchored, uint32_t emptyOptions, int64_t &start, int64_t &end);
+    int64_t regexForward(Buffer &buffer, int64_t from, int64_t last, EmptyMatch empty);
     int64_t regexBackward(Buffer &buffer, int64_t from);
 
     unsigned m_flags = 0;

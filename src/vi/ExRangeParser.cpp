@@ -61,7 +61,8 @@ int findExPatternLine(Buffer &buffer, const QString &pattern, bool forward, int 
     if (forward) {
         // From the line after `from`; the match on that line itself is found only by wrapping round to it.
         const int start = int(buffer.lineStartPosition(from + 1));
-        hit = search.findForward(buffer, start);
+        // No line after it: an empty match at the end of its own line is found by wrapping round.
+        hit = from + 1 < buffer.lineCount() ? search.findForward(buffer, start) : -1;
         if (hit < 0)
             hit = search.findForward(buffer, 0, start);
     } else {

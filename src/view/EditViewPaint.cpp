@@ -523,8 +523,9 @@ void EditView::drawHits(QPainter &p, PaintState &ps, TextSearch *search, int vie
     // Far into a long line the walk began near the screen; hits left of it are not looked for.
     const int first = ps.segs.empty() ? ps.lineStart
                                       : std::max(ps.lineStart, ps.segs.front().pos - search->patternLength());
+    // An empty match highlights nothing: only longer ones are asked for.
     for (int from = first; from < visibleEnd;) {
-        const int hit = search->findForward(*b, from, last);
+        const int hit = search->findForward(*b, from, last, TextSearch::EmptyMatch::PassOver);
         if (hit < 0 || hit >= visibleEnd)
             break;
         const int len = search->m_matchLength;
@@ -745,7 +746,7 @@ void EditView::drawWholeMap(QPainter &p, PaintState &ps, int firstLine, int last
             const int t = pos - start;
             const int last = std::min(end, pos + columns + std::max(search->patternLength(), 0));
             for (int from = start; from < last;) {
-                const int hit = search->findForward(*b, from, last);
+                const int hit = search->findForward(*b, from, last, TextSearch::EmptyMatch::PassOver);
                 if (hit < 0 || hit >= last)
                     break;
                 const int len = std::max(search->m_matchLength, 0);

@@ -119,8 +119,9 @@ bool EditView::findBackward(const QString &text, int flags, bool wrapAround, boo
     TextSearch &search = *m_mainWindow->textSearch();
     Buffer &b = *buffer();
     int hit = search.findBackward(b, findStart(false), 0);
+    // From past the end, so that an empty hit at the very end is found too.
     if (hit < 0 && wrapAround && !search.tooComplex())
-        hit = search.findBackward(b, textLength(), 0);
+        hit = search.findBackward(b, -1, 0);
     if (hit < 0) {
         setSearchErrorFrom(search);
         return false;
@@ -220,16 +221,19 @@ int EditView::replaceAll(const QString &find, const QString &replace, int flags,
 void EditView::replaceMatched(const QString &replacement)
 {
     TextSearch *search = m_mainWindow ? m_mainWindow->textSearch() : nullptr;
-    if (!m_document || !search || !hasSelection())
+    // Without a selection the hit is an empty one at the cursor, which a search leaves unselected.
+    if (!m_document || !search || (!hasSelection() && !search->isRegExp()))
         return;
     Buffer &b = *buffer();
-    const int begin = m_textCursor->selectionBegin();
+    const int begin = hasSelection() ? m_textCursor->selectionBegin() : cursorPosition();
     // A hit at the selection lies within its line (expressions) or the pattern's length (literals), so the
     // check never scans the rest of the text.
     const int last = search->isRegExp()
                          ? int(b.lineStartPosition(b.positionToLine(begin) + 1))
                          : int(std::min<int64_t>(b.size(), int64_t(begin) + search->patternLength()));
     if (search->findForward(b, begin, std::max(last, begin)) != begin)
+        return;
+    if (!hasSelection() && search->m_matchLength != 0)
         return;
     const QString text =
         search->isRegExp() ? expandReplacement(replacement, search->captures(), b) : replacement;

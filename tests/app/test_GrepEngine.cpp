@@ -699,7 +699,9 @@ private Q_SLOTS:
                                     {QStringLiteral("f.o"), false},   {QStringLiteral("=="), false},
                                     {QStringLiteral("fo+\\b"), true}, {QStringLiteral("\\bfoo$"), true},
                                     {QStringLiteral("[a-z]oo"), true}, {QStringLiteral("(foo|bar)b"), true},
-                                    {QStringLiteral("x\\(?"), true},  {QStringLiteral("日本.テ"), true}};
+                                    {QStringLiteral("x\\(?"), true},  {QStringLiteral("日本.テ"), true},
+                                    // Empty matches are hits: empty lines, and lines that end without foo too.
+                                    {QStringLiteral("^$"), true},     {QStringLiteral("(foo)?$"), true}};
         QTemporaryDir dir;
         for (int round = 0; round < 120; ++round) {
             const int c = rng.bounded(6);

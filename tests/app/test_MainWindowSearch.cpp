@@ -77,6 +77,7 @@ private slots:
     void refillingTheBoxNeverSearches();
     void ctrlFTakesOneLineSelectionOnly();
     void findForwardAndBackwardKeys();
+    void emptyMatchesPlaceTheCursor();
     void secondPaneIsSearched();
     void escAfterTheRememberedTabClosed();
     void invalidExpressionShowsCompileError();
@@ -274,6 +275,34 @@ void TestMainWindowSearch::findForwardAndBackwardKeys()
     w.setFindBoxText(QString());
     act(w, "action_FindForward")->trigger();
     QCOMPARE(selBegin(view), 0);
+}
+
+// With RegExp on, typing ^$ into the find box puts the cursor on the next empty line with nothing selected; F3
+// and Shift+F3 walk the empty lines from there.
+void TestMainWindowSearch::emptyMatchesPlaceTheCursor()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "ab\n\ncd\r\n\r\nef\n")});
+    EditView *view = f.view(0);
+    QVERIFY(!act(w, "action_RegExp")->isChecked());
+    act(w, "action_RegExp")->trigger();
+    QVERIFY(w.globalSettings()->flag(GlobalSettings::Flag::RegExp));
+    focusView(view);
+    view->textCursor()->setPosition(1);
+    focusFindBox(w);
+    QTest::keyClicks(w.findLineEdit(), QStringLiteral("^$"));
+    finishSearch(w);
+    QCOMPARE(view->cursorPosition(), 3);
+    QVERIFY(!view->hasSelection());
+    QTest::keyClick(w.findLineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_F3);
+    QCOMPARE(view->cursorPosition(), 8);
+    QVERIFY(!view->hasSelection());
+    QTest::keyClick(view, Qt::Key_F3);
+    QCOMPARE(view->cursorPosition(), 3);
+    QTest::keyClick(view, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(view->cursorPosition(), 8);
 }
 
 void TestMainWindowSearch::secondPaneIsSearched()

@@ -71,6 +71,7 @@ private Q_SLOTS:
     void keysRunCommandsOnTheCurrentView();
     void searchLineFindsAndRepeats();
     void searchLineWithOperatorAndEsc();
+    void emptyMatchesByKeys();
     void exLineGoesToTheSeamAndRestoresTheMode();
     void selfReplayingRegisterStopsWithAMessage();
     void insertionIsRecordedForRepeat();
@@ -216,6 +217,46 @@ void TestMainWindowVi::searchLineFindsAndRepeats()
     QCOMPARE(w.viMode(), int(ViEngine::CommandLine));
     QTest::keyClick(line, Qt::Key_Escape);
     QCOMPARE(view->allText(), QStringLiteral("alpha beta\ngamma beta\n"));
+}
+
+// Typed as a user types them: :%s/$/;/ ends every line and one u takes it back; /^$ and n walk the empty lines.
+void TestMainWindowVi::emptyMatchesByKeys()
+{
+    Fixture f;
+    setViCommand(f, true);
+    const QString text = QStringLiteral("a\n\nb\n\nc\n");
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), text.toUtf8())});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    CommandLine *line = nullptr;
+    auto typeLine = [&](char first, const QString &rest) {
+        QTest::keyClick(view, first);
+        line = w.cmdLineEdit();
+        QVERIFY(line);
+        QTRY_VERIFY(line->hasFocus());
+        QTest::keyClicks(line, rest);
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(view->hasFocus());
+    };
+    typeLine(':', QStringLiteral("%s/$/;/"));
+    QCOMPARE(view->allText(), QStringLiteral("a;\n;\nb;\n;\nc;\n"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("5 replaced."));
+    QTest::keyClick(view, 'u');
+    QCOMPARE(view->allText(), text);
+    QTest::keyClicks(view, QStringLiteral("gg"));
+    typeLine('/', QStringLiteral("^$"));
+    QCOMPARE(view->cursorPosition(), 2);
+    QVERIFY(!view->hasSelection());
+    QTest::keyClick(view, 'n');
+    QCOMPARE(view->cursorPosition(), 5);
+    QTest::keyClick(view, 'n');
+    QCOMPARE(view->cursorPosition(), 2);
+    QTest::keyClick(view, 'N');
+    QCOMPARE(view->cursorPosition(), 5);
+    // From the last empty line the next one is the first, found by wrapping round.
+    typeLine(':', QStringLiteral("/^$/d"));
+    QCOMPARE(view->allText(), QStringLiteral("a\nb\n\nc\n"));
 }
 
 void TestMainWindowVi::searchLineWithOperatorAndEsc()

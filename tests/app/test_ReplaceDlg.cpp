@@ -64,6 +64,8 @@ private slots:
     void expressionWithBackReferences();
     void invalidExpressionIsReported();
     void findAndReplaceFind();
+    void emptyMatchesInASelection();
+    void typingAfterReplaceAllIsUndoneAlone();
     void historiesKeep16();
     void replaceCommandOpensOverTheView();
     void optionsReachTheWindowAtOnce();
@@ -269,6 +271,65 @@ void TestReplaceDlg::findAndReplaceFind()
     dlg->findBackward();
     QCOMPARE(d.view->textCursor()->selectionBegin(), 0);
     QCOMPARE(d.list("findStringList"), QStringList{"cat"});
+}
+
+// ^ replaced in a selection of lines: the text goes in at the start of each selected line and of no other; Replace
+// and find puts it at the empty hit found and goes on to the next line.
+void TestReplaceDlg::emptyMatchesInASelection()
+{
+    const QString text = QStringLiteral("one\ntwo\nthree\nfour\n");
+    DlgFixture d(text.toUtf8());
+    d.view->textCursor()->setPosition(4);
+    d.view->textCursor()->setPosition(14, true);
+    auto dlg = d.open();
+    dlg->setRegExp(true);
+    dlg->setSelectedDoc(true);
+    dlg->setFindText(QStringLiteral("^"));
+    dlg->setReplaceString(QStringLiteral("> "));
+    child<QPushButton>(dlg.get(), "replaceAll")->click();
+    QCOMPARE(d.view->allText(), QStringLiteral("one\n> two\n> three\nfour\n"));
+    QVERIFY2(d.status().startsWith(QLatin1String("2 replaced, ")), qPrintable(d.status()));
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 4);
+    QCOMPARE(d.view->textCursor()->selectionEnd(), 18);
+    child<QPushButton>(dlg.get(), "undo")->click();
+    QCOMPARE(d.view->allText(), text);
+    d.view->textCursor()->setPosition(0);
+    child<QPushButton>(dlg.get(), "findForward")->click();
+    QCOMPARE(d.view->cursorPosition(), 4);
+    QVERIFY(!d.view->hasSelection());
+    child<QPushButton>(dlg.get(), "replaceFind")->click();
+    QCOMPARE(d.view->allText(), QStringLiteral("one\n> two\nthree\nfour\n"));
+    QCOMPARE(d.view->cursorPosition(), 10);
+}
+
+// Typed text, Replace All, typed text again: Ctrl+Z takes back only the last typing, then the replacements.
+void TestReplaceDlg::typingAfterReplaceAllIsUndoneAlone()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "")});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("xAyA"));
+    AppTest::answerDialog<ReplaceDlg>([](ReplaceDlg &dlg) {
+        dlg.setRegExp(false);
+        dlg.setFindText(QStringLiteral("A"));
+        dlg.setReplaceString(QString());
+        child<QPushButton>(&dlg, "replaceAll")->click();
+        dlg.reject();
+    });
+    QTest::keyClick(view, Qt::Key_F4);
+    QCOMPARE(view->allText(), QStringLiteral("xy"));
+    // Back in the window, as the user is when the dialog has gone.
+    w.activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(view, Qt::Key_Z);
+    QCOMPARE(view->allText(), QStringLiteral("xyz"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->allText(), QStringLiteral("xy"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->allText(), QStringLiteral("xAyA"));
 }
 
 void TestReplaceDlg::historiesKeep16()

@@ -75,18 +75,20 @@ private Q_SLOTS:
 
     void updateOtherViews()
     {
+        // Made before the document, the views outlive it: it tells those still listed that it goes.
+        FakeView a, b, c;
         Document doc;
-        FakeView a(&doc), b(&doc), c(&doc);
-        doc.addView(&a);
-        doc.addView(&b);
-        doc.addView(&c);
+        for (FakeView *v : {&a, &b, &c}) {
+            v->doc = &doc;
+            doc.addView(v);
+        }
         doc.updateOtherViews(&b);
         QCOMPARE(a.scrollUpdates, 1);
         QCOMPARE(a.repaints, 1);
         QCOMPARE(b.scrollUpdates, 0);
         QCOMPARE(b.repaints, 0);
         QCOMPARE(c.repaints, 1);
-        doc.removeView(&a); // c stays listed: removing the last view would delete doc
+        doc.removeView(&a); // b and c stay listed: removing the last view would delete doc
     }
 
     void textAndLines()
@@ -178,8 +180,9 @@ private Q_SLOTS:
 
     void mapSizeAndRevision()
     {
+        FakeView view; // outlives the document, which still lists it
         Document doc;
-        FakeView view(&doc);
+        view.doc = &doc;
         doc.addView(&view);
         QString text;
         for (int i = 0; i < 8000; ++i)

@@ -19,6 +19,7 @@ private Q_SLOTS:
     void reserveGapAtKeepsText();
     void reservedEditsTakeNoNewBlock();
     void smallestEditIsRecorded();
+    void typingAfterABatchIsAStepOfItsOwn();
 };
 
 namespace {
@@ -187,6 +188,26 @@ void TestEditBatch::smallestEditIsRecorded()
     QCOMPARE(b.undoMgr()->recordCount(), 1);
     QCOMPARE(b.undoMgr()->records()[0].len, 1);
     QCOMPARE(b.undoMgr()->records()[0].type, uint8_t(UndoRecord::Delete));
+}
+
+// A batch that ends with an insertion (a box paste, lines copied by :co) is one step; text typed right where it
+// ended is the next one.
+void TestEditBatch::typingAfterABatchIsAStepOfItsOwn()
+{
+    Buffer b;
+    QVERIFY(b.basicInsertText(0, QStringLiteral("ab\ncd\n")));
+    {
+        EditBatch batch(b, 2, 4, 0);
+        QVERIFY(batch.insert(2, QStringLiteral("X")));
+        QVERIFY(batch.insert(6, QStringLiteral("Y")));
+    }
+    QCOMPARE(contents(b), QStringLiteral("abX\ncdY\n"));
+    QVERIFY(b.insertText(7, QStringLiteral("z")));
+    b.undo();
+    QCOMPARE(contents(b), QStringLiteral("abX\ncdY\n"));
+    b.undo();
+    QCOMPARE(contents(b), QStringLiteral("ab\ncd\n"));
+    QVERIFY(!b.canUndo());
 }
 
 QTEST_GUILESS_MAIN(TestEditBatch)

@@ -1,3 +1,4 @@
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -136,11 +137,16 @@ int perHitReplace(Buffer &b, const QString &pattern, const QString &rep, unsigne
         last += int(text.size()) - matchLength;
         ++count;
         int next = hit + int(text.size());
+        // With g an empty match right where this one ended is no hit; without it the next line is.
+        TextSearch::EmptyMatch empty = TextSearch::EmptyMatch::NotAtFrom;
         if (!global) {
             const int64_t lineEnd = b.lineStartPosition(b.positionToLine(next) + 1);
-            next = int(std::clamp<int64_t>(lineEnd, next, last));
+            if (lineEnd >= last)
+                break;
+            next = int(lineEnd);
+            empty = TextSearch::EmptyMatch::Hit;
         }
-        hit = s.findForward(b, next, last);
+        hit = s.findForward(b, next, last, empty);
     }
     b.closeUndoBlock();
     return count;
@@ -168,11 +174,15 @@ class TestReplaceAll : public QObject
 private Q_SLOTS:
     void cases_data();
     void cases();
+    void sameAsSed_data();
+    void sameAsSed();
     void modelAndUndo();
     void denseHitsAsPerHit();
     void denseHitsOneEdit();
     void rangeFollowsReplacements();
     void changeListEmptied();
+    void typingAfterAReplaceAllIsAStepOfItsOwn_data();
+    void typingAfterAReplaceAllIsAStepOfItsOwn();
     void marksAndFlags();
     void failedSetupChangesNothing();
     void longLineIsLinear();
@@ -213,9 +223,10 @@ void TestReplaceAll::cases_data()
     QTest::newRow("\\b sees the replaced text") << "aa aa" << "\\ba" << "X" << re << 6 << true << "Xa Xa" << 2;
     QTest::newRow("look-behind sees the replaced text") << "aaaa" << "(?<=a)a" << "b" << re << 6 << true << "abab"
                                                          << 2;
-    QTest::newRow("empty matches replace nothing") << "abc" << "x*" << "y" << re << 6 << true << "abc" << 0;
+    QTest::newRow("empty matches are replaced") << "abc" << "x*" << "y" << re << 6 << true << "yaybycy" << 4;
     QTest::newRow("line-end alternative over empty lines") << "ab\n\ncd\n\nef" << "([^a])|$" << "<\\1>" << re << 6
-                                                          << true << "a<b>\n\n<c><d>\n\n<e><f>" << 5;
+                                                          << true << "a<b>\n<>\n<c><d>\n<>\n<e><f>" << 7;
+    QTest::newRow("only empty matches, empty replacement") << "ab\n" << "x*" << "" << re << 6 << true << "ab\n" << 3;
     QTest::newRow("whole word expression") << "ab bc bcd" << "b\\w*" << "X" << (re | SearchFlag::WholeWordOnly) << 6
                                             << true << "ab X X" << 2;
     QTest::newRow("ignore case") << "Ab aB" << "ab" << "c" << unsigned(SearchFlag::IgnoreCase) << 5 << true << "c c"
@@ -243,6 +254,55 @@ void TestReplaceAll::cases()
         b.undo();
         QCOMPARE(all(b), text);
         QVERIFY(!b.canUndo());
+    }
+}
+
+// Expressions that mean the same to sed -E and to the engine, replaced with and without g, against what sed
+// makes of the same lines; the CR LF and CR forms of a text give sed's result with those line ends.
+void TestReplaceAll::sameAsSed_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("global");
+
+    const QStringList patterns = {"$", "^", "^$", "x*", "a*", "\\b", "[0-9]*", "a|$", "(ab)*"};
+    const QStringList texts = {"a\nb\nc\n", "baaac\nabc\n", "ab\n\ncd\n\n", "x1 22 x\nabab", "\n\n", "a", ""};
+    for (const QString &pattern : patterns) {
+        for (int t = 0; t < texts.size(); ++t) {
+            for (const bool global : {true, false}) {
+                QTest::addRow("%s text %d%s", qPrintable(pattern), t, global ? " g" : "")
+                    << pattern << texts[t] << global;
+            }
+        }
+    }
+}
+
+void TestReplaceAll::sameAsSed()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, global);
+    QProcess sed;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    sed.setProcessEnvironment(env);
+    sed.start(QStringLiteral("sed"), {QStringLiteral("-E"), QStringLiteral("s/%1/[&]/%2").arg(pattern, global ? "g" : "")});
+    if (!sed.waitForStarted())
+        QSKIP("sed cannot be run here");
+    sed.write(text.toLatin1());
+    sed.closeWriteChannel();
+    QVERIFY(sed.waitForFinished());
+    QCOMPARE(sed.exitCode(), 0);
+    const QString expected = QString::fromLatin1(sed.readAllStandardOutput());
+    for (const QString &lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
+        Buffer b;
+        QString input = text;
+        fill(b, input.replace(QLatin1Char('\n'), lineEnd));
+        replaceAll(b, pattern, QStringLiteral("[\\0]"), SearchFlag::RegExp, SearchAlgorithm::RegExp, 0, nullptr, global);
+        QString want = expected;
+        QCOMPARE(all(b), want.replace(QLatin1Char('\n'), lineEnd));
+        b.undo();
+        QCOMPARE(all(b), input);
     }
 }
 
@@ -356,6 +416,7 @@ void TestReplaceAll::denseHitsAsPerHit()
         }
         const QString before = stateOf(ours);
         QCOMPARE(stateOf(ref), before);
+        const int step = ours.undoMgr()->current();
 
         int lastOurs = last;
         int lastRef = last;
@@ -376,7 +437,9 @@ void TestReplaceAll::denseHitsAsPerHit()
         QCOMPARE(lastOurs, lastRef);
         QCOMPARE(hitOurs, hitRef);
         QCOMPARE(ours.isModified(), ref.isModified());
-        if (got == 0)
+        // Empty matches replaced by nothing count, but make no step to undo.
+        QCOMPARE(ours.undoMgr()->current() == step, ref.undoMgr()->current() == step);
+        if (ours.undoMgr()->current() == step)
             continue;
         ours.undo();
         ref.undo();
@@ -524,6 +587,43 @@ void TestReplaceAll::tooComplex()
              0);
     QVERIFY(complex);
     QCOMPARE(b.size(), int64_t(100001));
+}
+
+// The replace-all is one step and the text typed where its last replacement ended another, whether the hits were
+// joined into one edit or made one by one.
+void TestReplaceAll::typingAfterAReplaceAllIsAStepOfItsOwn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("joined hits, removed") << "xAyA" << "A" << "" << "xy";
+    QTest::newRow("joined hits, replaced") << "xAyA" << "A" << "B" << "xByB";
+    QTest::newRow("hits far apart") << "xA" + QString(40, QLatin1Char('-')) + "A" << "A" << "BC"
+                                    << "xBC" + QString(40, QLatin1Char('-')) + "BC";
+    QTest::newRow("empty matches") << "ab\ncd" << "$" << ";" << "ab;\ncd;";
+}
+
+void TestReplaceAll::typingAfterAReplaceAllIsAStepOfItsOwn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(QString, replaced);
+    Buffer b;
+    fill(b, text);
+    int lastHit = -1;
+    QVERIFY(replaceAll(b, pattern, replacement, SearchFlag::RegExp, SearchAlgorithm::RegExp, 0, nullptr, true,
+                       &lastHit) > 0);
+    QCOMPARE(all(b), replaced);
+    // Where the view puts the cursor: at the last replacement, after its text.
+    const int at = lastHit + int(replacement.size());
+    QVERIFY(b.insertText(at, QStringLiteral("z")));
+    b.undo();
+    QCOMPARE(all(b), replaced);
+    b.undo();
+    QCOMPARE(all(b), text);
+    QVERIFY(!b.canUndo());
 }
 
 void TestReplaceAll::markMatchedLines_data()

@@ -817,6 +817,10 @@ void TestSpliceModel::batchEditsOutOfOrder_data()
                                        << "ab\tEXYcd\n";
     QTest::newRow("back to front") << "a\nb\nc\n" << QList<qint64>{4, 0, 2, 0, 0, 0} << QStringList{"3", "2", "1"}
                                    << "1a\n2b\n3c\n";
+    // Trimmed of the unit it keeps at its end, the first is an insertion where the second inserts: it was given as a
+    // replacement there, so the insertion still goes before it.
+    QTest::newRow("trimmed to an insertion at the place of a later one") << "xAy\n" << QList<qint64>{1, 1, 1, 0}
+                                                                        << QStringList{"aA", "Z"} << "xZaAy\n";
 }
 
 void TestSpliceModel::batchEditsOutOfOrder()

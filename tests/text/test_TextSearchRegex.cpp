@@ -25,6 +25,9 @@ private Q_SLOTS:
     void forward();
     void backward_data();
     void backward();
+    void emptyMatchesWalk_data();
+    void emptyMatchesWalk();
+    void emptyMatchesPassedOverOrNotAtFrom();
     void captures();
     void gapInsideLine();
     void catastrophicPattern();
@@ -53,8 +56,8 @@ void TestTextSearchRegex::forward_data()
     QTest::newRow("look-behind before from") << "xab yab" << "(?<=x)ab" << 0u << 1 << -1 << 1 << 2;
     QTest::newRow("look-behind skips") << "xab yab" << "(?<=y)ab" << 0u << 1 << -1 << 5 << 2;
     QTest::newRow("long look-behind") << "0123456789ab" << "(?<=0123456789)ab" << 0u << 10 << -1 << 10 << 2;
-    QTest::newRow("empty match ends the search") << "abc" << "x*" << 0u << 0 << -1 << -1 << 0;
-    QTest::newRow("empty first match on a later line") << "q\nabc" << "^x*" << 0u << 1 << -1 << -1 << 0;
+    QTest::newRow("empty match is a hit") << "abc" << "x*" << 0u << 0 << -1 << 0 << 0;
+    QTest::newRow("empty first match on a later line") << "q\nabc" << "^x*" << 0u << 1 << -1 << 2 << 0;
     QTest::newRow("\\uXXXX") << "ab" + u(0x3042) + "c" << "\\u3042c" << 0u << 0 << -1 << 2 << 2;
     QTest::newRow("\\xXX") << "abAc" << "\\x41" << 0u << 0 << -1 << 2 << 1;
     QTest::newRow("\\u without digits is u") << "xuy" << "\\u" << 0u << 0 << -1 << 1 << 1;
@@ -76,11 +79,17 @@ void TestTextSearchRegex::forward_data()
     QTest::newRow("ignore case not latin-1") << u(0xC0) << u(0xE0) << ic << 0 << -1 << -1 << 0;
     QTest::newRow("from at a line break") << "ab\ncd" << "c" << 0u << 2 << -1 << 3 << 1;
     QTest::newRow("empty lines skipped") << "a\n\n\nb" << "b" << 0u << 1 << -1 << 4 << 1;
-    QTest::newRow("empty matches passed over") << "bbb\naaa" << "a*" << 0u << 0 << -1 << 4 << 3;
-    QTest::newRow("empty matches past CR LF") << "b\r\n\r\nxaa" << "a*" << 0u << 0 << -1 << 6 << 2;
-    QTest::newRow("line-end alternative goes on") << "ab\ncd" << "(c)|$" << 0u << 0 << -1 << 3 << 1;
-    QTest::newRow("empty alternative first") << "xb" << "x*|b" << 0u << 1 << -1 << 1 << 1;
-    QTest::newRow("only empty matches") << "ab\n\ncd" << "^|$" << 0u << 0 << -1 << -1 << 0;
+    QTest::newRow("empty match before a longer one") << "bbb\naaa" << "a*" << 0u << 0 << -1 << 0 << 0;
+    QTest::newRow("empty match on an empty CR LF line") << "b\r\n\r\nxaa" << "^a*" << 0u << 1 << -1 << 3 << 0;
+    QTest::newRow("line-end alternative at the line end") << "ab\ncd" << "(c)|$" << 0u << 0 << -1 << 2 << 0;
+    QTest::newRow("empty alternative first") << "xb" << "x*|b" << 0u << 1 << -1 << 1 << 0;
+    QTest::newRow("only empty matches") << "ab\n\ncd" << "^|$" << 0u << 0 << -1 << 0 << 0;
+    QTest::newRow("$ at a range's end where its line ends") << "ab\ncd" << "$" << 0u << 0 << 2 << 2 << 0;
+    QTest::newRow("^ at a range's end where a line begins") << "ab\ncd" << "^" << 0u << 1 << 3 << -1 << 0;
+    QTest::newRow("empty range at the text's end") << "ab\ncd" << "$" << 0u << 5 << 5 << 5 << 0;
+    QTest::newRow("empty range inside a line") << "ab\ncd" << "x*" << 0u << 1 << 1 << -1 << 0;
+    QTest::newRow("no line after the last break") << "ab\n" << "^" << 0u << 1 << -1 << -1 << 0;
+    QTest::newRow("empty text has no line") << "" << "^" << 0u << 0 << -1 << -1 << 0;
 }
 
 void TestTextSearchRegex::forward()
@@ -142,6 +151,110 @@ void TestTextSearchRegex::backward()
     QCOMPARE(s.findBackward(b, from, 0), hit);
     if (hit >= 0)
         QCOMPARE(s.m_matchLength, length);
+}
+
+// Searches that go on from each hit, as the find commands do: forward from the unit after the hit (from inside
+// a CR LF pair the next line is the next place), backward from the hit itself, starting past the text's end.
+void TestTextSearchRegex::emptyMatchesWalk_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("forward");
+    QTest::addColumn<QString>("hits"); // position:length of each hit, in the order found
+
+    struct Row
+    {
+        const char *name;
+        const char *pattern;
+        const char *forward;
+        const char *backward;
+    };
+    struct Text
+    {
+        const char *name;
+        QString text;
+        std::vector<Row> rows;
+    };
+    const std::vector<Text> texts = {
+        {"LF", QStringLiteral("ab\n\ncd"),
+         {{"^", "^", "0:0 3:0 4:0", "4:0 3:0 0:0"},
+          {"$", "$", "2:0 3:0 6:0", "6:0 3:0 2:0"},
+          {"^$", "^$", "3:0", "3:0"},
+          {"x*", "x*", "0:0 1:0 2:0 3:0 4:0 5:0 6:0", "6:0 5:0 4:0 3:0 2:0 1:0 0:0"},
+          {"\\b", "\\b", "0:0 2:0 4:0 6:0", "6:0 4:0 2:0 0:0"}}},
+        {"CR LF", QStringLiteral("ab\r\n\r\ncd"),
+         {{"^", "^", "0:0 4:0 6:0", "6:0 4:0 0:0"},
+          {"$", "$", "2:0 4:0 8:0", "8:0 4:0 2:0"},
+          {"^$", "^$", "4:0", "4:0"},
+          {"x*", "x*", "0:0 1:0 2:0 4:0 6:0 7:0 8:0", "8:0 7:0 6:0 4:0 2:0 1:0 0:0"},
+          {"\\b", "\\b", "0:0 2:0 6:0 8:0", "8:0 6:0 2:0 0:0"}}},
+        {"CR", QStringLiteral("ab\r\rcd"),
+         {{"^", "^", "0:0 3:0 4:0", "4:0 3:0 0:0"},
+          {"$", "$", "2:0 3:0 6:0", "6:0 3:0 2:0"},
+          {"^$", "^$", "3:0", "3:0"},
+          {"x*", "x*", "0:0 1:0 2:0 3:0 4:0 5:0 6:0", "6:0 5:0 4:0 3:0 2:0 1:0 0:0"}}},
+        // A final break ends the last line: no line follows it.
+        {"final break", QStringLiteral("ab\n"),
+         {{"^", "^", "0:0", "0:0"}, {"$", "$", "2:0", "2:0"}, {"^$", "^$", "", ""}}},
+        {"empty lines at both ends", QStringLiteral("\nab\n\n"),
+         {{"^$", "^$", "0:0 4:0", "4:0 0:0"}, {"^", "^", "0:0 1:0 4:0", "4:0 1:0 0:0"}}},
+        {"look-ahead", QStringLiteral("ba\nab"), {{"(?=a)", "(?=a)", "1:0 3:0", "3:0 1:0"}}},
+        {"longer and empty", QStringLiteral("baa\n"), {{"a*", "a*", "0:0 1:2 2:1 3:0", "3:0 2:1 1:2 0:0"}}},
+        {"one unit", QStringLiteral("a"), {{"^", "^", "0:0", "0:0"}, {"$", "$", "1:0", "1:0"}}},
+        {"empty text", QString(), {{"^", "^", "", ""}, {"x*", "x*", "", ""}}},
+    };
+    for (const Text &t : texts) {
+        for (const Row &r : t.rows) {
+            QTest::addRow("%s %s forward", t.name, r.name)
+                << t.text << QString::fromUtf8(r.pattern) << true << QString::fromUtf8(r.forward);
+            QTest::addRow("%s %s backward", t.name, r.name)
+                << t.text << QString::fromUtf8(r.pattern) << false << QString::fromUtf8(r.backward);
+        }
+    }
+}
+
+void TestTextSearchRegex::emptyMatchesWalk()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, forward);
+    QFETCH(QString, hits);
+    Buffer b;
+    fill(b, text);
+    TextSearch s;
+    QVERIFY(s.setup(pattern, SearchFlag::RegExp, SearchAlgorithm::RegExp));
+    QStringList found;
+    int from = forward ? 0 : -1;
+    for (int guard = 0; guard < 64; ++guard) {
+        const int h = forward ? s.findForward(b, from, -1) : s.findBackward(b, from, 0);
+        if (h < 0)
+            break;
+        found << QStringLiteral("%1:%2").arg(h).arg(s.m_matchLength);
+        from = forward ? h + 1 : h;
+    }
+    QCOMPARE(found.join(QLatin1Char(' ')), hits);
+}
+
+// The painter draws nothing for an empty match and asks for longer ones only; replace-all skips an empty match
+// right where the match before it ended.
+void TestTextSearchRegex::emptyMatchesPassedOverOrNotAtFrom()
+{
+    Buffer b;
+    fill(b, QStringLiteral("baaac\nx"));
+    TextSearch s;
+    QVERIFY(s.setup(QStringLiteral("a*"), SearchFlag::RegExp, SearchAlgorithm::RegExp));
+    QCOMPARE(s.findForward(b, 0, -1, TextSearch::EmptyMatch::PassOver), 1);
+    QCOMPARE(s.m_matchLength, 3);
+    QCOMPARE(s.findForward(b, 4, -1, TextSearch::EmptyMatch::PassOver), -1);
+    QCOMPARE(s.findForward(b, 4, -1, TextSearch::EmptyMatch::NotAtFrom), 5);
+    QCOMPARE(s.m_matchLength, 0);
+    QCOMPARE(s.findForward(b, 1, -1, TextSearch::EmptyMatch::NotAtFrom), 1);
+    QCOMPARE(s.m_matchLength, 3);
+    QCOMPARE(s.findForward(b, 4, -1, TextSearch::EmptyMatch::Hit), 4);
+    QCOMPARE(s.m_matchLength, 0);
+    // Only at from itself: the next line's empty match is a hit.
+    QVERIFY(s.setup(QStringLiteral("^"), SearchFlag::RegExp, SearchAlgorithm::RegExp));
+    QCOMPARE(s.findForward(b, 0, -1, TextSearch::EmptyMatch::NotAtFrom), 6);
 }
 
 void TestTextSearchRegex::captures()

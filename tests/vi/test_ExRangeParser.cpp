@@ -38,6 +38,8 @@ private Q_SLOTS:
     void withoutView();
     void patternWrapsAroundTheCursorLine_data();
     void patternWrapsAroundTheCursorLine();
+    void patternMatchingEmptyText_data();
+    void patternMatchingEmptyText();
     void command_data();
     void command();
     void substArgs_data();
@@ -156,6 +158,36 @@ void TestExRangeParser::patternWrapsAroundTheCursorLine()
     Buffer b;
     fill(b);
     ExRange r = rangeAt(cursor);
+    QVERIFY(parseExRange(&b, r, cmd));
+    QTEST(r.second, "line");
+}
+
+void TestExRangeParser::patternMatchingEmptyText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("cmd");
+    QTest::addColumn<int>("line");
+    const QString text = QStringLiteral("a\n\nb\n\nc");
+    QTest::newRow("next empty line") << text << 1 << "/^$/" << 2;
+    QTest::newRow("the one after") << text << 2 << "/^$/" << 4;
+    QTest::newRow("round to the first") << text << 4 << "/^$/" << 2;
+    QTest::newRow("backward") << text << 5 << "?^$?" << 4;
+    QTest::newRow("backward round from the bottom") << text << 2 << "?^$?" << 4;
+    // The last line has no break: the end of its text is found only by wrapping round to it.
+    QTest::newRow("line end after the last line is the first") << text << 5 << "/$/" << 1;
+    QTest::newRow("backward round to the very end") << text << 1 << "?$?" << 5;
+    QTest::newRow("CR LF empty line") << QStringLiteral("a\r\n\r\nb") << 1 << "/^$/" << 2;
+}
+
+void TestExRangeParser::patternMatchingEmptyText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QString, cmd);
+    Buffer b;
+    b.insertText(0, text);
+    ExRange r = rangeAt(cursor, b.lineCount());
     QVERIFY(parseExRange(&b, r, cmd));
     QTEST(r.second, "line");
 }

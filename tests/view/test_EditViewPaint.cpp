@@ -38,6 +38,7 @@ private Q_SLOTS:
     void changeBarsAndMarkLetters();
     void cornerPicture();
     void searchHitsMarksAndGameRanges();
+    void emptyMatchesHighlightNothing();
 };
 
 void TestEditViewPaint::selectionBand()
@@ -512,6 +513,24 @@ void TestEditViewPaint::cornerPicture()
     g->setFlag(GlobalSettings::Flag::ViewRtBtmPicture, false);
     img = f.paint();
     QVERIFY(QColor(img.pixel(w - 10, h - 10)) != QColor(200, 10, 30));
+}
+
+// An expression's empty matches are drawn as nothing, its longer ones as any hit: b* paints as b does, and ^ as
+// no pattern at all.
+void TestEditViewPaint::emptyMatchesHighlightNothing()
+{
+    Fixture f(QStringLiteral("xab abb\n\nqb\n"));
+    f.view->textCursor()->setPosition(9);
+    TextSearch *search = f.host.textSearch();
+    QVERIFY(search->setup(QStringLiteral("b"), 0, int(SearchAlgorithm::Tessolin)));
+    const QImage literal = f.paint();
+    QVERIFY(search->setup(QStringLiteral("b*"), SearchFlag::RegExp, int(SearchAlgorithm::RegExp)));
+    QCOMPARE(f.paint(), literal);
+    search->clear();
+    const QImage none = f.paint();
+    QVERIFY(literal != none);
+    QVERIFY(search->setup(QStringLiteral("^"), SearchFlag::RegExp, int(SearchAlgorithm::RegExp)));
+    QCOMPARE(f.paint(), none);
 }
 
 void TestEditViewPaint::searchHitsMarksAndGameRanges()

@@ -42,6 +42,9 @@ private Q_SLOTS:
     void backwardWrapsFromTheEnd();
     void algorithmComesFromTheWindowUnlessRegExp();
     void noSelectOnlyMovesTheCursor();
+    void emptyHitsPlaceTheCursorAndGoOn_data();
+    void emptyHitsPlaceTheCursorAndGoOn();
+    void emptyHitAtTheTextsEnd();
     void curWordOccurringOnceStillReportsIt();
     void curWordEscapedForExpressions();
     void curWordDropsMultiLineSelection();
@@ -51,6 +54,7 @@ private Q_SLOTS:
     void replaceAllExpressionWithBackReferences();
     void replaceMatchedOnlyOnTheHit();
     void replaceMatchedExpandsGroups();
+    void replaceMatchedAtAnEmptyHit();
     void substituteFirstHitPerLine();
     void substituteGlobalAndReported();
     void invalidExpressionIsReported();
@@ -139,6 +143,57 @@ void TestEditViewSearch::noSelectOnlyMovesTheCursor()
     QVERIFY(f.view->findForward(QStringLiteral("two"), 0, false, false, true));
     QCOMPARE(f.view->cursorPosition(), 4);
     QVERIFY(!f.view->hasSelection());
+}
+
+// F3 and n with an expression that matches empty text: each hit puts the cursor on it with nothing selected, and
+// the next search in the same direction goes on from the unit after it (over a CR LF pair as one).
+void TestEditViewSearch::emptyHitsPlaceTheCursorAndGoOn_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QList<int>>("forward");
+    QTest::addColumn<QList<int>>("backward");
+    QTest::newRow("empty lines, LF") << "a\n\nb\n\nc" << "^$" << QList<int>{2, 5, 2} << QList<int>{5, 2, 5};
+    QTest::newRow("empty lines, CR LF") << "a\r\n\r\nb\r\n\r\nc" << "^$" << QList<int>{3, 8, 3} << QList<int>{8, 3, 8};
+    QTest::newRow("empty lines, CR") << "a\r\rb\r\rc" << "^$" << QList<int>{2, 5, 2} << QList<int>{5, 2, 5};
+    QTest::newRow("line ends, CR LF") << "ab\r\ncd" << "$" << QList<int>{2, 6, 2} << QList<int>{6, 2, 6};
+    QTest::newRow("line starts") << "ab\ncd" << "^" << QList<int>{3, 0, 3} << QList<int>{3, 0, 3};
+}
+
+void TestEditViewSearch::emptyHitsPlaceTheCursorAndGoOn()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QList<int>, forward);
+    QFETCH(QList<int>, backward);
+    SearchFixture f(text, 0);
+    f.setFlag(GlobalSettings::Flag::RegExp, true);
+    for (int at : forward) {
+        QVERIFY(f.view->findForward(pattern, 0, true, true, false));
+        QCOMPARE(f.view->cursorPosition(), at);
+        QVERIFY(!f.view->hasSelection());
+    }
+    f.view->textCursor()->setPosition(0);
+    for (int at : backward) {
+        QVERIFY(f.view->findBackward(pattern, 0, true, false));
+        QCOMPARE(f.view->cursorPosition(), at);
+        QVERIFY(!f.view->hasSelection());
+    }
+}
+
+// At the very end: the find box's search from there finds the end of the line, and a backward search wrapping
+// round from the end finds it too.
+void TestEditViewSearch::emptyHitAtTheTextsEnd()
+{
+    SearchFixture f(QStringLiteral("ab\ncd"), 5);
+    f.setFlag(GlobalSettings::Flag::RegExp, true);
+    QVERIFY(f.view->findForward(QStringLiteral("$"), 0, false, false, false));
+    QCOMPARE(f.view->cursorPosition(), 5);
+    QVERIFY(!f.view->findForward(QStringLiteral("$"), 0, false, true, false));
+    f.view->textCursor()->setPosition(1);
+    QVERIFY(!f.view->findBackward(QStringLiteral("$"), 0, false, false));
+    QVERIFY(f.view->findBackward(QStringLiteral("$"), 0, true, false));
+    QCOMPARE(f.view->cursorPosition(), 5);
 }
 
 void TestEditViewSearch::curWordOccurringOnceStillReportsIt()
@@ -253,6 +308,24 @@ void TestEditViewSearch::replaceMatchedExpandsGroups()
     QVERIFY(f.view->findForward(QStringLiteral("(\\w+)=(\\w+)"), 0, false, false, false));
     f.view->replaceMatched(QStringLiteral("\\2:\\1"));
     QCOMPARE(f.view->allText(), QStringLiteral("value:key\n"));
+}
+
+// Replace-and-find on an empty hit: the hit leaves nothing selected, and the text goes in at the cursor.
+void TestEditViewSearch::replaceMatchedAtAnEmptyHit()
+{
+    SearchFixture f(QStringLiteral("ab\ncd\n"));
+    f.setFlag(GlobalSettings::Flag::RegExp, true);
+    QVERIFY(f.view->findForward(QStringLiteral("^"), 0, false, true, false));
+    QCOMPARE(f.view->cursorPosition(), 3);
+    f.view->replaceMatched(QStringLiteral("> "));
+    QCOMPARE(f.view->allText(), QStringLiteral("ab\n> cd\n"));
+    // Not on a hit, or on one that is longer than nothing: no change.
+    f.view->textCursor()->setPosition(1);
+    f.view->replaceMatched(QStringLiteral("> "));
+    QVERIFY(f.view->findForward(QStringLiteral("b|^"), 0, false, false, true));
+    QCOMPARE(f.view->cursorPosition(), 1);
+    f.view->replaceMatched(QStringLiteral("> "));
+    QCOMPARE(f.view->allText(), QStringLiteral("ab\n> cd\n"));
 }
 
 void TestEditViewSearch::substituteFirstHitPerLine()

@@ -71,8 +71,9 @@ private Q_SLOTS:
 
     void strokes()
     {
+        MapView view(nullptr, m_cpp.get()); // outlives the document, which still lists it
         Document doc;
-        MapView view(&doc, m_cpp.get());
+        view.doc = &doc;
         doc.addView(&view);
         doc.insertText(0, QStringLiteral("ab\n\tx // c\n/* a\r\n  b */ y\n\t  \n  w\n"));
         doc.buildWholeMap();
@@ -89,8 +90,9 @@ private Q_SLOTS:
 
     void longLinesClippedAndStateKept()
     {
+        MapView view(nullptr, m_cpp.get()); // outlives the document, which still lists it
         Document doc;
-        MapView view(&doc, m_cpp.get());
+        view.doc = &doc;
         doc.addView(&view);
         doc.insertText(0, QString(150, u'x') + QStringLiteral(" /*\nz */ q\n"));
         doc.buildWholeMap();
@@ -101,8 +103,9 @@ private Q_SLOTS:
 
     void largeDocument()
     {
+        MapView view(nullptr, m_cpp.get()); // outlives the document, which still lists it
         Document doc;
-        MapView view(&doc, m_cpp.get());
+        view.doc = &doc;
         doc.addView(&view);
         doc.insertText(0, QStringLiteral("int main() { return 0; } // ok\n").repeated(8000));
         doc.buildWholeMap();
