@@ -608,7 +608,12 @@ private:
     // Seams for later layers: linked editing, the popup's rows and filter, the game's check, completion sources.
     bool forVarLinkedEdit(const QString &text);
     QString autoCmplCurrentText() const;
-    void autoCmplAddTyped(const QString &text);
+    // Typed text into the open popup's filter, acted on at once: the popup took it as its candidate (now in the
+    // text), went for want of rows, or only narrowed.
+    enum class AutoCmplTyped { Narrowed, Decided, Gone };
+    AutoCmplTyped autoCmplAddTyped(const QString &text);
+    // A key while the popup is shown, as the popup takes it; false when it is the view's own.
+    bool autoCmplKey(QKeyEvent *e);
     void autoCmplSetFilter(const QString &text);
     void autoCmplMoveRow(bool up);
     void checkLesson();

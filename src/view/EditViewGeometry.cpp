@@ -521,6 +521,9 @@ void EditView::focusInEvent(QFocusEvent *e)
 void EditView::focusOutEvent(QFocusEvent *e)
 {
     QScrollArea::focusOutEvent(e);
+    // The popup never has the keyboard itself: when the view loses it (a click elsewhere, another window), the
+    // popup goes, as it went when its own list lost the focus.
+    closeAutoCompletion();
     m_timer.stop();
     m_paintedCursorPos = -1;
     m_caretOn = true;
