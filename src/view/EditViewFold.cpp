@@ -31,6 +31,9 @@ void EditView::expandViewLine(int viewLine)
 
 void EditView::collapseViewLines(int first, int last)
 {
+    // The map's last entry is where the text ends (the empty line after a final break): it stays in sight, so
+    // that a fold reaching the end still has its end of file below it.
+    last = std::min(last, viewLineCount() - 1);
     if (first < 0 || last <= first)
         return;
     const int before = m_viewLineMgr->isEmpty() ? viewLineCount() + 1 : m_viewLineMgr->size();
