@@ -194,6 +194,7 @@ void EditView::keyPressEvent(QKeyEvent *e)
 void EditView::escapeKey()
 {
     m_preediting = false;
+    m_preeditBoxMode = false;
     closeAutoCompletion();
     m_particles.clear();
     if (m_mainWindow && m_mainWindow->textSearch())
