@@ -637,6 +637,8 @@ private:
     // Steps shared by the edit commands (EditViewEdit*.cpp): the other views, the tab's mark and the scroll range
     // after an edit; the flying characters of a range about to go.
     void afterEdit(bool wasModified);
+    // An edit from editStart on may change the cursor's line, column or character without moving it.
+    void reportCursorAfterEdit(int64_t editStart);
 
     // View tools and conversions.
     void runConversion(const CharConverter &converter);

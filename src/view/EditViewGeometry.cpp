@@ -181,6 +181,15 @@ void EditView::onBufferChanged()
     }
     m_knownLength = length;
     forgetStatesAfter(editStart, removed, added);
+    reportCursorAfterEdit(editStart);
+}
+
+void EditView::reportCursorAfterEdit(int64_t editStart)
+{
+    // The cursor keeps its position when text before it changes, but its line, column and character may not:
+    // the next paint reports it again.
+    if (m_textCursor && editStart <= m_textCursor->position())
+        m_paintedCursorPos = -1;
 }
 
 void EditView::onLinesReplaced(int first, int last)
@@ -193,6 +202,7 @@ void EditView::onLinesReplaced(int first, int last)
     const int64_t growth = length - m_knownLength;
     m_knownLength = length;
     forgetStatesAfter(start, end - growth - start, end - start);
+    reportCursorAfterEdit(start);
 }
 
 void EditView::forgetStatesAfter(int64_t editStart, int64_t removed, int64_t added)
