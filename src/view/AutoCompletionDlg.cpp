@@ -71,7 +71,6 @@ AutoCompletionDlg::AutoCompletionDlg(const QStringList &candidates, const QStrin
     : QDialog(parent, (focus == Focus::Takes ? Qt::Dialog : Qt::ToolTip) | Qt::FramelessWindowHint)
     , m_candidates(candidates)
     , m_filter(prefix)
-    , m_focus(focus)
 {
     setSizeGripEnabled(true);
     m_list = new QListWidget(this);
@@ -115,14 +114,6 @@ void AutoCompletionDlg::fitSize()
     const int rows = std::clamp(m_list->count(), 1, 12);
     const int width = std::clamp(widest + 40, 240, 640);
     resize(width, rowHeight * (rows + 1));
-}
-
-bool AutoCompletionDlg::isTypedText(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    const char16_t c = text.at(0).unicode();
-    return (c >= 32 && c <= 126) || c == u'\t';
 }
 
 void AutoCompletionDlg::fill(const QString &filter)

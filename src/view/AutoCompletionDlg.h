@@ -57,7 +57,6 @@ public:
     void selectPrev();
     int count() const;
     QListWidget *list() const { return m_list; }
-    Focus focus() const { return m_focus; }
 
     // A key the owner received while the popup is shown, taken as the popup takes its own keys; nothing is emitted.
     // Up and Down move the current row and wrap at both ends.
@@ -89,8 +88,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    // Printable ASCII and TAB are the popup's text; anything else is not.
-    static bool isTypedText(const QString &text);
     void typed(const QString &text);
     void fill(const QString &filter);
     void fitSize();
@@ -100,5 +97,4 @@ private:
     QString m_filter;
     bool m_caseSensitive = true;
     QListWidget *m_list = nullptr;
-    Focus m_focus = Focus::Takes;
 };
