@@ -24,6 +24,7 @@
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
 #include "TypeSettings.h"
+#include "ViewLineMgr.h"
 
 bool isWidgetOfClass(const QWidget *widget, const char *className)
 {
@@ -356,7 +357,10 @@ void MainWindow::splitWinodw(bool horizontal)
         if (!firstView->document())
             return;
         EditView *view = createView(firstView->document(), firstView->typeSettings());
+        // Both panes show the document alike: the new one takes the old one's line numbers and wrapping.
+        view->setLineNumberVisible(firstView->isLineNumberVisible());
         splitter->addWidget(view);
+        view->setLineBreakWinWidth(firstView->viewLineMgr()->lineBreak());
         view->updateScrollBar();
     } else if (splitter->count() == 2) {
         if (splitter->orientation() == orientation) {

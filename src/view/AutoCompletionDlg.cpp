@@ -5,19 +5,81 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "CompletionCandidates.h"
 
+namespace {
+// What a key means to the popup; one table for the list's filter, the popup's own key handler and keys handed on.
+enum class KeyRole { None, BackSpace, Delete, Left, Right, Typed, Next, Prev, ZenCoding, Paste, Return, CtrlReturn,
+                     Escape, Rows };
+
+KeyRole keyRole(const QKeyEvent *k, QString *typed = nullptr)
+{
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    const QString text = k->text();
+    switch (k->key()) {
+    case Qt::Key_Backspace: return KeyRole::BackSpace;
+    case Qt::Key_Delete: return KeyRole::Delete;
+    case Qt::Key_Left: return KeyRole::Left;
+    case Qt::Key_Right: return KeyRole::Right;
+    case Qt::Key_Backtab:
+        if (typed)
+            *typed = QStringLiteral("\t");
+        return KeyRole::Typed;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return KeyRole::Rows;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
+    case Qt::Key_Escape:
+        return KeyRole::Escape;
+    default:
+        break;
+    }
+    if (text == QLatin1String("\r") || text == QLatin1String("\n"))
+        return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
+    if (text.isEmpty())
+        return KeyRole::None;
+    if (!ctrl) {
+        const char16_t c = text.at(0).unicode();
+        if (!((c >= 32 && c <= 126) || c == u'\t'))
+            return KeyRole::None;
+        if (typed)
+            *typed = text;
+        return KeyRole::Typed;
+    }
+    switch (k->key()) {
+    case Qt::Key_J: return KeyRole::Next;
+    case Qt::Key_K: return KeyRole::Prev;
+    case Qt::Key_Comma: return KeyRole::ZenCoding;
+    case Qt::Key_V: return KeyRole::Paste;
+    default: return KeyRole::None;
+    }
+}
+} // namespace
+
 AutoCompletionDlg::AutoCompletionDlg(const QStringList &candidates, const QString &prefix, bool selectLast,
-                                     QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+                                     QWidget *parent, Focus focus)
+    : QDialog(parent, (focus == Focus::Takes ? Qt::Dialog : Qt::ToolTip) | Qt::FramelessWindowHint)
     , m_candidates(candidates)
     , m_filter(prefix)
 {
     setSizeGripEnabled(true);
     m_list = new QListWidget(this);
+    if (focus == Focus::StaysWithOwner) {
+        // Shown over the owner without taking the keyboard, and clicks on a row do not take it either.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+        m_list->setFocusPolicy(Qt::NoFocus);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
@@ -52,14 +114,6 @@ void AutoCompletionDlg::fitSize()
     const int rows = std::clamp(m_list->count(), 1, 12);
     const int width = std::clamp(widest + 40, 240, 640);
     resize(width, rowHeight * (rows + 1));
-}
-
-bool AutoCompletionDlg::isTypedText(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    const char16_t c = text.at(0).unicode();
-    return (c >= 32 && c <= 126) || c == u'\t';
 }
 
 void AutoCompletionDlg::fill(const QString &filter)
@@ -163,69 +217,104 @@ bool AutoCompletionDlg::eventFilter(QObject *watched, QEvent *e)
     auto *k = static_cast<QKeyEvent *>(e);
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
     const bool shift = k->modifiers() & Qt::ShiftModifier;
-    switch (k->key()) {
-    case Qt::Key_Backspace:
-        emit backSpace();
-        return true;
-    case Qt::Key_Delete:
-        emit delPressed(ctrl, shift);
-        return true;
-    case Qt::Key_Left:
-        emit leftPressed(ctrl, shift);
-        return true;
-    case Qt::Key_Right:
-        emit rightPressed(ctrl, shift);
-        return true;
-    case Qt::Key_Backtab:
-        typed(QStringLiteral("\t"));
-        return true;
+    QString text;
+    switch (keyRole(k, &text)) {
+    case KeyRole::BackSpace: emit backSpace(); return true;
+    case KeyRole::Delete: emit delPressed(ctrl, shift); return true;
+    case KeyRole::Left: emit leftPressed(ctrl, shift); return true;
+    case KeyRole::Right: emit rightPressed(ctrl, shift); return true;
+    case KeyRole::Typed: typed(text); return true;
+    case KeyRole::Next: selectNext(); return true;
+    case KeyRole::Prev: selectPrev(); return true;
+    case KeyRole::ZenCoding: emit zenCoding(); return true;
+    case KeyRole::Paste: emit pasted(); return true;
     default:
-        break;
-    }
-    const QString text = k->text();
-    if (text.isEmpty())
-        return false;
-    if (!ctrl) {
-        if (!isTypedText(text))
-            return false;
-        typed(text);
-        return true;
-    }
-    switch (k->key()) {
-    case Qt::Key_J:
-        selectNext();
-        return true;
-    case Qt::Key_K:
-        selectPrev();
-        return true;
-    case Qt::Key_Comma:
-        emit zenCoding();
-        return true;
-    case Qt::Key_V:
-        emit pasted();
-        return true;
-    default:
+        // Rows are the list's own keys; Return, Escape and the rest go on to the popup's key handler.
         return false;
     }
 }
 
 void AutoCompletionDlg::keyPressEvent(QKeyEvent *e)
 {
-    const QString text = e->text();
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || text == QLatin1String("\r")
-        || text == QLatin1String("\n")) {
-        if (e->modifiers() & Qt::ControlModifier)
-            emit rejected();
-        else if (m_list->currentItem())
+    QString text;
+    switch (keyRole(e, &text)) {
+    case KeyRole::Return:
+        if (m_list->currentItem())
             emit decided(currentCandidate(), false);
         return;
-    }
-    if (e->key() == Qt::Key_Escape) {
+    case KeyRole::CtrlReturn:
+    case KeyRole::Escape:
         emit rejected();
         return;
-    }
-    if (isTypedText(text))
+    case KeyRole::Typed:
         typed(text);
+        return;
+    default:
+        return;
+    }
+}
+
+bool AutoCompletionDlg::takesKey(const QKeyEvent *e)
+{
+    return keyRole(e) != KeyRole::None;
+}
+
+AutoCompletionDlg::KeyResult AutoCompletionDlg::takeKey(QKeyEvent *e)
+{
+    KeyResult r;
+    r.ctrl = e->modifiers() & Qt::ControlModifier;
+    r.shift = e->modifiers() & Qt::ShiftModifier;
+    QString text;
+    switch (keyRole(e, &text)) {
+    case KeyRole::None:
+        return r;
+    case KeyRole::BackSpace: r.kind = KeyResult::BackSpace; return r;
+    case KeyRole::Delete: r.kind = KeyResult::Delete; return r;
+    case KeyRole::Left: r.kind = KeyResult::Left; return r;
+    case KeyRole::Right: r.kind = KeyResult::Right; return r;
+    case KeyRole::ZenCoding: r.kind = KeyResult::ZenCoding; return r;
+    case KeyRole::Paste: r.kind = KeyResult::Pasted; return r;
+    case KeyRole::CtrlReturn:
+    case KeyRole::Escape:
+        r.kind = KeyResult::Rejected;
+        return r;
+    case KeyRole::Return:
+        // Without a row there is nothing to take: the key is the owner's.
+        if (m_list->currentItem()) {
+            r.kind = KeyResult::Decided;
+            r.text = currentCandidate();
+        }
+        return r;
+    case KeyRole::Typed: {
+        bool decidedNow = false;
+        {
+            // The owner learns the outcome from the result, now, not from a signal that comes later.
+            const QSignalBlocker quiet(this);
+            decidedNow = addTyped(text);
+        }
+        if (decidedNow) {
+            r.kind = KeyResult::Decided;
+            r.text = currentCandidate();
+            r.exact = true;
+        } else {
+            r.kind = KeyResult::Typed;
+            r.text = text;
+        }
+        return r;
+    }
+    case KeyRole::Next: selectNext(); break;
+    case KeyRole::Prev: selectPrev(); break;
+    case KeyRole::Rows:
+        if (e->key() == Qt::Key_Up)
+            selectPrev();
+        else if (e->key() == Qt::Key_Down)
+            selectNext();
+        else
+            QCoreApplication::sendEvent(m_list, e);
+        break;
+    }
+    r.kind = KeyResult::Done;
+    return r;
 }
 
 void AutoCompletionDlg::connectQueued(QObject *owner, const std::function<bool(const AutoCompletionDlg *)> &isCurrent)

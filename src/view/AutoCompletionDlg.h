@@ -20,8 +20,27 @@ public:
     // Rows keep their candidate's index under this role.
     static constexpr int IndexRole = Qt::UserRole;
 
+    // Where the keyboard stays while the popup is shown. A popup that takes it gets the keys itself and answers by
+    // signals. One that leaves it with its owner never becomes the active window, so no key can be sent to it while
+    // it is being made, replaced or deleted: the owner hands it every key (takeKey) and acts on the answer at once.
+    enum class Focus { Takes, StaysWithOwner };
+
+    // What a key handed on by the owner did. The popup has narrowed its rows or moved its current row itself; the
+    // rest is the owner's. Typed: text goes into the owner's text (after narrowing; no row may be left). Decided:
+    // text is the candidate to insert, exact as decided() has it.
+    struct KeyResult
+    {
+        enum Kind { NotTaken, Done, Typed, Decided, Rejected, BackSpace, Delete, Left, Right, ZenCoding, Pasted };
+        Kind kind = NotTaken;
+        QString text;
+        bool exact = false;
+        bool ctrl = false;
+        bool shift = false;
+    };
+
     // Shows every candidate (the owner filtered them already) with the last or the first row current.
-    AutoCompletionDlg(const QStringList &candidates, const QString &prefix, bool selectLast, QWidget *parent);
+    AutoCompletionDlg(const QStringList &candidates, const QString &prefix, bool selectLast, QWidget *parent,
+                      Focus focus = Focus::Takes);
     ~AutoCompletionDlg() override;
 
     bool caseSensitive() const { return m_caseSensitive; }
@@ -38,6 +57,12 @@ public:
     void selectPrev();
     int count() const;
     QListWidget *list() const { return m_list; }
+
+    // A key the owner received while the popup is shown, taken as the popup takes its own keys; nothing is emitted.
+    // Up and Down move the current row and wrap at both ends.
+    KeyResult takeKey(QKeyEvent *e);
+    // Whether the popup has a use for the key (so that no shortcut of the window gets it first).
+    static bool takesKey(const QKeyEvent *e);
 
     // Connects every signal to the owner's slot of the same role (autoCmplKeyPressed, autoCmplBackSpace,
     // autoCmplDelete, autoCmplLeft, autoCmplRight, autoCmplZenCoding, autoCmplPasted, autoCmplDecided,
@@ -63,8 +88,6 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
-    // Printable ASCII and TAB are the popup's text; anything else is not.
-    static bool isTypedText(const QString &text);
     void typed(const QString &text);
     void fill(const QString &filter);
     void fitSize();

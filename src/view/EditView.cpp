@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTextCodec>
 
+#include "AutoCompletionDlg.h"
 #include "AutoIndent.h"
 #include "Buffer.h"
 #include "Document.h"
@@ -587,6 +588,12 @@ QStringList mergeStringLists(const QStringList &first, const QStringList &second
 
 bool EditView::event(QEvent *e)
 {
+    // The keys of a shown popup are its own, not the window's shortcuts (Ctrl+V, Ctrl+K...).
+    if (e->type() == QEvent::ShortcutOverride && m_autoCmplDlg
+        && AutoCompletionDlg::takesKey(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
     // Tab and Shift+Tab are keys of the text, never focus moves.
     if (e->type() == QEvent::KeyPress) {
         keyPressEvent(static_cast<QKeyEvent *>(e));

@@ -611,7 +611,12 @@ private:
     // Seams for later layers: linked editing, the popup's rows and filter, the game's check, completion sources.
     bool forVarLinkedEdit(const QString &text);
     QString autoCmplCurrentText() const;
-    void autoCmplAddTyped(const QString &text);
+    // Typed text into the open popup's filter, acted on at once: the popup took it as its candidate (now in the
+    // text), went for want of rows, or only narrowed.
+    enum class AutoCmplTyped { Narrowed, Decided, Gone };
+    AutoCmplTyped autoCmplAddTyped(const QString &text);
+    // A key while the popup is shown, as the popup takes it; false when it is the view's own.
+    bool autoCmplKey(QKeyEvent *e);
     void autoCmplSetFilter(const QString &text);
     void autoCmplMoveRow(bool up);
     void checkLesson();
@@ -635,6 +640,8 @@ private:
     // Steps shared by the edit commands (EditViewEdit*.cpp): the other views, the tab's mark and the scroll range
     // after an edit; the flying characters of a range about to go.
     void afterEdit(bool wasModified);
+    // An edit from editStart on may change the cursor's line, column or character without moving it.
+    void reportCursorAfterEdit(int64_t editStart);
 
     // View tools and conversions.
     void runConversion(const CharConverter &converter);

@@ -163,6 +163,13 @@ void EditView::boxPaste(const QString &text)
     const int keep = cursorPosition();
     Buffer *b = buffer();
     const int rowCount = int(rows.size());
+    // The rows go to document lines: a fold over the lines they reach opens first, else every row would land on
+    // the fold's first line.
+    for (int line = targetLine + 1; line < targetLine + rowCount && line <= b->lastLine(); ++line) {
+        const int v = docLineToViewLine(line);
+        if (viewLineToDocLine(v) != line)
+            expandViewLine(v);
+    }
     const int missing = std::max(0, targetLine + rowCount - (b->lastLine() + 1));
     const QString nl = newLineText();
     const int64_t space = std::max<int64_t>(1, textWidth(QStringLiteral(" ")));

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QScrollBar>
 
 #include "AutoCompletionDlg.h"
@@ -39,14 +40,14 @@ void EditView::showAutoCompletion(const QStringList &list, const QString &prefix
     if (list.isEmpty() || (list.size() == 1 && list.first() == prefix))
         return;
     closeAutoCompletion();
-    auto *dlg = new AutoCompletionDlg(list, prefix, selectLast, this);
+    // The keyboard stays with the view: keys typed while the popup comes and goes can only reach the view, in
+    // order, and the view hands the popup its keys.
+    auto *dlg = new AutoCompletionDlg(list, prefix, selectLast, this, AutoCompletionDlg::Focus::StaysWithOwner);
     dlg->setCaseSensitive(caseSensitive);
     dlg->connectQueued(this, [this](const AutoCompletionDlg *d) { return d == m_autoCmplDlg; });
     m_autoCmplDlg = dlg;
     placeCompletionPopup(dlg, 4);
     dlg->show();
-    dlg->activateWindow();
-    dlg->list()->setFocus();
     m_autoCmplFilter = prefix;
     m_autoCmplTyped.clear();
 }
@@ -96,12 +97,46 @@ QString EditView::autoCmplCurrentText() const
     return m_autoCmplDlg ? m_autoCmplDlg->currentCandidate() : QString();
 }
 
-void EditView::autoCmplAddTyped(const QString &text)
+EditView::AutoCmplTyped EditView::autoCmplAddTyped(const QString &text)
 {
     if (!m_autoCmplDlg)
-        return;
+        return AutoCmplTyped::Gone;
     m_autoCmplTyped += text;
-    m_autoCmplDlg->addTyped(text);
+    bool decided = false;
+    {
+        // Acted on now: a decision or rejection that came later would land after keys typed meanwhile.
+        const QSignalBlocker quiet(m_autoCmplDlg);
+        decided = m_autoCmplDlg->addTyped(text);
+    }
+    if (decided) {
+        autoCmplDecided(m_autoCmplDlg->currentCandidate(), true);
+        return AutoCmplTyped::Decided;
+    }
+    if (m_autoCmplDlg->count() == 0) {
+        closeAutoCompletion();
+        return AutoCmplTyped::Gone;
+    }
+    return AutoCmplTyped::Narrowed;
+}
+
+bool EditView::autoCmplKey(QKeyEvent *e)
+{
+    using R = AutoCompletionDlg::KeyResult;
+    const R r = m_autoCmplDlg->takeKey(e);
+    switch (r.kind) {
+    case R::NotTaken: return false;
+    case R::Done: break;
+    case R::Typed: autoCmplKeyPressed(r.text); break;
+    case R::Decided: autoCmplDecided(r.text, r.exact); break;
+    case R::Rejected: autoCmplRejected(); break;
+    case R::BackSpace: autoCmplBackSpace(); break;
+    case R::Delete: autoCmplDelete(r.ctrl, r.shift); break;
+    case R::Left: autoCmplLeft(r.ctrl, r.shift); break;
+    case R::Right: autoCmplRight(r.ctrl, r.shift); break;
+    case R::ZenCoding: autoCmplZenCoding(); break;
+    case R::Pasted: autoCmplPasted(); break;
+    }
+    return true;
 }
 
 void EditView::autoCmplSetFilter(const QString &text)

@@ -350,8 +350,8 @@ void EditView::joinLines(int count, bool cursorAtJoint)
         first = positionToLine(back);
         last = first + std::max(count, 2) - 1;
     }
-    // Only lines that are there can be joined.
-    last = std::min(last, b->lastLine());
+    // Only lines that are there can be joined; the empty line after a final break is none.
+    last = std::min(last, b->endsWithNewLine() ? b->lastLine() - 1 : b->lastLine());
     if (last <= first)
         return;
     // One joint: the break of the upper line and the blanks that begin the lower one become one space. When

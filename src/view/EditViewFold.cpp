@@ -31,6 +31,9 @@ void EditView::expandViewLine(int viewLine)
 
 void EditView::collapseViewLines(int first, int last)
 {
+    // The map's last entry is where the text ends (the empty line after a final break): it stays in sight, so
+    // that a fold reaching the end still has its end of file below it.
+    last = std::min(last, viewLineCount() - 1);
     if (first < 0 || last <= first)
         return;
     const int before = m_viewLineMgr->isEmpty() ? viewLineCount() + 1 : m_viewLineMgr->size();
@@ -61,16 +64,15 @@ void EditView::collapse()
         return;
     }
     const int v = m_textCursor->viewLine();
-    // A fold needs both ends of the pair, one on each of two lines.
+    // A fold needs both ends of the pair.
     if (m_matchPos < 0 || m_parenPos < 0 || m_matchViewLine < 0 || m_parenViewLine < 0)
         return;
     if (v != m_matchViewLine && v != m_parenViewLine)
         return;
     const int lo = std::min(m_matchViewLine, m_parenViewLine);
     const int hi = std::max(m_matchViewLine, m_parenViewLine);
-    if (hi - lo < 2)
-        return;
     clearMatchedPair();
+    // Nothing lies between brackets on one line or on adjacent lines: no line is hidden, the rest still holds.
     collapseViewLines(lo, hi - 1);
     m_textCursor->setPosition(lineStartPosition(viewLineToDocLine(lo)), false);
     updateView();

@@ -181,6 +181,15 @@ void EditView::onBufferChanged()
     }
     m_knownLength = length;
     forgetStatesAfter(editStart, removed, added);
+    reportCursorAfterEdit(editStart);
+}
+
+void EditView::reportCursorAfterEdit(int64_t editStart)
+{
+    // The cursor keeps its position when text before it changes, but its line, column and character may not:
+    // the next paint reports it again.
+    if (m_textCursor && editStart <= m_textCursor->position())
+        m_paintedCursorPos = -1;
 }
 
 void EditView::onLinesReplaced(int first, int last)
@@ -193,6 +202,7 @@ void EditView::onLinesReplaced(int first, int last)
     const int64_t growth = length - m_knownLength;
     m_knownLength = length;
     forgetStatesAfter(start, end - growth - start, end - start);
+    reportCursorAfterEdit(start);
 }
 
 void EditView::forgetStatesAfter(int64_t editStart, int64_t removed, int64_t added)
@@ -518,6 +528,9 @@ void EditView::focusInEvent(QFocusEvent *e)
 void EditView::focusOutEvent(QFocusEvent *e)
 {
     QScrollArea::focusOutEvent(e);
+    // The popup never has the keyboard itself: when the view loses it (a click elsewhere, another window), the
+    // popup goes, as it went when its own list lost the focus.
+    closeAutoCompletion();
     m_timer.stop();
     m_paintedCursorPos = -1;
     m_caretOn = true;

@@ -63,7 +63,9 @@ void EditView::inputMethodEvent(QInputMethodEvent *e)
 
     m_preeditText = e->preeditString();
     if (m_preeditText.isEmpty()) {
+        // Ended, with or without a commit: a box it began over is not brought back by a later one.
         m_preediting = false;
+        m_preeditBoxMode = false;
     } else {
         m_matchPos = m_matchViewLine = m_parenPos = m_parenViewLine = -1;
         m_preeditReplaced.clear();
@@ -119,6 +121,7 @@ void EditView::checkComposition()
         return;
     m_preeditInserted = false;
     m_preediting = false;
+    m_preeditBoxMode = false;
     m_preeditText.clear();
     watchComposition(false);
     QMetaObject::invokeMethod(

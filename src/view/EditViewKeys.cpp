@@ -63,6 +63,9 @@ void EditView::keyPressEvent(QKeyEvent *e)
     e->accept();
     if (!m_document)
         return;
+    // While the popup is shown it has the first say over the keys; Up and Down are the view's own (below).
+    if (m_autoCmplDlg && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down && autoCmplKey(e))
+        return;
     QString text = e->text();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     bool shift = e->modifiers() & Qt::ShiftModifier;
@@ -191,6 +194,7 @@ void EditView::keyPressEvent(QKeyEvent *e)
 void EditView::escapeKey()
 {
     m_preediting = false;
+    m_preeditBoxMode = false;
     closeAutoCompletion();
     m_particles.clear();
     if (m_mainWindow && m_mainWindow->textSearch())
@@ -247,6 +251,7 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
         // A popup whose last row went (its rejection still queued) has nothing to take: the key is text.
         closeAutoCompletion();
     }
+    const bool popupWasOpen = isAutoCmplOpen();
     if (isAutoCmplOpen()) {
         if (isLineBreakText(text)) {
             // Enter takes the current row as the popup's own Return does, so that a template's escapes are
@@ -256,8 +261,9 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
         } else if ((text.at(0).unicode() < 0x20 && !tab) || ctrl) {
             // Control characters and Ctrl-held keys are not text, whether or not the popup is open.
             return;
-        } else {
-            autoCmplAddTyped(text);
+        } else if (autoCmplAddTyped(text) == AutoCmplTyped::Decided) {
+            // The candidate, which ends with this text, is in the text now.
+            return;
         }
         insert = true;
     } else if (isLineBreakText(text)) {
@@ -346,8 +352,9 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
     insertTypedAtCursor(text);
     if (!m_document)
         return;
-    // 14.
-    offerWordCompletion(text);
+    // 14. Not for the text that a popup took (one it left without rows counts).
+    if (!popupWasOpen)
+        offerWordCompletion(text);
     // 15.
     if (enter) {
         m_autoIndentPos = cursorPosition();

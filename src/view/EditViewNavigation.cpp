@@ -411,6 +411,9 @@ void EditView::setLineBreakWinWidth(bool on)
     const int pos = cursorPosition();
     m_viewLineMgr->setLineBreak(on);
     invalidateLineStates();
+    // Wrapped rows fit the window; an offset kept from before would hide the start of every one of them.
+    if (on)
+        horizontalScrollBar()->setValue(0);
     m_textCursor->setSelectionMode(SelectionMode::Plain);
     m_textCursor->setPosition(pos);
     makeCursorVisible(false);

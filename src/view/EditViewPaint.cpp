@@ -284,7 +284,9 @@ void EditView::paintView(QPainter &p, int width, int height)
         ps.walker = nullptr;
 
         const int sx = x - ps.hscroll;
-        if (v + 1 == count && !b->endsWithNewLine()) {
+        // Lines hidden after d, also when they run to the end of the text and no view line follows.
+        const bool foldedAfter = !continues && m_viewLineMgr->isFolded(v);
+        if (v + 1 == count && !b->endsWithNewLine() && !foldedAfter) {
             drawMarkText(p, ps, sx, y, QStringLiteral("[EOF]"), color(C::Eof));
             ++v;
             y += m_lineHeight;
@@ -292,7 +294,7 @@ void EditView::paintView(QPainter &p, int width, int height)
         }
         if (continues)
             drawMarkText(p, ps, sx, y, QStringLiteral("<"), color(C::NewLine));
-        if (v + 1 < count && !continues && viewLineToDocLine(v + 1) != d + 1) {
+        if (foldedAfter) {
             QPen pen(color(C::Text), 1, Qt::DotLine);
             p.setPen(pen);
             p.drawLine(0, y + m_lineHeight - 1, width, y + m_lineHeight - 1);
@@ -305,7 +307,10 @@ void EditView::paintView(QPainter &p, int width, int height)
         checkAssocParen();
     }
 
-    // 9. The empty line after a final line break (and the empty text).
+    // 9. The empty line after a final line break (and the empty text); or, when a fold hides the rest of a text
+    // without a final break, the end-of-file mark below the fold, where the hidden text ends.
+    if (v >= count && !b->endsWithNewLine() && count > 0 && m_viewLineMgr->isFolded(count - 1) && y < height)
+        drawMarkText(p, ps, -ps.hscroll, y, QStringLiteral("[EOF]"), color(C::Eof));
     if (v >= count && b->endsWithNewLine() && y < height) {
         ps.viewLine = v;
         ps.lineStart = ps.lineEnd = ps.textLength;
@@ -446,7 +451,7 @@ void EditView::drawLineText(QPainter &p, PaintState &ps, int &x, int y, int docL
                 return;
             }
             setBold(false);
-            p.setPen(color(C::NewLine));
+            p.setPen(selecting && seg.pos >= ps.selBegin && seg.pos < ps.selEnd ? selText : color(C::NewLine));
             p.drawText(QPoint(sx, baseline), seg.text);
             continue;
         case Segment::Entity:
@@ -837,7 +842,7 @@ void EditView::paintLineNumbers(QPainter &p, int width, int height)
             ++mi;
         }
         if (first) {
-            const bool folded = v + 1 < count ? viewLineToDocLine(v + 1) > d + 1 : false;
+            const bool folded = m_viewLineMgr->isFolded(v);
             bool box = folded || isFoldableDirectiveLine(d);
             if (!box && m_lastTokenOfLine) {
                 TypeSettings *ts = m_typeSettings;

@@ -57,6 +57,8 @@ private slots:
     void charCode_data();
     void charCode();
     void positionLabel();
+    void labelsFollowLineCommands_data();
+    void labelsFollowLineCommands();
     void switchingTabsChangesNothing();
     void unknownCodecKeepsTheBox();
     void typeBoxAttachesType();
@@ -132,6 +134,49 @@ void TestMainWindowStatus::positionLabel()
     view->textCursor()->setPosition(6);
     view->emitCursorPosChanged();
     QCOMPARE(labelText(w, "curPosLabel"), QStringLiteral("6(2:3)"));
+}
+
+void TestMainWindowStatus::labelsFollowLineCommands_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("encomment") << "action_Encomment" << QByteArray("int a;\n  int bb;\nint c;\n") << 7 << 20
+                               << "20(3:1)";
+    QTest::newRow("decomment") << "action_Decomment" << QByteArray("int a;\n//int bb;\n//int c;\n") << 7 << 20
+                               << "20(3:5)";
+    QTest::newRow("#if") << "action_SharpIfCommentOut" << QByteArray("int a;\n  int bb;\nint c;\n") << 7 << 19
+                         << "19(3:6)";
+}
+
+// The commands edit lines before the cursor without moving its position: the status bar shows the line, column
+// and character it now stands on, at the next paint, without waiting for a move.
+void TestMainWindowStatus::labelsFollowLineCommands()
+{
+    QFETCH(QString, action);
+    QFETCH(QByteArray, text);
+    QFETCH(int, anchor);
+    QFETCH(int, pos);
+    QFETCH(QString, after);
+    Fixture f;
+    const QString path = f.write(QStringLiteral("a.cpp"), text);
+    MainWindow &w = f.makeShown({path});
+    EditView *view = f.view(0);
+    view->textCursor()->setPosition(anchor);
+    view->textCursor()->setPosition(pos, true);
+    view->viewport()->repaint();
+    const QString code = labelText(w, "charCodeLabel");
+    AppTest::act(w, action.toLatin1().constData())->trigger();
+    view->viewport()->repaint();
+    QCOMPARE(labelText(w, "curPosLabel"), after);
+    QVERIFY(labelText(w, "charCodeLabel") != code);
+    // Nothing is left to report.
+    const QString code2 = labelText(w, "charCodeLabel");
+    view->emitCursorPosChanged();
+    QCOMPARE(labelText(w, "curPosLabel"), after);
+    QCOMPARE(labelText(w, "charCodeLabel"), code2);
 }
 
 void TestMainWindowStatus::switchingTabsChangesNothing()

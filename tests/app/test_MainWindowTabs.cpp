@@ -14,6 +14,7 @@
 #include "GlobalSettings.h"
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
+#include "ViewLineMgr.h"
 
 using AppTest::Fixture;
 
@@ -50,6 +51,7 @@ private slots:
     void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
 
     void splitUnsplitTurn();
+    void newPaneShowsLikeTheOld();
     void focusedSecondPaneIsCurrent();
     void syncConnectionsStayUnique();
     void syncCouplesScrollBars();
@@ -100,6 +102,36 @@ void TestMainWindowTabs::splitUnsplitTurn()
     QCOMPARE(page->orientation(), Qt::Horizontal);
     w.splitWinodw(true);
     QCOMPARE(page->count(), 1);
+}
+
+// Both panes of a split tab show the document with the same settings: the new one wraps as the old one does.
+void TestMainWindowTabs::newPaneShowsLikeTheOld()
+{
+    Fixture f;
+    QByteArray line;
+    while (line.size() < 800)
+        line += "abcdefghij ";
+    const QString a = f.write(QStringLiteral("a.txt"), line + "\nend\n");
+    MainWindow &w = f.makeShown({a});
+    QSplitter *page = pageAt(w, 0);
+    auto *first = qobject_cast<EditView *>(page->widget(0));
+    QAction *wrap = AppTest::act(w, "action_LineBreakWinWidth");
+    QVERIFY(!wrap->isChecked());
+    wrap->trigger();
+    QVERIFY(first->viewLineMgr()->lineBreak());
+    w.form().action(QStringLiteral("action_SplitVertical"))->trigger();
+    auto *second = qobject_cast<EditView *>(page->widget(1));
+    QVERIFY(second);
+    QVERIFY(second->viewLineMgr()->lineBreak());
+    QCOMPARE(second->isLineNumberVisible(), first->isLineNumberVisible());
+    second->viewport()->repaint();
+    QVERIFY(!second->isFirstViewLine(1)); // the long line is wrapped on the screen
+    // Unwrapped again, a new pane is unwrapped too.
+    w.form().action(QStringLiteral("action_SplitVertical"))->trigger();
+    wrap->trigger();
+    QVERIFY(!first->viewLineMgr()->lineBreak());
+    w.form().action(QStringLiteral("action_SplitHorizontal"))->trigger();
+    QVERIFY(!qobject_cast<EditView *>(page->widget(1))->viewLineMgr()->lineBreak());
 }
 
 void TestMainWindowTabs::focusedSecondPaneIsCurrent()

@@ -165,7 +165,9 @@ void TestEditView::lineHelpers()
     QCOMPARE(v->newLineText(), QStringLiteral("\n"));
     QCOMPARE(v->viewLineCount(), 3);
     QCOMPARE(v->viewLineToY(1), 2 + v->lineHeight());
-    QVERIFY(!v->isCLikeType() == false);
+    QVERIFY(v->isCLikeType()); // a CPP view
+    Fixture text(QStringLiteral("x"), QStringLiteral("TXT"));
+    QVERIFY(!text.view->isCLikeType());
 }
 
 void TestEditView::mergeLists()
@@ -178,12 +180,27 @@ void TestEditView::mergeLists()
 void TestEditView::caretBlinksOnlyWithFocus()
 {
     Fixture f(QStringLiteral("x"));
+    auto ticks = [&f](int n) {
+        for (int i = 0; i < n; ++i)
+            QMetaObject::invokeMethod(f.view, "onTimer");
+    };
+    // With the focus the caret goes off after 25 ticks of 20 ms and comes back 26 ticks later.
+    f.view->activateWindow();
+    f.view->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(f.view));
+    QVERIFY(f.view->hasFocus());
+    f.view->restartCaret();
+    ticks(25);
+    QVERIFY(f.view->isCaretOn());
+    ticks(1);
+    QVERIFY(!f.view->isCaretOn());
+    ticks(26);
+    QVERIFY(f.view->isCaretOn());
     // Without the focus the timer ticks but the caret stays on.
     f.view->clearFocus();
     QVERIFY(!f.view->hasFocus());
     f.view->restartCaret();
-    for (int i = 0; i < 30; ++i)
-        QMetaObject::invokeMethod(f.view, "onTimer");
+    ticks(60);
     QVERIFY(f.view->isCaretOn());
 }
 

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void boxRowBeyondLineEndIsEmpty();
     void boxCopyPasteWithTabs();
     void boxPasteOverBoxSelection();
+    void boxPasteOntoFoldedLines();
     void markerFromAnotherProgram();
     void plainTextInBoxMode();
     void pasteReplacesSelection();
@@ -211,6 +212,24 @@ void TestEditViewClipboard::boxPasteOverBoxSelection()
     QCOMPARE(f.text(), QStringLiteral("abXcd\nefYgh\n"));
     QVERIFY(!f.view->isBoxSelectionMode());
     QCOMPARE(box.count(), 1);
+}
+
+// The rows go to the document lines under one another; a fold over them opens first.
+void TestEditViewClipboard::boxPasteOntoFoldedLines()
+{
+    ClipFixture src(QStringLiteral("abcde\nabcde\nabcde\n"));
+    src.selectBox(0, 1, 2, 3);
+    src.view->copy();
+    ClipFixture f(QStringLiteral("void f() {\n  x;\n  y;\n}\nafter\n"));
+    EditView *v = f.view;
+    v->collapseViewLines(0, 2);
+    QCOMPARE(v->viewLineToDocLine(1), 3);
+    v->textCursor()->setPosition(1);
+    v->paste();
+    QCOMPARE(f.text(), QStringLiteral("vbcdoid f() {\n bcd x;\n bcd y;\n}\nafter\n"));
+    QCOMPARE(v->viewLineToDocLine(1), 1);
+    QCOMPARE(v->viewLineToDocLine(3), 3);
+    QCOMPARE(v->cursorPosition(), 1);
 }
 
 void TestEditViewClipboard::markerFromAnotherProgram()

@@ -2,6 +2,8 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPointer>
+#include <QRandomGenerator>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -10,6 +12,7 @@
 #include "CompletionWidget.h"
 #include "DataDir.h"
 #include "GlobalSettings.h"
+#include "TestSeeds.h"
 #include "ViewTestUtil.h"
 
 using namespace viewtest;
@@ -96,6 +99,25 @@ QStringList words(const char *s)
     return QString::fromUtf8(s).split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// A key as the window system hands it over: to the window that has the keyboard when it is typed (the view's
+// window when none has), to be handled whenever the program gets to it.
+void postKey(QWidget *fallback, QChar c)
+{
+    QWindow *to = QGuiApplication::focusWindow();
+    if (!to)
+        to = fallback->window()->windowHandle();
+    int key = 0;
+    QString text(c);
+    if (c == QLatin1Char('\b'))
+        key = Qt::Key_Backspace;
+    else if (c.isLetter())
+        key = Qt::Key_A + (c.toLower().unicode() - u'a');
+    else
+        key = c.unicode(); // digits, space and punctuation have their ASCII codes as keys
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+}
+
 } // namespace
 
 class TestEditViewCompletion : public QObject
@@ -136,6 +158,91 @@ private Q_SLOTS:
         QCOMPARE(v.popup()->currentCandidate(), QStringLiteral("zebraCount"));
         QCOMPARE(v.pos(), at);
         QTest::keyClick(v.view, Qt::Key_Escape);
+        QVERIFY(!v.popup());
+    }
+
+    // Keys typed faster than the view handles them, while popups open, narrow, decide and close on the way,
+    // with every completion switch on: each key reaches the text, in the order typed.
+    void fastKeysArriveWholeAndInOrder()
+    {
+        const QStringList pieces = words("zebraCount zebu zeb ze z double do dou if while wh for f "
+                                         "if( for( while( x1 y22 zebraCounter doubles");
+        for (quint32 seed : testSeeds({33, 34, 35})) {
+            View v(QStringLiteral("int zebraCount; double zebu;\n"), -1);
+            v.ts->setFlag(F::statementCompletion, true);
+            v.ts->setFlag(F::wordCompletion, true);
+            v.ts->setFlag(F::keywordCompletion, true);
+            v.view->activateWindow();
+            v.view->setFocus();
+            QVERIFY(QTest::qWaitForWindowActive(v.view));
+            QRandomGenerator rng(seed);
+            QString keys;
+            QString expected = v.text();
+            const int fixedLength = int(expected.size());
+            while (keys.size() < 3000) {
+                QString piece = pieces.at(rng.bounded(int(pieces.size())));
+                piece.replace(QLatin1Char('('), QStringLiteral(" ("));
+                for (QChar c : piece + QLatin1Char(' ')) {
+                    keys += c;
+                    expected += c;
+                    // Now and then a typing slip taken back.
+                    if (rng.bounded(12) == 0 && expected.size() > fixedLength) {
+                        keys += QLatin1Char('\b');
+                        expected.chop(1);
+                    }
+                }
+            }
+            int popups = 0;
+            for (QChar c : std::as_const(keys)) {
+                postKey(v.view, c);
+                // The program catches up between bursts of a few keys.
+                if (rng.bounded(4) == 0) {
+                    QCoreApplication::processEvents();
+                    popups += v.popup() != nullptr;
+                }
+            }
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            QVERIFY2(popups > 50, qPrintable(QString::number(popups)));
+            QCOMPARE(v.text(), expected);
+        }
+    }
+
+    // The popup is shown without taking the keyboard: its keys come through the view, before the window's
+    // shortcuts, and the view losing the focus takes the popup away.
+    void popupLeavesTheKeyboardWithTheView()
+    {
+        View v(QStringLiteral("int zebraCount;\nint zebu;\nint zest;\n"), -1);
+        v.view->activateWindow();
+        v.view->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(v.view));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("z"));
+        QVERIFY(v.popup());
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), v.view);
+        QVERIFY(!v.popup()->isActiveWindow());
+        QKeyEvent override(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        override.ignore(); // as the shortcut map asks
+        QApplication::sendEvent(v.view, &override);
+        QVERIFY(override.isAccepted());
+        QCOMPARE(v.popup()->currentCandidate(), QStringLiteral("zebraCount"));
+        QTest::keyClick(v.view, Qt::Key_J, Qt::ControlModifier);
+        QTest::keyClick(v.view, Qt::Key_End);
+        QCOMPARE(v.popup()->currentCandidate(), QStringLiteral("zest"));
+        QTest::keyClick(v.view, Qt::Key_K, Qt::ControlModifier);
+        QCOMPARE(v.popup()->currentCandidate(), QStringLiteral("zebu"));
+        // Esc only closes the popup, as it did when the popup had the keys.
+        QTest::keyClick(v.view, Qt::Key_Escape);
+        QVERIFY(!v.popup());
+        QCOMPARE(v.shown(), QStringLiteral("int zebraCount;\nint zebu;\nint zest;\nz|"));
+        QKeyEvent plain(QEvent::ShortcutOverride, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+        plain.ignore();
+        QApplication::sendEvent(v.view, &plain);
+        QVERIFY(!plain.isAccepted());
+        QTest::keyClicks(v.view, QStringLiteral("e"));
+        QVERIFY(v.popup());
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(v.view, &out);
         QVERIFY(!v.popup());
     }
 

@@ -193,7 +193,11 @@ void TestEditViewEdit::commands_data()
     row("join selection", "join", "a\nb\nc\nd", 0, 5, "a b c\nd");
     row("join selection ending at line start", "join", "a\nb\nc\nd", 0, 4, "a b\nc\nd");
     row("join last line does nothing", "join", "a\nb", 3, 3, "a\nb");
-    row("join with final empty line", "join", "a\n", 0, 0, "a ");
+    // After the final break there is no line to join with.
+    row("join last line before final break does nothing", "join", "a\n", 0, 0, "a\n");
+    row("join last of two lines before final break does nothing", "join", "a\nb\n", 2, 2, "a\nb\n");
+    row("join three stops before final break", "join3", "a\nb\n", 0, 0, "a b\n");
+    row("join empty line before final break", "join", "a\n\n", 0, 0, "a \n");
     row("renumber one line", "renumber", "x1 y5 z9", 0, -1, "x1 y2 z3");
     row("renumber lines", "renumber", "1 7\n3\nnone\n4\n", 0, -1, "1 7\n2\nnone\n3\n");
     row("renumber twelve digits", "renumber", "123456789012\n5\n", 0, -1, "123456789012\n123456789013\n");

@@ -99,6 +99,8 @@ void TestEditViewFold::pairNeedsBothEndsOnTwoLines_data()
     QTest::newRow("partner missing") << 3 << 8 << false;
 }
 
+// A pair with nothing between its lines hides nothing, but Collapse still clears it and takes the cursor to the
+// start of the upper line; a pair with a missing side does nothing at all.
 void TestEditViewFold::pairNeedsBothEndsOnTwoLines()
 {
     QFETCH(int, openLine);
@@ -106,14 +108,27 @@ void TestEditViewFold::pairNeedsBothEndsOnTwoLines()
     QFETCH(bool, closeFound);
     Fixture f(lines(20));
     EditView *v = f.view;
-    setPair(v, v->lineStartPosition(openLine), v->lineStartPosition(closeLine) + (openLine == closeLine ? 3 : 0));
+    const int closePos = v->lineStartPosition(closeLine) + (openLine == closeLine ? 3 : 0);
+    setPair(v, v->lineStartPosition(openLine), closePos);
     if (!closeFound)
         v->m_parenPos = -1;
-    v->textCursor()->setPosition(v->lineStartPosition(openLine));
+    // The cursor on the closing end, inside its line.
+    v->textCursor()->setPosition(closeFound ? closePos + 1 : v->lineStartPosition(openLine) + 1);
+    const int at = v->cursorPosition();
     const int before = v->viewLineCount();
     v->collapse();
     QCOMPARE(v->viewLineCount(), before);
     QVERIFY(v->viewLineMgr()->isEmpty());
+    if (closeFound) {
+        QCOMPARE(v->m_matchPos, -1);
+        QCOMPARE(v->m_parenPos, -1);
+        QCOMPARE(v->m_matchViewLine, -1);
+        QCOMPARE(v->m_parenViewLine, -1);
+        QCOMPARE(v->cursorPosition(), v->lineStartPosition(openLine));
+    } else {
+        QCOMPARE(v->m_matchPos, v->lineStartPosition(openLine));
+        QCOMPARE(v->cursorPosition(), at);
+    }
 }
 
 void TestEditViewFold::collapseSelectionWithinOneLine()

@@ -251,8 +251,12 @@ void TestEditViewGeometry::shiftCtrlWheelScrolls()
         text += QStringLiteral("line\n");
     Fixture f(text);
     f.paint();
+    QCOMPARE(f.view->verticalScrollBar()->value(), 0);
     sendWheel(f.view, -120, Qt::ControlModifier | Qt::ShiftModifier);
+    // Not a change of the font size: the text scrolls down.
     QCOMPARE(f.ts->number(TypeSettings::Number::FontSize), 12);
+    QVERIFY(f.view->verticalScrollBar()->value() > 0);
+    QCOMPARE(f.view->firstVisibleViewLine(), f.view->verticalScrollBar()->value());
 }
 
 void TestEditViewGeometry::lineNumberAreaGrowsOnly()

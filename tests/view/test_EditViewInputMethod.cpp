@@ -22,6 +22,7 @@ private Q_SLOTS:
     void compositionReplacesSelection();
     void commitOfSeveralCharacters();
     void boxCompositionGoesToEveryRow();
+    void cancelledBoxCompositionForgetsTheBox();
     void editFromElsewhereKeepsHistoryTrue();
     void undoWhileComposing();
     void cursorRectangleAtPreedit();
@@ -227,6 +228,29 @@ void TestEditViewInputMethod::boxCompositionGoesToEveryRow()
     v->undo();
     QCOMPARE(v->allText(), QStringLiteral("abc\ndef\n"));
     QVERIFY(!v->buffer()->canUndo());
+}
+
+// A composition begun over a box and ended without a commit leaves plain mode for good: a later commit goes to
+// the cursor, not to the rows of the old box.
+void TestEditViewInputMethod::cancelledBoxCompositionForgetsTheBox()
+{
+    Fixture f(QStringLiteral("abcd\nefgh\nijkl"));
+    EditView *v = f.view;
+    v->textCursor()->setPosition(1);
+    v->setBoxSelectionMode(true);
+    v->textCursor()->setPosition(v->lineStartPosition(2) + 1, true);
+    preedit(v, QStringLiteral("x"));
+    cancel(v);
+    QCOMPARE(v->allText(), QStringLiteral("abcd\nefgh\nijkl"));
+    QVERIFY(!v->isBoxSelectionMode());
+    QTest::keyClick(v, Qt::Key_Down);
+    QTest::keyClick(v, Qt::Key_Down);
+    QTest::keyClick(v, Qt::Key_End);
+    QTest::keyClicks(v, QStringLiteral("Z"));
+    commit(v, QStringLiteral("Q"));
+    QCOMPARE(v->allText(), QStringLiteral("abcd\nefgh\nijklZQ"));
+    QVERIFY(!v->isBoxSelectionMode());
+    QCOMPARE(v->cursorPosition(), v->textLength());
 }
 
 void TestEditViewInputMethod::editFromElsewhereKeepsHistoryTrue()

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void tagPattern();
     void definitionSeam();
     void lineBreakWinWidth();
+    void wrappingScrollsBackToTheLeft();
     void expandOpensCursorLine();
     void adjustHorzScrollBar();
     void setSelectionLeavesBoxMode();
@@ -302,6 +303,26 @@ void TestEditViewNavigation::lineBreakWinWidth()
     f.view->setLineBreakWinWidth(false);
     QCOMPARE(f.view->lastViewLine(), 1);
     QCOMPARE(f.view->cursorPosition(), 350);
+}
+
+// Wrapped rows fit the window: a sideways offset kept from before would hide their first columns.
+void TestEditViewNavigation::wrappingScrollsBackToTheLeft()
+{
+    QString line;
+    while (line.size() < 600)
+        line += QStringLiteral("abcdefghij ");
+    NavFixture f(line + QStringLiteral("\nend\n"));
+    EditView *v = f.view;
+    v->setCursorPosition(350, false);
+    QVERIFY(v->horizontalScrollBar()->value() > 0);
+    v->setLineBreakWinWidth(true);
+    QCOMPARE(v->horizontalScrollBar()->value(), 0);
+    QCOMPARE(v->cursorPosition(), 350);
+    const QImage img = f.paint();
+    for (int row = 0; row < 3; ++row) {
+        const int ink = firstInkColumn(img, QRect(0, f.lineTop(row) + 2, 40, v->lineHeight() - 2), Qt::white);
+        QVERIFY2(ink >= 0 && ink < 4, qPrintable(QStringLiteral("row %1 ink %2").arg(row).arg(ink)));
+    }
 }
 
 void TestEditViewNavigation::expandOpensCursorLine()

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void eofOnEmptyLastLine();
     void emptyTextShowsNumberCaretAndEof();
     void foldBoxPlusAndMinus();
+    void foldReachingTheEnd_data();
+    void foldReachingTheEnd();
     void noMapPastLineLimit();
     void boldKeywordDrawnWhereMeasured();
     void drawnCharacterIsTheClickedOne_data();
@@ -39,6 +41,7 @@ private Q_SLOTS:
     void cornerPicture();
     void searchHitsMarksAndGameRanges();
     void emptyMatchesHighlightNothing();
+    void selectedLineBreakInSelText();
 };
 
 void TestEditViewPaint::selectionBand()
@@ -152,6 +155,65 @@ void TestEditViewPaint::foldBoxPlusAndMinus()
     const QImage text = f.paint();
     const int row = f.lineTop(0) + v->lineHeight() - 1;
     QVERIFY(countColor(text, QRect(0, row, text.width(), 1), QColor(0, 0, 0)) > text.width() / 4);
+}
+
+void TestEditViewPaint::foldReachingTheEnd_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bySelection");
+    QTest::newRow("block to the last line") << "PYTHON" << "class A:\n    pass\n" << false;
+    QTest::newRow("block to the end, no final break") << "PYTHON" << "def f():\n    a\n    b" << false;
+    QTest::newRow("selection to the end, no final break") << "TXT" << "a\nb\nc" << true;
+    // The empty line after the final break is where the text ends: it stays in sight.
+    QTest::newRow("selection to the end, final break") << "TXT" << "a\nb\nc\n" << true;
+}
+
+// A header whose following lines are hidden up to the end of the text shows as folded: a "+" box, the dotted
+// line under it, and the end-of-file mark below the fold, not on the header's line.
+void TestEditViewPaint::foldReachingTheEnd()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, text);
+    QFETCH(bool, bySelection);
+    Fixture f(text, type);
+    EditView *v = f.view;
+    if (bySelection) {
+        v->textCursor()->setPosition(0);
+        v->textCursor()->setPosition(v->textLength(), true);
+        v->collapse();
+    } else {
+        // Hover over the fold column, then click it.
+        QWidget *area = v->lineNumberArea();
+        const QPoint at(area->width() - 2, f.lineTop(0) + v->lineHeight() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, area->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(area, &move);
+        v->onTimer();
+        QTest::mouseClick(area, Qt::LeftButton, {}, at);
+    }
+    QCOMPARE(v->viewLineCount(), 1);
+    const QImage numbers = f.paintLineNumbers();
+    const QFontMetrics fm(v->font());
+    const int s = fm.horizontalAdvance(QStringLiteral("88")) / 2;
+    const int d = s * 3 / 4;
+    const int b = s * 3 / 8;
+    const int top = f.lineTop(0) + (v->lineHeight() - d) * 2 / 3;
+    const int x0 = v->lineNumberAreaWidth() - s;
+    const QColor ink(0, 0, 100);
+    QCOMPARE(QColor(numbers.pixel(x0 + 2, top + d / 2)), ink);
+    QCOMPARE(QColor(numbers.pixel(x0 + b + 2, b != 2 ? top + 2 : top + d - 2)), ink); // "+", not "−"
+    const QImage img = f.paint();
+    const int lh = v->lineHeight();
+    QVERIFY(countColor(img, QRect(0, f.lineTop(0) + lh - 1, img.width(), 1), QColor(0, 0, 0)) > img.width() / 4);
+    const QColor eof(250, 0, 0);
+    QCOMPARE(countColor(img, QRect(0, f.lineTop(0), img.width(), lh), eof), 0);
+    const int w = fm.horizontalAdvance(QStringLiteral("[EOF]"));
+    QVERIFY(countColor(img, QRect(0, f.lineTop(1), w, lh + 2), eof) > 0);
+    QCOMPARE(countColor(img, QRect(w, f.lineTop(1), img.width(), lh + 2), eof), 0);
+    // A click on the "+" shows the lines again.
+    QWidget *area = v->lineNumberArea();
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(area->width() - 2, f.lineTop(0) + lh / 2));
+    QCOMPARE(v->viewLineToDocLine(1), 1);
 }
 
 void TestEditViewPaint::noMapPastLineLimit()
@@ -580,6 +642,36 @@ void TestEditViewPaint::searchHitsMarksAndGameRanges()
     QCOMPARE(QColor(img.pixel(x3, mid)), game);
     QCOMPARE(QColor(img.pixel(x3 + 1, mid)), game);
     QVERIFY(QColor(img.pixel(x3 + 2, mid)) != game);
+}
+
+// A selected line break is drawn in the selection's text colour like the rest of the selection.
+void TestEditViewPaint::selectedLineBreakInSelText()
+{
+    Fixture f(QStringLiteral("ab\ncd\n"));
+    EditView *v = f.view;
+    f.ts->setFlag(F::NewLine, true);
+    const QColor selBg(0, 0, 250);
+    // Over the selection's band (no red in it) the arrow's ink has red only when drawn in the grey NewLine colour;
+    // SelText (1, 1, 1) leaves the red at 1 at most, however its edges are smoothed. The band ends after the arrow's
+    // cell, where the background is white.
+    auto inkWithRed = [](const QImage &img, const QRect &r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qRed(img.pixel(x, y)) > 10 && img.pixel(x, y) != qRgb(255, 255, 255);
+        return n;
+    };
+    const QRect arrow(f.adv(QStringLiteral("ab")), f.lineTop(0) + 2, 3 * f.adv(QStringLiteral("m")), v->lineHeight());
+    v->textCursor()->setPosition(1);
+    v->textCursor()->setPosition(v->lineStartPosition(1) + 1, true);
+    const QImage img = f.paint();
+    QVERIFY(countColor(img, arrow, selBg) > 0);
+    QVERIFY(countColor(img, arrow, selBg) < arrow.width() * arrow.height()); // the arrow is there
+    QCOMPARE(inkWithRed(img, arrow), 0);
+    // The second line's break lies after the selection and keeps the NewLine colour.
+    const QRect second(f.adv(QStringLiteral("cd")), f.lineTop(1) + 2, arrow.width(), arrow.height());
+    QVERIFY(firstInkColumn(img, second, Qt::white) >= 0);
+    QCOMPARE(countColor(img, second, QColor(1, 1, 1)), 0);
 }
 
 QTEST_MAIN(TestEditViewPaint)
