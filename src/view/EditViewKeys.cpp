@@ -64,7 +64,10 @@ void EditView::keyPressEvent(QKeyEvent *e)
     if (!m_document)
         return;
     // While the popup is shown it has the first say over the keys; Up and Down are the view's own (below).
-    if (m_autoCmplDlg && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down && autoCmplKey(e))
+    // In vi mode Esc must still end insert mode, whether a popup happens to be open or not: it goes to the Esc
+    // handler, which closes the popup as well.
+    const bool viEscape = e->key() == Qt::Key_Escape && isViCommandOn();
+    if (m_autoCmplDlg && !viEscape && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down && autoCmplKey(e))
         return;
     QString text = e->text();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;

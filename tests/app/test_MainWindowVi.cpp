@@ -80,6 +80,7 @@ private Q_SLOTS:
     void zzSavesAllAndCloses();
     void countsThatWouldBuildTooMuchAreRefused_data();
     void countsThatWouldBuildTooMuchAreRefused();
+    void escLeavesInsertModeWithThePopupOpen();
 
 private:
     QTemporaryDir m_settings;
@@ -427,6 +428,24 @@ void TestMainWindowVi::countsThatWouldBuildTooMuchAreRefused()
     // The next command runs as usual.
     QTest::keyClicks(view, QStringLiteral("0x"));
     QCOMPARE(view->allText(), text.mid(1));
+}
+
+void TestMainWindowVi::escLeavesInsertModeWithThePopupOpen()
+{
+    Fixture f;
+    setViCommand(f, true);
+    const QString a = f.write(QStringLiteral("a.txt"), "alpha alphabet\n");
+    MainWindow &w = f.makeShown({a});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("oalp"));
+    QVERIFY(view->isAutoCmplOpen());
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!view->isAutoCmplOpen());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
+    // The keys after Esc are commands again, not text.
+    QTest::keyClicks(view, QStringLiteral("dd"));
+    QCOMPARE(view->allText(), QStringLiteral("alpha alphabet\n"));
 }
 
 QTEST_MAIN(TestMainWindowVi)
