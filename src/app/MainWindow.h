@@ -169,6 +169,8 @@ public:
     // next run makes a new tab.
     EditView *beginViTest(ViTestRunner *runner);
     void endViTest();
+    // A '/' or '?' line searches as a regular expression, and n and N after it go on that way.
+    void setRegExpForSearchLine();
     void testViewCursorLeft();
 
     // --- documents and views

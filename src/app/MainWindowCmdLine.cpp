@@ -42,8 +42,7 @@ void MainWindow::openCmdLineEdit(QChar c)
     m_cmdLinePrefix = QString(c);
     m_cmdLineEdit->setText(QString(c));
     if (c == u'/' || c == u'?') {
-        action("action_RegExp")->setChecked(true);
-        m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, true);
+        setRegExpForSearchLine();
         EditView *view = viTargetView();
         m_viEngine->setSearchOrigin(view, view ? view->cursorPosition() : 0);
     }
@@ -52,6 +51,12 @@ void MainWindow::openCmdLineEdit(QChar c)
     m_findHistIndex = -1;
     m_popupJustClosed = false;
     m_viEngine->setMode(ViEngine::CommandLine);
+}
+
+void MainWindow::setRegExpForSearchLine()
+{
+    action("action_RegExp")->setChecked(true);
+    m_globalSettings->setFlag(GlobalSettings::Flag::RegExp, true);
 }
 
 void MainWindow::closeCmdLineEdit()

@@ -109,6 +109,7 @@ void ViTestRunner::run()
         } else if (first == u'>') {
             pending = checkText(in);
         } else if (first == u'/' || first == u'?') {
+            m_window->setRegExpForSearchLine();
             m_engine->runTextCommand(m_line.mid(1), first == u'/');
         } else {
             runCommandLine();
