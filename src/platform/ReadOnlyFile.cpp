@@ -97,9 +97,10 @@ qint64 ReadOnlyFile::read(char *data, qint64 n)
     }
     m_read += done;
     if (done == want && want < n) {
-        // At the limit with more asked for: refused when the file goes on.
-        char probe = 0;
-        const qint64 more = readFully(m_fd, &probe, 1);
+        // At the limit with more asked for: refused when the file goes on. Some files of the system's own take
+        // only reads of whole entries (8 bytes in the page map), so the probe asks for more than one byte.
+        char probe[64];
+        const qint64 more = readFully(m_fd, probe, sizeof probe);
         if (more < 0) {
             m_error = systemError();
             return -1;
@@ -129,11 +130,20 @@ bool ReadOnlyFile::readAll(const QString &path, qint64 maxBytes, QByteArray &byt
     QByteArray data;
     qint64 have = 0;
     try {
-        // The reported size first; files of the system's own report 0 and come in blocks.
-        data.resize(std::min<qint64>(std::max<qint64>(file.size(), 4096), maxBytes) + 1);
+        // The reported size first; files of the system's own report 0 and come in blocks of whole pages.
+        data.resize(std::min<qint64>(std::max<qint64>(file.size(), 4096), maxBytes));
         for (;;) {
-            if (have == data.size())
-                data.resize(std::min<qint64>(data.size() * 2, maxBytes + 1));
+            if (have == data.size()) {
+                if (have >= maxBytes) {
+                    // At the cap: a byte more asked for tells whether the file goes on.
+                    char more = 0;
+                    const qint64 r = file.read(&more, 1);
+                    if (r < 0)
+                        return refuse(file.errorString());
+                    break;
+                }
+                data.resize(std::min<qint64>(data.size() * 2, maxBytes));
+            }
             const qint64 r = file.read(data.data() + have, data.size() - have);
             if (r < 0)
                 return refuse(file.errorString());

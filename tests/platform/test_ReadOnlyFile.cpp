@@ -62,6 +62,11 @@ private slots:
         QCOMPARE(error.isEmpty(), read);
         if (!read) {
             QVERIFY(bytes.isEmpty());
+            // Refused for its size, not for a read the system file would not take.
+            if (name == QLatin1String("/proc/self/pagemap"))
+                QCOMPARE(error, QStringLiteral("it gives more than %1 bytes").arg(cap));
+            if (name == QLatin1String("plain.txt"))
+                QCOMPARE(error, QStringLiteral("it is larger than %1 bytes").arg(cap));
         } else if (name == QLatin1String("plain.txt")) {
             QCOMPARE(bytes, QByteArray("hello world"));
         } else if (name.startsWith(QLatin1String("/proc/"))) {
