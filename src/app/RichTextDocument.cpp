@@ -69,6 +69,11 @@ RichTextDocument *RichTextDocument::install(QTextEdit *edit)
     return doc;
 }
 
+QString RichTextDocument::plainToolTip(const QString &text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text) : text;
+}
+
 void RichTextDocument::setHtml(QTextEdit *edit, const QString &html)
 {
     edit->document()->clear();

@@ -36,6 +36,9 @@ public:
     static RichTextDocument *install(QTextEdit *edit);
     // html shown in edit within the bounds of HtmlLimit; the resources of what edit showed before are dropped.
     static void setHtml(QTextEdit *edit, const QString &html);
+    // text for a tooltip, which the toolkit lays out as HTML (loading its pictures) whenever it looks like HTML: a
+    // file name such as "<img src=&#47;dev&#47;zero>" comes out escaped, any other text as it is.
+    static QString plainToolTip(const QString &text);
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;

@@ -26,6 +26,8 @@ int WidgetPrompter::message(Icon icon, const QString &title, const QString &text
     case Question: boxIcon = QMessageBox::Question; break;
     }
     QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons), parentWidget());
+    // Texts name files: one named like HTML would be laid out as HTML, pictures and all.
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != NoButton)
         box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
     const int result = box.exec();

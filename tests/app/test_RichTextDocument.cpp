@@ -4,7 +4,11 @@
 #include "AppTestUtil.h"
 
 #include <QDockWidget>
+#include <QHelpEvent>
 #include <QImage>
+#include <QMessageBox>
+#include <QTabBar>
+#include <QToolTip>
 #include <QTextEdit>
 #include <QTextFrame>
 #include <QTextTable>
@@ -19,6 +23,7 @@
 #include "RichTextDocument.h"
 #include "TLNStartPage.h"
 #include "TipsDlg.h"
+#include "WidgetPrompter.h"
 
 using AppTest::Fixture;
 
@@ -213,6 +218,45 @@ private slots:
         paint(dlg.textEdit());
         QCOMPARE(pictureOf(dlg.textEdit(), QStringLiteral("tip.png")).size(), QSize(2, 2));
         QCOMPARE(pictureOf(dlg.textEdit(), QStringLiteral("pipe.png")), RichTextDocument::emptyImage());
+    }
+
+    // The toolkit lays out a tooltip or a message that looks like HTML as HTML, and loads its pictures: a file
+    // in a folder named "<img src=fifo>" hung the window when its tab was hovered, or a box named it.
+    void fileNamesLikeHtmlStayText()
+    {
+        Fixture f;
+        // The window works in the folder of the file it opened, so the picture's name leads beside the file.
+        const QString path = f.write(QStringLiteral("d<img src=fifo>e/a.txt"), "text\n");
+        QVERIFY(makeFifo(f.path(QStringLiteral("d<img src=fifo>e/fifo"))));
+        QVERIFY(Qt::mightBeRichText(path));
+        MainWindow &w = f.makeShown({path});
+        auto *bar = w.tabWidget()->findChild<QTabBar *>();
+        QCOMPARE(bar->count(), 1);
+        const QPoint at = bar->tabRect(0).center();
+        QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
+        QApplication::sendEvent(bar, &hover);
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), Qt::convertFromPlainText(path));
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->inherits("QTipLabel"))
+                (void)top->grab(); // laid out and painted
+        }
+        QToolTip::hideText();
+
+        WidgetPrompter prompter;
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            (void)box->grab(); // laid out and painted
+            shown = box->text();
+            box->reject();
+        });
+        prompter.message(Prompter::Warning, QStringLiteral("TessolinEditor"),
+                         QStringLiteral("Cannot read file %1:\nno.").arg(path), Prompter::Ok, Prompter::Ok);
+        QCOMPARE(shown, QStringLiteral("Cannot read file %1:\nno.").arg(path));
+        QCOMPARE(w.findChildren<QMessageBox *>().size(), 0);
     }
 
 private:
