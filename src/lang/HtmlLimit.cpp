@@ -12,7 +12,9 @@ namespace {
 
 // How the view's parser nests an element. Void elements never hold children; the others close what the
 // parser closes for them (a new cell the cell before, a new row the row before, ...).
-enum class Kind { Other, Void, Table, Section, Caption, Row, Cell, Column, Paragraph, ListItem, DefList, DefTerm, DefData };
+enum class Kind {
+    Other, Void, Table, Section, Caption, Row, Cell, Column, Paragraph, ListItem, DefList, DefTerm, DefData
+};
 
 struct KnownName
 {

@@ -120,7 +120,8 @@ private slots:
         QVERIFY(view->hasFocus());
         view->textCursor()->setPosition(view->textLength());
         act(w, "action_ZenCoding")->trigger();
-        QVERIFY2(view->allText().endsWith(QStringLiteral("class Foo\n{\npublic:\n\t\n};")), qPrintable(view->allText()));
+        QVERIFY2(view->allText().endsWith(QStringLiteral("class Foo\n{\npublic:\n\t\n};")),
+                 qPrintable(view->allText()));
     }
 
     // The same values through Type settings > Load of a shared ".stg" file.

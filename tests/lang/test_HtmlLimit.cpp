@@ -158,8 +158,8 @@ private slots:
         QTest::newRow("plain") << "<p>a <b>b</b></p>" << "<p>a <b>b</b></p>";
         QTest::newRow("names and attributes") << "<P CLASS=x Id='y'>a</P>" << "<p class=\"x\" id=\"y\">a</p>";
         QTest::newRow("unquoted picture") << "<img src=/dev/zero>" << "<img src=\"/dev/zero\">";
-        QTest::newRow("quotes and brackets in values") << "<a title='say \"x > y\"' href=\"a<b\">t</a>"
-                                                        << "<a title=\"say &quot;x &gt; y&quot;\" href=\"a&lt;b\">t</a>";
+        QTest::newRow("quotes and brackets in values")
+            << "<a title='say \"x > y\"' href=\"a<b\">t</a>" << "<a title=\"say &quot;x &gt; y&quot;\" href=\"a&lt;b\">t</a>";
         QTest::newRow("attribute without value") << "<input checked >" << "<input checked>";
         QTest::newRow("self-closing") << "<br/><hr /><img src=a.png/>" << "<br /><hr /><img src=\"a.png\" />";
         QTest::newRow("no tag") << "a < b & c > d <3 x<" << "a &lt; b & c > d &lt;3 x&lt;";
