@@ -1,19 +1,11 @@
 #include "HTMLView.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QTextDocument>
 #include <QUrl>
 #include <QWheelEvent>
 
 #include "EditView.h"
-
-namespace {
-// Larger files are not read: a preview must not stall on them.
-constexpr qint64 MaxResourceBytes = 32 * 1024 * 1024;
-} // namespace
+#include "RichTextDocument.h"
 
 HTMLView::HTMLView(QWidget *parent)
     : QTextBrowser(parent)
@@ -22,6 +14,8 @@ HTMLView::HTMLView(QWidget *parent)
     setOpenLinks(false);
     setOpenExternalLinks(false);
     setUndoRedoEnabled(false);
+    m_document = RichTextDocument::install(this);
+    m_document->setLocalFiles(true);
 }
 
 void HTMLView::remember(EditView *view)
@@ -29,13 +23,13 @@ void HTMLView::remember(EditView *view)
     m_view = view;
     m_lastFill.start();
     const QString path = view ? view->fullPath() : QString();
-    m_baseDir = path.isEmpty() ? QString() : QFileInfo(path).absolutePath();
+    m_document->setLocalFiles(true, path.isEmpty() ? QString() : QFileInfo(path).absolutePath());
 }
 
 void HTMLView::setHtmlOf(const QString &html, EditView *view)
 {
     remember(view);
-    setHtml(html);
+    RichTextDocument::setHtml(this, html);
 }
 
 void HTMLView::setPlainTextOf(const QString &text, EditView *view)
@@ -54,28 +48,7 @@ void HTMLView::setFontSize(int points)
 
 QVariant HTMLView::loadResource(int type, const QUrl &name)
 {
-    // Pictures and style sheets from local regular files only: nothing from the network, and no FIFO or device
-    // that would block the reader.
-    if (type != QTextDocument::ImageResource && type != QTextDocument::StyleSheetResource)
-        return QVariant();
-    QString path;
-    if (name.isLocalFile())
-        path = name.toLocalFile();
-    else if (name.scheme().isEmpty())
-        path = name.path();
-    if (path.isEmpty() || (m_baseDir.isEmpty() && QDir::isRelativePath(path)))
-        return QVariant();
-    if (QDir::isRelativePath(path))
-        path = QDir(m_baseDir).filePath(path);
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > MaxResourceBytes)
-        return QVariant();
-    if (type == QTextDocument::StyleSheetResource) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? QVariant(QString::fromUtf8(file.readAll())) : QVariant();
-    }
-    const QImage image(path);
-    return image.isNull() ? QVariant() : QVariant(image);
+    return m_document->resolve(type, name);
 }
 
 void HTMLView::wheelEvent(QWheelEvent *e)

@@ -24,6 +24,7 @@
 #include <QtDebug>
 #include <QtEndian>
 
+#include "DataDir.h"
 #include "Document.h"
 #include "EditView.h"
 #include "GameMgr.h"
@@ -44,6 +45,22 @@
 
 namespace {
 const QString resourcePrefix = QStringLiteral(":/MainWindow/Resources/");
+
+// Pictures named by a setting may be photographs; larger files are not read.
+constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
+
+// A corner picture: the built-in one, or the file the setting names, read as a data file so that a FIFO or a
+// device named there is refused instead of blocking the start. Null when it does not load.
+QPixmap cornerPicture(const QString &path, const QString &builtIn)
+{
+    if (path.isEmpty())
+        return QPixmap(resourcePrefix + builtIn);
+    QByteArray bytes;
+    QPixmap picture;
+    if (DataDir::readFile(path, bytes, nullptr, MaxPictureBytes))
+        picture.loadFromData(bytes);
+    return picture;
+}
 
 // Type names of the status-bar type box after "Default", and the icon file of each.
 struct TypeIcon
@@ -237,8 +254,8 @@ void MainWindow::loadCornerPictures()
     const QString path1 = m_globalSettings->text(GlobalSettings::Text::pict1Path);
     const QString path2 = m_globalSettings->text(GlobalSettings::Text::pict2Path);
     // A file that does not load leaves a null picture, which views skip.
-    m_cornerPicture1 = QPixmap(path1.isEmpty() ? resourcePrefix + QStringLiteral("dog-004.png") : path1);
-    m_cornerPicture2 = QPixmap(path2.isEmpty() ? resourcePrefix + QStringLiteral("dog-005.png") : path2);
+    m_cornerPicture1 = cornerPicture(path1, QStringLiteral("dog-004.png"));
+    m_cornerPicture2 = cornerPicture(path2, QStringLiteral("dog-005.png"));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -236,8 +236,10 @@ public:
     // Exclusive or of the five little-endian words of the SHA-1 digest of data2.
     static quint32 checkWordOf(const QByteArray &data2);
 
-    // --- clipboard history: newest first, at most ClipboardHistoryMax entries, no duplicates, none empty
+    // --- clipboard history: newest first, at most ClipboardHistoryMax entries, no duplicates, none empty, and
+    // at most ClipboardHistoryMaxUnits characters in all (the oldest go first; a larger text is not kept)
     static constexpr int ClipboardHistoryMax = 100;
+    static constexpr qsizetype ClipboardHistoryMaxUnits = 32 * 1024 * 1024; // 64 MiB
     static constexpr int ClipboardMenuMax = 36;
     void addClipboardHistory(const QString &text);
     void updateClipboardHistoryMenu();
@@ -790,6 +792,7 @@ private:
     // Clipboard history and the run of typed text (MainWindowClipboard.cpp).
     void setupClipboardHistory();
     QStringList m_clipboardHistory;
+    qsizetype m_clipboardHistoryUnits = 0;
     QList<QAction *> m_clipboardHistActions;
     QToolButton *m_pasteButton = nullptr;
     QString m_insertedText;

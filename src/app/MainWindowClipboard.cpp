@@ -61,12 +61,15 @@ void MainWindow::clipboardDataChanged()
 
 void MainWindow::addClipboardHistory(const QString &text)
 {
-    if (text.isEmpty())
+    // A text larger than the whole history stays on the clipboard only.
+    if (text.isEmpty() || text.size() > ClipboardHistoryMaxUnits)
         return;
-    m_clipboardHistory.removeOne(text);
+    if (m_clipboardHistory.removeOne(text))
+        m_clipboardHistoryUnits -= text.size();
     m_clipboardHistory.prepend(text);
-    while (m_clipboardHistory.size() > ClipboardHistoryMax)
-        m_clipboardHistory.removeLast();
+    m_clipboardHistoryUnits += text.size();
+    while (m_clipboardHistory.size() > ClipboardHistoryMax || m_clipboardHistoryUnits > ClipboardHistoryMaxUnits)
+        m_clipboardHistoryUnits -= m_clipboardHistory.takeLast().size();
 }
 
 void MainWindow::updateClipboardHistoryMenu()

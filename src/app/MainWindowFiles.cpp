@@ -17,6 +17,7 @@
 #include "GlobalSettings.h"
 #include "InputMethodControl.h"
 #include "Prompter.h"
+#include "RichTextDocument.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
@@ -101,7 +102,7 @@ int MainWindow::addPage(EditView *view, const QString &text, const QString &tool
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     QString label = text;
     const int index = m_tabWidget->addTab(splitter, label.replace(QLatin1Char('&'), QStringLiteral("&&")));
-    m_tabWidget->setTabToolTip(index, toolTip);
+    m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(toolTip));
     m_tabWidget->setCurrentIndex(index);
     return index;
 }

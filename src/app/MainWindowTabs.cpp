@@ -21,6 +21,7 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "RichTextDocument.h"
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
 #include "TypeSettings.h"
@@ -220,7 +221,7 @@ void MainWindow::updateTabText(EditView *view)
     if (view->isModified())
         text += QStringLiteral(" *");
     m_tabWidget->setTabText(index, tabLabel(text));
-    m_tabWidget->setTabToolTip(index, path);
+    m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(path));
 }
 
 void MainWindow::modifiedChanged()
@@ -321,7 +322,7 @@ void MainWindow::sortTabs()
         for (int k = 0; k < int(pages.size()); ++k) {
             EditView *view = pages[k].second;
             m_tabWidget->insertTab(k, pages[k].first, tabLabel(view->title()));
-            m_tabWidget->setTabToolTip(k, view->fullPath());
+            m_tabWidget->setTabToolTip(k, RichTextDocument::plainToolTip(view->fullPath()));
             // The tab text again from the document, so a modified one keeps its mark.
             updateTabText(view);
         }

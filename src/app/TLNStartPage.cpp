@@ -9,6 +9,7 @@
 #include "GameRecords.h"
 #include "MainWindow.h"
 #include "MakerSite.h"
+#include "RichTextDocument.h"
 #include "ui_TLNStartPage.h"
 
 TLNStartPage::TLNStartPage(MainWindow *mainWindow, QWidget *parent)
@@ -17,6 +18,8 @@ TLNStartPage::TLNStartPage(MainWindow *mainWindow, QWidget *parent)
     , m_mainWindow(mainWindow)
 {
     m_ui->setupUi(this);
+    // The ranking is the server's HTML: it loads no picture or style sheet, local or remote.
+    RichTextDocument::install(m_ui->rankTextEdit);
     setFocusPolicy(Qt::StrongFocus);
     const GlobalSettings *settings = m_mainWindow->globalSettings();
     const QString version = MainWindow::versionText();
@@ -98,7 +101,7 @@ void TLNStartPage::replyFinished(QNetworkReply *reply)
     else if (isFor(m_responseAddress))
         m_ui->response->setPlainText(body);
     else if (isFor(m_rankAddress))
-        m_ui->rankTextEdit->setHtml(body);
+        RichTextDocument::setHtml(m_ui->rankTextEdit, body);
 }
 
 void TLNStartPage::linkHovered(const QString &link)

@@ -1,10 +1,11 @@
 #include "TipsDlg.h"
 
-#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScrollBar>
 
 #include "DataDir.h"
+#include "RichTextDocument.h"
 #include "ui_TipsDlg.h"
 
 TipsDlg::TipsDlg(QWidget *parent, const QString &path)
@@ -13,10 +14,14 @@ TipsDlg::TipsDlg(QWidget *parent, const QString &path)
 {
     m_ui->setupUi(this);
     setWindowTitle(tr("One Point Tips"));
-    QFile file(path.isEmpty() ? DataDir::find(QStringLiteral("tips.html")) : path);
-    if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
-        m_tips = tipLines(QString::fromUtf8(file.readAll()));
-        m_ui->textEdit->setHtml(m_tips.join(QLatin1Char('\n')));
+    const QString file = path.isEmpty() ? DataDir::find(QStringLiteral("tips.html")) : path;
+    // Pictures of the tips come from beside the file.
+    RichTextDocument::install(m_ui->textEdit)
+        ->setLocalFiles(true, file.isEmpty() ? QString() : QFileInfo(file).absolutePath());
+    QByteArray bytes;
+    if (DataDir::readFile(file, bytes)) {
+        m_tips = tipLines(QString::fromUtf8(bytes));
+        RichTextDocument::setHtml(m_ui->textEdit, m_tips.join(QLatin1Char('\n')));
     } else {
         m_ui->textEdit->setText(tr("coming soon"));
     }

@@ -27,6 +27,8 @@ int WidgetPrompter::message(Icon icon, const QString &title, const QString &text
     case Question: boxIcon = QMessageBox::Question; break;
     }
     QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons & ~Overwrite), parentWidget());
+    // Texts name files: one named like HTML would be laid out as HTML, pictures and all.
+    box.setTextFormat(Qt::PlainText);
     QPushButton *overwrite = nullptr;
     if (buttons & Overwrite)
         overwrite = box.addButton(QMessageBox::tr("&Overwrite"), QMessageBox::AcceptRole);

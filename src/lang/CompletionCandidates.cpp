@@ -1,7 +1,6 @@
 #include "CompletionCandidates.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QStringView>
 #include <algorithm>
@@ -80,10 +79,10 @@ void loadAutoCmplFile(QStringList &list, const QString &keyword, const QString &
     const QString path = DataDir::find(QStringLiteral("autoCmpl/") + typeName + QStringLiteral(".txt"));
     if (path.isEmpty())
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!DataDir::readFile(path, bytes))
         return;
-    pickAutoCmplTemplates(list, keyword, QString::fromUtf8(file.readAll()));
+    pickAutoCmplTemplates(list, keyword, QString::fromUtf8(bytes));
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "ReadOnlyFile.h"
+
 namespace {
 QString &overrideDir()
 {
@@ -39,6 +41,17 @@ QString DataDir::find(const QString &relativePath)
             return path;
     }
     return QString();
+}
+
+bool DataDir::readFile(const QString &path, QByteArray &bytes, QString *error, qint64 maxBytes)
+{
+    if (path.isEmpty()) {
+        bytes.clear();
+        if (error)
+            *error = QCoreApplication::translate("DataDir", "no file name");
+        return false;
+    }
+    return ReadOnlyFile::readAll(path, maxBytes, bytes, error);
 }
 
 void DataDir::setOverrideDir(const QString &dir)

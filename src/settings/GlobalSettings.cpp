@@ -25,8 +25,21 @@ struct IntRow {
     int def;
 };
 
-const IntRow numberRows[GlobalSettings::Number::Count] = {
-    {"OutputFontSize", 10}, {"PictureOpacity", 100}, {"PictureScale", 50}};
+struct NumberRow {
+    const char *key;
+    int def;
+    // What the store may set: fonts and pictures of billions of points or percent would be built, never drawn.
+    int max;
+};
+
+const NumberRow numberRows[GlobalSettings::Number::Count] = {
+    {"OutputFontSize", 10, 256}, {"PictureOpacity", 100, 100}, {"PictureScale", 50, 10000}};
+
+// Values below 1 are kept at 0 (users that size by them count them as 1), none goes past its row's maximum.
+int boundedNumber(int i, int value)
+{
+    return qBound(0, value, numberRows[i].max);
+}
 
 const IntRow enumRows[GlobalSettings::Enum::Count] = {{"CharEncoding", 0}, {"DocType", 0}};
 
@@ -75,7 +88,7 @@ void GlobalSettings::read(QSettings &store)
     for (int i = 0; i < Flag::Count; ++i)
         m_flags[i] = store.value(key("bool", flagRows[i].key), flagRows[i].def).toBool();
     for (int i = 0; i < Number::Count; ++i)
-        m_numbers[i] = store.value(key("int", numberRows[i].key), numberRows[i].def).toInt();
+        m_numbers[i] = boundedNumber(i, store.value(key("int", numberRows[i].key), numberRows[i].def).toInt());
     for (int i = 0; i < Text::Count; ++i)
         m_texts[i] = store.value(key("text", textRows[i].key), QString::fromUtf8(textRows[i].def)).toString();
     for (int i = 0; i < Enum::Count; ++i)
@@ -123,7 +136,7 @@ void GlobalSettings::setNumber(int i, int value)
 
 int GlobalSettings::clampedNumber(int i) const
 {
-    return qMax(1, number(i));
+    return i >= 0 && i < Number::Count ? qBound(1, m_numbers[i], numberRows[i].max) : 1;
 }
 
 QString GlobalSettings::text(int i) const

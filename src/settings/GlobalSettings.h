@@ -47,9 +47,11 @@ public:
     // Out-of-range indexes read as false, 0 or empty, and are ignored when set.
     bool flag(int i) const;
     void setFlag(int i, bool on);
+    // What the store gives is held to 0 up to a maximum per number (OutputFontSize 256, PictureOpacity 100,
+    // PictureScale 10000).
     int number(int i) const;
     void setNumber(int i, int value);
-    // The value for users that divide or size by it: anything below 1 counts as 1.
+    // The value for users that divide or size by it: anything below 1 counts as 1, nothing goes past the maximum.
     int clampedNumber(int i) const;
     QString text(int i) const;
     void setText(int i, const QString &t);

@@ -44,9 +44,18 @@ const FlagRow flagRows[TypeSettings::Flag::Count] = {
 struct NumberRow {
     const char *key;
     int def;
+    // What the store and ".stg" files may set: a tab of two billion columns or a font of that many points would
+    // be built, and never drawn.
+    int max;
 };
 
-const NumberRow numberRows[TypeSettings::Number::Count] = {{"FontSize", 12}, {"TabWidth", 4}};
+const NumberRow numberRows[TypeSettings::Number::Count] = {{"FontSize", 12, 256}, {"TabWidth", 4, 64}};
+
+// Values below 1 are kept (users count them as 1), values from outside never leave 0 to the row's maximum.
+int boundedNumber(int i, int value)
+{
+    return qBound(0, value, numberRows[i].max);
+}
 
 const char *const textKeys[TypeSettings::Text::Count] = {
     "FontName", "LineComment", "BlockCommentBeg", "BlockCommentEnd", "KeyWord1File", "KeyWord2File",
@@ -116,13 +125,13 @@ int indexOfRow(const QString &keyName, const Row (&rows)[N])
     return -1;
 }
 
-// The lines of a UTF-8 file, a leading byte-order mark dropped. False when the file cannot be opened.
+// The lines of a UTF-8 file, a leading byte-order mark dropped. False when the file cannot be read (also a FIFO,
+// a device or a file over the data-file cap).
 bool readUtf8Lines(const QString &path, QStringList &lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QByteArray bytes;
+    if (!DataDir::readFile(path, bytes))
         return false;
-    QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
@@ -218,7 +227,7 @@ void TypeSettings::read(QSettings &store)
     for (int i = 0; i < Flag::Count; ++i)
         m_flags[i] = store.value(storeKey("bool", boolKey(i)), defaultFlag(i)).toBool();
     for (int i = 0; i < Number::Count; ++i)
-        m_numbers[i] = store.value(storeKey("int", intKey(i)), numberRows[i].def).toInt();
+        m_numbers[i] = boundedNumber(i, store.value(storeKey("int", intKey(i)), numberRows[i].def).toInt());
     for (int i = 0; i < Text::Count; ++i)
         m_texts[i] = store.value(storeKey("text", textKey(i)), defaultText(i)).toString();
     loadKeyWords();
@@ -291,7 +300,7 @@ bool TypeSettings::loadStgFile(const QString &path, bool colorsOnly)
         } else if (line.startsWith(QLatin1String("int"))) {
             const int i = intIndex(keyAfter(3));
             if (i >= 0)
-                m_numbers[i] = value.toInt();
+                m_numbers[i] = boundedNumber(i, value.toInt());
         } else if (line.startsWith(QLatin1String("text"))) {
             const int i = textIndex(keyAfter(4));
             if (i >= 0)
@@ -408,7 +417,7 @@ void TypeSettings::setNumber(int i, int value)
 
 int TypeSettings::clampedNumber(int i) const
 {
-    return qMax(1, number(i));
+    return i >= 0 && i < Number::Count ? qBound(1, m_numbers[i], numberRows[i].max) : 1;
 }
 
 QString TypeSettings::text(int i) const

@@ -94,10 +94,11 @@ public:
     void setColor(int i, const QColor &c);
     bool flag(int i) const;
     void setFlag(int i, bool on);
-    // The stored value, as it is (may be 0 or negative).
+    // The value as set (may be 0 or negative). What the store and ".stg" files give is held to 0 up to a
+    // maximum per number (FontSize 256, TabWidth 64).
     int number(int i) const;
     void setNumber(int i, int value);
-    // The value for users that divide or size by it: anything below 1 counts as 1.
+    // The value for users that divide or size by it: anything below 1 counts as 1, nothing goes past the maximum.
     int clampedNumber(int i) const;
     int tabWidth() const { return clampedNumber(Number::TabWidth); }
     int fontSize() const { return clampedNumber(Number::FontSize); }

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include "ReadOnlyFile.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -93,13 +95,17 @@ qsizetype firstBreak(const uint8_t *p, qsizetype size, CharEncoding code)
 }
 
 // The sample held no line break: the file is read on to its first one, and the line ends are
-// decided from there. A file without any keeps the default.
+// decided from there. A file without any keeps the default, and so does one that gives far more than
+// its size told (files of the system's own tell 0), which the load then refuses.
 NewLineCode newLinesAfterSample(QFile &file, CharEncoding code)
 {
     constexpr qint64 Block = 64 * 1024;
     const int unit = code == CharEncoding::Utf16LE || code == CharEncoding::Utf16BE ? 2 : 1;
+    const qint64 limit = std::max<qint64>(file.size(), 0) + ReadOnlyFile::BeyondSizeBytes;
     QByteArray buf;
     for (;;) {
+        if (file.pos() > limit)
+            return CRLF;
         // Whole units only: an odd byte waits for the next block.
         const qsizetype whole = buf.size() - buf.size() % unit;
         const qsizetype at = firstBreak(reinterpret_cast<const uint8_t *>(buf.constData()), whole, code);

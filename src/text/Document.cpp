@@ -28,6 +28,7 @@
 #include "DocumentView.h"
 #include "PageAllocator.h"
 #include "Prompter.h"
+#include "ReadOnlyFile.h"
 
 namespace {
 // Units encoded and written at a time while saving.
@@ -610,6 +611,7 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     std::vector<int32_t> breakAt; // grown to the longest piece
     qint64 carried = 0;
     const qint64 divisor = std::max<qint64>(fileSize, 1);
+    qint64 given = 0;
     bool last = false;
     const bool checkTwoWay = hasTwoWayCodes(codec);
     // To the end of what can be read, whatever the size said: files of the system's own (the
@@ -626,6 +628,14 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
         }
         if (n == 0)
             break;
+        // Those files give gigabytes as well (/proc/self/pagemap): beyond the size told, only so much is read.
+        given += n;
+        if (given > bytes + ReadOnlyFile::BeyondSizeBytes) {
+            errorText = tr("It gives more than %1 bytes, though its size is %2")
+                            .arg(bytes + ReadOnlyFile::BeyondSizeBytes)
+                            .arg(fileSize);
+            return ReadResult::ReadError;
+        }
         // The bytes carried from the chunk before go in front of it.
         char *const buf = data - carried;
         std::memcpy(buf, carry, carried);

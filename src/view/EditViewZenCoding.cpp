@@ -1,7 +1,6 @@
 // Zen coding on the cursor line: the expansion itself is ZenCoding's; here it is read from and written to the view.
 #include "EditView.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include "Buffer.h"
@@ -13,15 +12,11 @@
 
 namespace {
 
-// A definition file's text; empty when it cannot be read.
+// A definition file's text; empty when it cannot be read (a FIFO or a device named by the setting too).
 QString readDefinitions(const QString &path)
 {
-    if (path.isEmpty())
-        return QString();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    QByteArray bytes;
+    return DataDir::readFile(path, bytes) ? QString::fromUtf8(bytes) : QString();
 }
 
 } // namespace

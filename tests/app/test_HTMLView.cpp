@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "HTMLView.h"
+#include "RichTextDocument.h"
 
 using AppTest::Fixture;
 
@@ -93,20 +94,28 @@ void TestHTMLView::resourcesAreLocalFilesOnly()
     const auto image = [&](const QString &url) {
         return view->loadResource(QTextDocument::ImageResource, QUrl(url)).value<QImage>();
     };
+    // What is not read is an empty picture, never a null one: for that the toolkit would read the file itself.
+    const QImage empty = RichTextDocument::emptyImage();
+    QCOMPARE(empty.size(), QSize(1, 1));
+    QCOMPARE(empty.pixelColor(0, 0).alpha(), 0);
     QCOMPARE(image(QStringLiteral("pic.png")).size(), QSize(4, 4));
     QCOMPARE(image(QUrl::fromLocalFile(f.path(QStringLiteral("doc/pic.png"))).toString()).size(), QSize(4, 4));
-    QVERIFY(image(QStringLiteral("http://127.0.0.1:9/pic.png")).isNull());
-    QVERIFY(image(QStringLiteral("https://example.invalid/pic.png")).isNull());
-    QVERIFY(image(QStringLiteral("fifo.png")).isNull());
-    QVERIFY(image(QStringLiteral("folder.png")).isNull());
-    QVERIFY(image(QStringLiteral("missing.png")).isNull());
+    QCOMPARE(image(QStringLiteral("http://127.0.0.1:9/pic.png")), empty);
+    QCOMPARE(image(QStringLiteral("https://example.invalid/pic.png")), empty);
+    QCOMPARE(image(QStringLiteral("fifo.png")), empty);
+    QCOMPARE(image(QStringLiteral("folder.png")), empty);
+    QCOMPARE(image(QStringLiteral("missing.png")), empty);
+    QCOMPARE(image(QStringLiteral("/dev/zero")), empty);
+    QCOMPARE(image(QStringLiteral("style.css")), empty); // no picture
     QCOMPARE(view->loadResource(QTextDocument::StyleSheetResource, QUrl(QStringLiteral("style.css"))).toString(),
              QStringLiteral("p { color: red; }"));
-    QVERIFY(!view->loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("a.md"))).isValid());
+    const QVariant html = view->loadResource(QTextDocument::HtmlResource, QUrl(QStringLiteral("a.md")));
+    QVERIFY(html.isValid());
+    QVERIFY(html.toString().isEmpty());
 
     // Without a file behind the view, relative names lead nowhere.
     view->setHtmlOf(QStringLiteral("<p>x</p>"), nullptr);
-    QVERIFY(image(QStringLiteral("pic.png")).isNull());
+    QCOMPARE(image(QStringLiteral("pic.png")), empty);
 }
 
 void TestHTMLView::fillRemembersTheView()

@@ -47,6 +47,7 @@ private slots:
     void shortTextByKey();
     void historyKeepsNewestFirst();
     void historyDropsThe101st();
+    void historyKeepsATotalCap();
     void historyMenuLabels();
     void historyMenuEmptyAndPicture();
     void historyMenuInsertsIntoFocusedView();
@@ -188,6 +189,45 @@ void TestMainWindowEdit::historyDropsThe101st()
     for (QAction *a : w.clipboardHistoryActions())
         visible += a->isVisible();
     QCOMPARE(visible, MainWindow::ClipboardMenuMax);
+}
+
+// Six copies of a large text held six times its size; the history holds at most its cap in all, the oldest go
+// first, and a text larger than the cap stays on the clipboard only.
+void TestMainWindowEdit::historyKeepsATotalCap()
+{
+    Fixture f;
+    MainWindow &w = f.make();
+    QClipboard *cb = QApplication::clipboard();
+    const qsizetype cap = MainWindow::ClipboardHistoryMaxUnits;
+    const qsizetype large = cap / 3 + 1;
+    auto total = [&w] {
+        qsizetype units = 0;
+        for (const QString &entry : w.clipboardHistory())
+            units += entry.size();
+        return units;
+    };
+    for (int i = 0; i < 6; ++i)
+        cb->setText(QString(large, QLatin1Char(char('a' + i))));
+    QCOMPARE(w.clipboardHistory().size(), 2);
+    QCOMPARE(w.clipboardHistory().at(0).at(0), QLatin1Char('f'));
+    QCOMPARE(w.clipboardHistory().at(1).at(0), QLatin1Char('e'));
+    QVERIFY(total() <= cap);
+
+    // Small texts still fit beside them; copying one again moves it without counting it twice.
+    cb->setText(QStringLiteral("small"));
+    cb->setText(QString(large, QLatin1Char('e')));
+    QCOMPARE(w.clipboardHistory().size(), 3);
+    QCOMPARE(w.clipboardHistory().at(1), QStringLiteral("small"));
+    QCOMPARE(total(), 2 * large + 5);
+
+    const QString tooLarge(cap + 1, QLatin1Char('z'));
+    cb->setText(tooLarge);
+    QCOMPARE(cb->text().size(), cap + 1);
+    QCOMPARE(w.clipboardHistory().size(), 3);
+    QCOMPARE(w.clipboardHistory().at(1), QStringLiteral("small"));
+    QVERIFY(total() <= cap);
+    // The menu offers what the history holds.
+    QCOMPARE(w.clipboardHistoryActions().at(1)->data().toString(), QStringLiteral("small"));
 }
 
 void TestMainWindowEdit::historyMenuLabels()

@@ -16,8 +16,12 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "Document.h"
 #include "DocumentView.h"
+#include "ScriptedPrompter.h"
+#include "TextCursor.h"
 #include "GlobalSettings.h"
 #include "GlobalStgDlg.h"
 #include "OutputView.h"
@@ -79,6 +83,74 @@ private slots:
         QVERIFY(act(w, "action_GlobalSettings")->isEnabled());
         QCOMPARE(act(w, "action_TypeSettings")->shortcut(), QKeySequence(Qt::Key_F8));
         QCOMPARE(act(w, "action_GlobalSettings")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F8));
+    }
+
+    // Settings that name devices and FIFOs, and numbers of two billion, as a shared settings file may bring them:
+    // a FIFO as keyword file or picture held the start for good, /dev/zero and the tab width took gigabytes.
+    void hostileSettingsAtTheStart()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QSettings &s = f.store();
+        s.setValue(QStringLiteral("type/CPP/intTabWidth"), 2147483647);
+        s.setValue(QStringLiteral("type/CPP/intFontSize"), 2147483647);
+        s.setValue(QStringLiteral("type/CPP/textKeyWord1File"), fifo);
+        s.setValue(QStringLiteral("type/CPP/textKeyWord2File"), QStringLiteral("/dev/zero"));
+        s.setValue(QStringLiteral("global/textpict1Path"), fifo);
+        s.setValue(QStringLiteral("global/textpict2Path"), QStringLiteral("/dev/zero"));
+        s.setValue(QStringLiteral("global/textZenCodingPath"), fifo);
+        s.setValue(QStringLiteral("global/intOutputFontSize"), 2147483647);
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.cpp"), "\tint a;\ncls Foo")});
+        EditView *view = f.view(0);
+        QVERIFY(view);
+        const TS *ts = view->typeSettings();
+        QCOMPARE(ts->tabWidth(), 64);
+        QCOMPARE(ts->fontSize(), 256);
+        QVERIFY(ts->keyWords1().isEmpty());
+        QVERIFY(ts->keyWords2().isEmpty());
+        QVERIFY(w.cornerPicture1().isNull());
+        QVERIFY(w.cornerPicture2().isNull());
+        QCOMPARE(w.globalSettings()->number(GlobalSettings::Number::OutputFontSize), 256);
+        (void)view->grab();
+
+        // Zen coding reads its definitions past the FIFO the setting names.
+        view->setFocus();
+        QVERIFY(view->hasFocus());
+        view->textCursor()->setPosition(view->textLength());
+        act(w, "action_ZenCoding")->trigger();
+        QVERIFY2(view->allText().endsWith(QStringLiteral("class Foo\n{\npublic:\n\t\n};")),
+                 qPrintable(view->allText()));
+    }
+
+    // The same values through Type settings > Load of a shared ".stg" file.
+    void hostileStgFileThroughTheDialog()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        const QString fifo = dir.filePath(QStringLiteral("fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString stg = f.write(QStringLiteral("shared.stg"), "intTabWidth = 2147483647\nintFontSize = 99999\n"
+                                                                    "textKeyWord1File = /dev/zero\n"
+                                                                    "textKeyWord2File = " + fifo.toUtf8() + "\n");
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.cpp"), "\tint a;\n")});
+        EditView *view = f.view(0);
+        ScriptedPrompter prompter;
+        prompter.answerFile(stg);
+        answerDialog<TypeStgDlg>([](TypeStgDlg &dlg) {
+            dlg.findChild<QPushButton *>(QStringLiteral("load"))->click();
+            dlg.accept();
+        });
+        act(w, "action_TypeSettings")->trigger();
+        const TS *ts = view->typeSettings();
+        QCOMPARE(ts->text(TS::Text::KeyWord1File), QStringLiteral("/dev/zero"));
+        QCOMPARE(ts->number(TS::Number::TabWidth), 64);
+        QCOMPARE(ts->number(TS::Number::FontSize), 256);
+        QVERIFY(ts->keyWords1().isEmpty());
+        QVERIFY(ts->keyWords2().isEmpty());
+        (void)view->grab();
+        QCOMPARE(f.store().value(QStringLiteral("type/CPP/intTabWidth")).toInt(), 64);
     }
 
     void typeSettingsChangeReachesEveryViewAndTheStore()

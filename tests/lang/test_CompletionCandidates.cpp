@@ -3,6 +3,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "Buffer.h"
 #include "CompletionCandidates.h"
 #include "DataDir.h"
@@ -75,6 +77,22 @@ private Q_SLOTS:
         pickAutoCmplTemplates(list, QString(), file);
         loadAutoCmplFile(list, QStringLiteral("for"), QStringLiteral("NO_SUCH_TYPE"));
         QCOMPARE(list.size(), 1);
+    }
+
+    // Template files are read only when they are plain files: a FIFO in their place blocked the first completion.
+    void templateFilesThatAreNoPlainFilesGiveNothing()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("autoCmpl/CPP.txt"))); // a folder
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("autoCmpl/HTML.txt"))).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("autoCmpl/JS.txt"))));
+        DataDir::setOverrideDir(dir.path());
+        const auto back = qScopeGuard([] { DataDir::setOverrideDir(QStringLiteral(TLN_SOURCE_DATA_DIR)); });
+        for (const char *type : {"CPP", "HTML", "JS"}) {
+            QStringList list;
+            loadAutoCmplFile(list, QStringLiteral("for"), QString::fromLatin1(type));
+            QVERIFY2(list.isEmpty(), type);
+        }
     }
 
     void templateEscapes()

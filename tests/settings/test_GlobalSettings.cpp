@@ -170,10 +170,30 @@ private slots:
         GlobalSettings g(&t.reopen());
         QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), 0);
         QCOMPARE(g.clampedNumber(GlobalSettings::Number::OutputFontSize), 1);
-        QCOMPARE(g.number(GlobalSettings::Number::PictureScale), -5);
+        QCOMPARE(g.number(GlobalSettings::Number::PictureScale), 0); // held to 0 up to its maximum
         QCOMPARE(g.clampedNumber(GlobalSettings::Number::PictureScale), 1);
         QCOMPARE(g.clampedNumber(GlobalSettings::Number::PictureOpacity), 100);
         QVERIFY(!g.flag(GlobalSettings::Flag::RegExp));
+    }
+
+    // What the store gives is held to 0 up to each number's maximum: fonts and pictures of billions of points or
+    // percent are never built.
+    void storeNumbersAreBounded()
+    {
+        TempStore t;
+        t->setValue("global/intOutputFontSize", 2147483647);
+        t->setValue("global/intPictureOpacity", 1000);
+        t->setValue("global/intPictureScale", 2147483647);
+        GlobalSettings g(&t.reopen());
+        QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), 256);
+        QCOMPARE(g.number(GlobalSettings::Number::PictureOpacity), 100);
+        QCOMPARE(g.number(GlobalSettings::Number::PictureScale), 10000);
+        QCOMPARE(g.clampedNumber(GlobalSettings::Number::PictureScale), 10000);
+        t->setValue("global/intPictureScale", 10000);
+        t->setValue("global/intPictureOpacity", 0);
+        g.read();
+        QCOMPARE(g.number(GlobalSettings::Number::PictureScale), 10000);
+        QCOMPARE(g.number(GlobalSettings::Number::PictureOpacity), 0);
     }
 
     void codecName_data()

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -6,6 +7,8 @@
 #include "DataDir.h"
 #include "TempStore.h"
 #include "TypeSettings.h"
+
+#include <sys/stat.h>
 
 using TS = TypeSettings;
 
@@ -259,7 +262,7 @@ private slots:
         QCOMPARE(ts.color(TS::Color::Text).name(), QStringLiteral("#000000")); // kept the default
         QCOMPARE(ts.color(TS::Color::BackGround), QColor(Qt::red));
         QCOMPARE(ts.color(TS::Color::SelBG).name(), QStringLiteral("#98fb98"));
-        QCOMPARE(ts.number(TS::Number::TabWidth), -3);
+        QCOMPARE(ts.number(TS::Number::TabWidth), 0); // held to 0 up to 64
         QCOMPARE(ts.tabWidth(), 1);
         QCOMPARE(ts.number(TS::Number::FontSize), 0);
         QCOMPARE(ts.fontSize(), 1);
@@ -352,7 +355,11 @@ private slots:
         QTest::newRow("number") << QByteArray("intTabWidth = 8\n") << "int" << "TabWidth" << "8";
         QTest::newRow("number not a number") << QByteArray("intTabWidth = abc\n") << "int" << "TabWidth" << "0";
         QTest::newRow("number zero kept") << QByteArray("intTabWidth = 0\n") << "int" << "TabWidth" << "0";
-        QTest::newRow("number negative kept") << QByteArray("intFontSize = -2\n") << "int" << "FontSize" << "-2";
+        // Numbers from a file are held to 0 up to their maximum: a tab of two billion columns is never built.
+        QTest::newRow("number negative is 0") << QByteArray("intFontSize = -2\n") << "int" << "FontSize" << "0";
+        QTest::newRow("tab width at most") << QByteArray("intTabWidth = 64\n") << "int" << "TabWidth" << "64";
+        QTest::newRow("tab width too large") << QByteArray("intTabWidth = 2147483647\n") << "int" << "TabWidth" << "64";
+        QTest::newRow("font size too large") << QByteArray("intFontSize = 257\n") << "int" << "FontSize" << "256";
         QTest::newRow("text") << QByteArray("textLineComment = ;;\n") << "text" << "LineComment" << ";;";
         QTest::newRow("text with equals") << QByteArray("textShortText0 = a = b\n") << "text" << "ShortText0" << "a = b";
         QTest::newRow("text utf-8") << QString("textFontName = 游ゴシック\n").toUtf8() << "text" << "FontName" << "游ゴシック";
@@ -450,6 +457,79 @@ private slots:
         QVERIFY(!ts.loadKeyWords());
         QVERIFY(ts.keyWords1().isEmpty());
         QVERIFY(ts.keyWords2().isEmpty());
+    }
+
+    // Numbers from the store are held to 0 up to their maximum: a tab width of 2147483647 built a string of that
+    // many spaces before the window appeared.
+    void storeNumbersAreBounded_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("used");
+        QTest::newRow("tab width") << "TabWidth" << QVariant(8) << 8 << 8;
+        QTest::newRow("huge tab width") << "TabWidth" << QVariant(2147483647) << 64 << 64;
+        QTest::newRow("tab width no number") << "TabWidth" << QVariant(QStringLiteral("wide")) << 0 << 1;
+        QTest::newRow("lowest tab width") << "TabWidth" << QVariant(-2147483647 - 1) << 0 << 1;
+        QTest::newRow("huge font") << "FontSize" << QVariant(2147483647) << 256 << 256;
+        QTest::newRow("largest font") << "FontSize" << QVariant(256) << 256 << 256;
+    }
+
+    void storeNumbersAreBounded()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(int, number);
+        QFETCH(int, used);
+        TempStore t;
+        t->setValue("type/CPP/int" + key, stored);
+        TS ts("CPP", "cpp", &t.reopen());
+        QCOMPARE(ts.number(TS::intIndex(key)), number);
+        QCOMPARE(ts.clampedNumber(TS::intIndex(key)), used);
+    }
+
+    // Keyword files and ".stg" files are read only when they are plain files of at most the data-file size:
+    // /dev/zero grew the memory by gigabytes, a FIFO blocked the start for good.
+    void dataFilesThatAreNoPlainFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("device") << "/dev/zero";
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than the cap") << "large.txt";
+    }
+
+    void dataFilesThatAreNoPlainFilesAreRefused()
+    {
+        QFETCH(QString, name);
+        QTemporaryDir dir;
+        QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath("fifo")).constData(), 0600), 0);
+        QVERIFY(QDir(dir.path()).mkdir("folder"));
+        {
+            // Words first, then a hole up to one byte past the cap.
+            QFile large(dir.filePath("large.txt"));
+            QVERIFY(large.open(QIODevice::WriteOnly));
+            large.write("alpha\nbeta\n");
+            QVERIFY(large.resize(DataDir::MaxFileBytes + 1));
+        }
+        const QString path = name.startsWith('/') ? name : dir.filePath(name);
+
+        // Through the store, as at the start.
+        TempStore t;
+        t->setValue("type/TXT/textKeyWord1File", path);
+        TS fromStore("TXT", "txt", &t.reopen());
+        QVERIFY(fromStore.keyWords1().isEmpty());
+        QVERIFY(!fromStore.loadKeyWords());
+
+        // Through a ".stg" file that names it; and the ".stg" file itself.
+        writeFile(dir.filePath("shared.stg"), "textKeyWord1File = " + path.toUtf8() + "\nintTabWidth = 8\n");
+        TS ts("TXT", "txt", &t.store());
+        ts.setText(TS::Text::KeyWord1File, QString());
+        QVERIFY(ts.loadStgFile(dir.filePath("shared.stg"), false));
+        QCOMPARE(ts.text(TS::Text::KeyWord1File), path);
+        QVERIFY(ts.keyWords1().isEmpty());
+        QVERIFY(!ts.loadStgFile(path, false));
+        QCOMPARE(ts.number(TS::Number::TabWidth), 8);
     }
 
     void stgLoadReloadsKeyWords()

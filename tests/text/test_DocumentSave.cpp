@@ -17,6 +17,7 @@
 #include "Document.h"
 #include "InPlaceFile.h"
 #include "IsolatedChild.h"
+#include "ReadOnlyFile.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 
@@ -508,6 +509,25 @@ private Q_SLOTS:
         QCOMPARE(QByteArray(got, int(std::max<ssize_t>(n, 0))), value);
         QCOMPARE(readFile(file), QByteArray("new old\n"));
         QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // One that says it is empty and gives gigabytes (the page map of the process) is refused once it has given
+    // more than the bound past its size, before it takes the memory.
+    void endlessSystemFileIsRefused()
+    {
+        const QString path = QStringLiteral("/proc/self/pagemap");
+        if (!QFileInfo(path).isReadable())
+            QSKIP("no /proc/self/pagemap");
+        ScriptedPrompter prompter;
+        Document doc;
+        QVERIFY(!doc.load(path));
+        QVERIFY(doc.fullPath().isEmpty());
+        QCOMPARE(doc.size(), 0);
+        const QStringList texts = prompter.texts();
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts[0], QStringLiteral("Cannot read file %1:\nIt gives more than %2 bytes, though its size is 0.")
+                               .arg(path)
+                               .arg(ReadOnlyFile::BeyondSizeBytes));
     }
 
     // Characters with two codes read without fault and are written with the other code: the
