@@ -134,31 +134,9 @@ void ViTestRunner::run()
 
 bool ViTestRunner::readScript(const QString &fileName, QString &text, QString &why)
 {
-    ReadOnlyFile file;
-    if (!file.open(fileName)) {
-        why = file.errorString();
-        return false;
-    }
-    // Read to the end, not to the size the file gives: files of /proc say 0.
     QByteArray bytes;
-    qint64 have = 0;
-    for (;;) {
-        const qint64 chunk = std::min<qint64>(64 * 1024, MaxScriptBytes + 1 - have);
-        bytes.resize(have + chunk);
-        const qint64 got = file.read(bytes.data() + have, chunk);
-        if (got < 0) {
-            why = file.errorString();
-            return false;
-        }
-        have += got;
-        if (have > MaxScriptBytes) {
-            why = QStringLiteral("larger than %1 bytes").arg(MaxScriptBytes);
-            return false;
-        }
-        if (got < chunk)
-            break;
-    }
-    bytes.truncate(have);
+    if (!ReadOnlyFile::readAll(fileName, MaxScriptBytes, bytes, &why))
+        return false;
     // Scripts hold keys beyond ASCII (the Left arrow); they are UTF-8 whatever the locale.
     text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xfeff)))

@@ -346,8 +346,9 @@ void TestMainWindowEx::testerRefusesWhatIsNoScript_data()
     QTest::newRow("FIFO") << "fifo" << "not a regular file";
     QTest::newRow("device") << "/dev/zero" << "not a regular file";
     QTest::newRow("folder") << "." << "not a regular file";
-    QTest::newRow("too large") << "large.vit" << "larger than 4194304 bytes";
+    QTest::newRow("too large") << "large.vit" << "it is larger than 4194304 bytes";
     QTest::newRow("missing") << "missing.vit" << "No such file or directory";
+    QTest::newRow("endless system file") << "/proc/self/pagemap" << "it gives more than 4194304 bytes";
 }
 
 void TestMainWindowEx::testerRefusesWhatIsNoScript()
