@@ -27,6 +27,7 @@
 #include "DataDir.h"
 #include "Document.h"
 #include "EditView.h"
+#include "FocusReturn.h"
 #include "GameMgr.h"
 #include "GameRecords.h"
 #include "GlobalSettings.h"
@@ -89,6 +90,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     m_curWordSearch = std::make_unique<TextSearch>();
 
     m_form.setupUi(this);
+    new FocusReturn(this);
     connect(m_form.menu(QStringLiteral("menu_TabWidth")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,

@@ -306,6 +306,33 @@ private slots:
         QVERIFY(act(w, "action_Today")->text().startsWith(QStringLiteral("(&0)'")));
     }
 
+    // Closing a dialog gives the window the keyboard back, shortcuts and all, without a click into it.
+    void shortcutsWorkAfterADialogCloses()
+    {
+        // As the user closes it: once it has the keyboard.
+        const auto closeOnceActive = [](QDialog &dlg) {
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            dlg.reject();
+        };
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "")});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClicks(view, QStringLiteral("ab"));
+        // The replace dialog (F4) and the jump dialog (Ctrl+G), each shown and closed for real.
+        answerDialog<QDialog>(closeOnceActive);
+        QTest::keyClick(view, Qt::Key_F4);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->allText(), QString());
+        answerDialog<QDialog>(closeOnceActive);
+        QTest::keyClick(view, Qt::Key_G, Qt::ControlModifier);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QTest::keyClick(view, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(view->allText(), QStringLiteral("ab"));
+    }
+
 private:
     QTemporaryDir m_settings;
 };
