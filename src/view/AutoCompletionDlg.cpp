@@ -44,25 +44,28 @@ KeyRole keyRole(const QKeyEvent *k, QString *typed = nullptr)
     default:
         break;
     }
-    if (text == QLatin1String("\r") || text == QLatin1String("\n"))
-        return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
     if (text.isEmpty())
         return KeyRole::None;
-    if (!ctrl) {
-        const char16_t c = text.at(0).unicode();
-        if (!((c >= 32 && c <= 126) || c == u'\t'))
-            return KeyRole::None;
-        if (typed)
-            *typed = text;
-        return KeyRole::Typed;
+    // Before the line ends below: the window system gives Ctrl+J the text of a line feed.
+    if (ctrl) {
+        switch (k->key()) {
+        case Qt::Key_J: return KeyRole::Next;
+        case Qt::Key_K: return KeyRole::Prev;
+        case Qt::Key_Comma: return KeyRole::ZenCoding;
+        case Qt::Key_V: return KeyRole::Paste;
+        default: break;
+        }
     }
-    switch (k->key()) {
-    case Qt::Key_J: return KeyRole::Next;
-    case Qt::Key_K: return KeyRole::Prev;
-    case Qt::Key_Comma: return KeyRole::ZenCoding;
-    case Qt::Key_V: return KeyRole::Paste;
-    default: return KeyRole::None;
-    }
+    if (text == QLatin1String("\r") || text == QLatin1String("\n"))
+        return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
+    if (ctrl)
+        return KeyRole::None;
+    const char16_t c = text.at(0).unicode();
+    if (!((c >= 32 && c <= 126) || c == u'\t'))
+        return KeyRole::None;
+    if (typed)
+        *typed = text;
+    return KeyRole::Typed;
 }
 
 // The owner's slot of one answer; every owner has the same slot names.
