@@ -632,6 +632,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The command line's keys while its file-name popup is shown.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setupTabWidget();

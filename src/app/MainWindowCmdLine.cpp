@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QScopedValueRollback>
 #include <QSignalBlocker>
@@ -32,6 +33,8 @@ void MainWindow::openCmdLineEdit(QChar c)
         connect(m_cmdLineEdit, &CommandLine::upPressed, this, &MainWindow::onUpCmdLineEdit);
         connect(m_cmdLineEdit, &CommandLine::downPressed, this, &MainWindow::onDownCmdLineEdit);
         connect(m_cmdLineEdit, &QLineEdit::textEdited, this, &MainWindow::onEditedCmdLineEdit);
+        // The file-name popup never has the keyboard itself: the line hands it the keys (eventFilter).
+        m_cmdLineEdit->installEventFilter(this);
         // Made without a parent; the window takes it with it.
         connect(this, &QObject::destroyed, m_cmdLineEdit, &QObject::deleteLater);
     }
@@ -211,8 +214,20 @@ void MainWindow::onEditedCmdLineEdit(const QString &text)
         setFindBoxText(text.mid(1), true);
         return;
     }
-    if (text.at(0) != u':' || m_fileNamePopup)
+    if (text.at(0) != u':')
         return;
+    if (m_fileNamePopup) {
+        // Changed by a key the popup does not take (a letter beyond ASCII, an undo...): the rows follow the line.
+        const int cursor = m_cmdLineEdit->cursorPosition();
+        if (cursor > m_cmplStart)
+            m_fileNamePopup->setFilter(text.mid(m_cmplStart, cursor - m_cmplStart));
+        if (cursor <= m_cmplStart || m_fileNamePopup->count() == 0) {
+            closeFileNamePopup();
+            // This change, which closed it, is the one the closing skips: the next may open a popup again.
+            m_popupJustClosed = false;
+        }
+        return;
+    }
     if (m_popupJustClosed) {
         m_popupJustClosed = false;
         return;
@@ -256,8 +271,9 @@ void MainWindow::fileNameCompletion(const QDir &dir, const QString &prefix)
         return;
     closeFileNamePopup();
     m_popupJustClosed = false;
-    // The rows are already narrowed by what was typed; the popup goes on from there.
-    auto *popup = new AutoCompletionDlg(names, prefix, false, this);
+    // The rows are already narrowed by what was typed; the popup goes on from there. The keyboard stays with the
+    // line, so that keys typed while the popup comes and goes can only reach the line, in order.
+    auto *popup = new AutoCompletionDlg(names, prefix, false, this, AutoCompletionDlg::Focus::StaysWithOwner);
     popup->setCaseSensitive(false);
     popup->setSizeGripEnabled(false);
     popup->connectQueued(this, [this](const AutoCompletionDlg *d) { return d == m_fileNamePopup; });
@@ -268,8 +284,6 @@ void MainWindow::fileNameCompletion(const QDir &dir, const QString &prefix)
     const int y = height() - statusBar()->height() - popup->height();
     popup->move(mapToGlobal(QPoint(x, y)));
     popup->show();
-    popup->activateWindow();
-    popup->list()->setFocus();
 }
 
 AutoCompletionDlg *MainWindow::fileNamePopup() const
@@ -284,19 +298,55 @@ void MainWindow::closeFileNamePopup()
     AutoCompletionDlg *popup = m_fileNamePopup;
     m_fileNamePopup = nullptr;
     m_popupJustClosed = true;
-    // Deleting moves the focus; the popup must not report that as a rejection.
     popup->blockSignals(true);
     delete popup;
-    if (m_cmdLineEdit && m_cmdLineEdit->isVisible()) {
-        activateWindow();
-        m_cmdLineEdit->setFocus();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_cmdLineEdit || !m_fileNamePopup)
+        return QMainWindow::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The popup's keys are its own, not the window's shortcuts.
+        if (AutoCompletionDlg::takesKey(static_cast<QKeyEvent *>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        // Acted on at once, before the next key: answers that came later would land after keys typed meanwhile.
+        if (m_fileNamePopup->actOnKey(static_cast<QKeyEvent *>(event), this))
+            return true;
+        break;
+    case QEvent::FocusOut:
+        // The line lost the keyboard (a click elsewhere, another window): the popup goes, as it went when it had
+        // the keyboard and lost it.
+        closeFileNamePopup();
+        break;
+    default:
+        break;
     }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::autoCmplKeyPressed(const QString &text)
 {
-    if (m_cmdLineEdit && m_cmdLineEdit->isVisible())
+    if (!m_cmdLineEdit || !m_cmdLineEdit->isVisible())
+        return;
+    // A character that left the popup no row ends it, and is typed on the line.
+    if (m_fileNamePopup && m_fileNamePopup->count() == 0)
+        closeFileNamePopup();
+    if (!m_fileNamePopup) {
         m_cmdLineEdit->insert(text);
+        return;
+    }
+    {
+        // The popup has narrowed its rows by the text already.
+        const QSignalBlocker block(m_cmdLineEdit);
+        m_cmdLineEdit->insert(text);
+    }
+    m_cmdLinePrefix = m_cmdLineEdit->text();
 }
 
 void MainWindow::autoCmplBackSpace()

@@ -44,25 +44,35 @@ KeyRole keyRole(const QKeyEvent *k, QString *typed = nullptr)
     default:
         break;
     }
-    if (text == QLatin1String("\r") || text == QLatin1String("\n"))
-        return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
     if (text.isEmpty())
         return KeyRole::None;
-    if (!ctrl) {
-        const char16_t c = text.at(0).unicode();
-        if (!((c >= 32 && c <= 126) || c == u'\t'))
-            return KeyRole::None;
-        if (typed)
-            *typed = text;
-        return KeyRole::Typed;
+    // Before the line ends below: the window system gives Ctrl+J the text of a line feed.
+    if (ctrl) {
+        switch (k->key()) {
+        case Qt::Key_J: return KeyRole::Next;
+        case Qt::Key_K: return KeyRole::Prev;
+        case Qt::Key_Comma: return KeyRole::ZenCoding;
+        case Qt::Key_V: return KeyRole::Paste;
+        default: break;
+        }
     }
-    switch (k->key()) {
-    case Qt::Key_J: return KeyRole::Next;
-    case Qt::Key_K: return KeyRole::Prev;
-    case Qt::Key_Comma: return KeyRole::ZenCoding;
-    case Qt::Key_V: return KeyRole::Paste;
-    default: return KeyRole::None;
-    }
+    if (text == QLatin1String("\r") || text == QLatin1String("\n"))
+        return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
+    if (ctrl)
+        return KeyRole::None;
+    const char16_t c = text.at(0).unicode();
+    if (!((c >= 32 && c <= 126) || c == u'\t'))
+        return KeyRole::None;
+    if (typed)
+        *typed = text;
+    return KeyRole::Typed;
+}
+
+// The owner's slot of one answer; every owner has the same slot names.
+void callOwner(QObject *owner, const char *slot, QGenericArgument a = QGenericArgument(),
+               QGenericArgument b = QGenericArgument())
+{
+    QMetaObject::invokeMethod(owner, slot, Qt::DirectConnection, a, b);
 }
 } // namespace
 
@@ -317,35 +327,52 @@ AutoCompletionDlg::KeyResult AutoCompletionDlg::takeKey(QKeyEvent *e)
     return r;
 }
 
+bool AutoCompletionDlg::actOnKey(QKeyEvent *e, QObject *owner)
+{
+    const KeyResult r = takeKey(e);
+    // The popup may be gone after the call: the owner deletes it when the answer ends it.
+    switch (r.kind) {
+    case KeyResult::NotTaken: return false;
+    case KeyResult::Done: break;
+    case KeyResult::Typed: callOwner(owner, "autoCmplKeyPressed", Q_ARG(QString, r.text)); break;
+    case KeyResult::Decided: callOwner(owner, "autoCmplDecided", Q_ARG(QString, r.text), Q_ARG(bool, r.exact)); break;
+    case KeyResult::Rejected: callOwner(owner, "autoCmplRejected"); break;
+    case KeyResult::BackSpace: callOwner(owner, "autoCmplBackSpace"); break;
+    case KeyResult::Delete: callOwner(owner, "autoCmplDelete", Q_ARG(bool, r.ctrl), Q_ARG(bool, r.shift)); break;
+    case KeyResult::Left: callOwner(owner, "autoCmplLeft", Q_ARG(bool, r.ctrl), Q_ARG(bool, r.shift)); break;
+    case KeyResult::Right: callOwner(owner, "autoCmplRight", Q_ARG(bool, r.ctrl), Q_ARG(bool, r.shift)); break;
+    case KeyResult::ZenCoding: callOwner(owner, "autoCmplZenCoding"); break;
+    case KeyResult::Pasted: callOwner(owner, "autoCmplPasted"); break;
+    }
+    return true;
+}
+
 void AutoCompletionDlg::connectQueued(QObject *owner, const std::function<bool(const AutoCompletionDlg *)> &isCurrent)
 {
     const QPointer<AutoCompletionDlg> self(this);
     auto current = [self, isCurrent] { return self && isCurrent(self.data()); };
-    auto call = [owner](const char *slot, QGenericArgument a = QGenericArgument(), QGenericArgument b = QGenericArgument()) {
-        QMetaObject::invokeMethod(owner, slot, Qt::DirectConnection, a, b);
-    };
     const auto queued = Qt::QueuedConnection;
     connect(this, &AutoCompletionDlg::keyPressed, owner,
-            [call](const QString &text) { call("autoCmplKeyPressed", Q_ARG(QString, text)); }, queued);
-    connect(this, &AutoCompletionDlg::backSpace, owner, [call] { call("autoCmplBackSpace"); }, queued);
+            [owner](const QString &text) { callOwner(owner, "autoCmplKeyPressed", Q_ARG(QString, text)); }, queued);
+    connect(this, &AutoCompletionDlg::backSpace, owner, [owner] { callOwner(owner, "autoCmplBackSpace"); }, queued);
     connect(this, &AutoCompletionDlg::delPressed, owner,
-            [call](bool c, bool s) { call("autoCmplDelete", Q_ARG(bool, c), Q_ARG(bool, s)); }, queued);
+            [owner](bool c, bool s) { callOwner(owner, "autoCmplDelete", Q_ARG(bool, c), Q_ARG(bool, s)); }, queued);
     connect(this, &AutoCompletionDlg::leftPressed, owner,
-            [call](bool c, bool s) { call("autoCmplLeft", Q_ARG(bool, c), Q_ARG(bool, s)); }, queued);
+            [owner](bool c, bool s) { callOwner(owner, "autoCmplLeft", Q_ARG(bool, c), Q_ARG(bool, s)); }, queued);
     connect(this, &AutoCompletionDlg::rightPressed, owner,
-            [call](bool c, bool s) { call("autoCmplRight", Q_ARG(bool, c), Q_ARG(bool, s)); }, queued);
-    connect(this, &AutoCompletionDlg::zenCoding, owner, [call] { call("autoCmplZenCoding"); }, queued);
-    connect(this, &AutoCompletionDlg::pasted, owner, [call] { call("autoCmplPasted"); }, queued);
+            [owner](bool c, bool s) { callOwner(owner, "autoCmplRight", Q_ARG(bool, c), Q_ARG(bool, s)); }, queued);
+    connect(this, &AutoCompletionDlg::zenCoding, owner, [owner] { callOwner(owner, "autoCmplZenCoding"); }, queued);
+    connect(this, &AutoCompletionDlg::pasted, owner, [owner] { callOwner(owner, "autoCmplPasted"); }, queued);
     connect(this, &AutoCompletionDlg::decided, owner,
-            [call, current](const QString &text, bool exact) {
+            [owner, current](const QString &text, bool exact) {
                 if (current())
-                    call("autoCmplDecided", Q_ARG(QString, text), Q_ARG(bool, exact));
+                    callOwner(owner, "autoCmplDecided", Q_ARG(QString, text), Q_ARG(bool, exact));
             },
             queued);
     connect(this, &QDialog::rejected, owner,
-            [call, current] {
+            [owner, current] {
                 if (current())
-                    call("autoCmplRejected");
+                    callOwner(owner, "autoCmplRejected");
             },
             queued);
 }

@@ -61,6 +61,9 @@ public:
     // A key the owner received while the popup is shown, taken as the popup takes its own keys; nothing is emitted.
     // Up and Down move the current row and wrap at both ends.
     KeyResult takeKey(QKeyEvent *e);
+    // The same, acted on at once: the owner's slot of the answer's role (those connectQueued names) runs
+    // directly. False when the key is the owner's own. The popup may be deleted when it returns.
+    bool actOnKey(QKeyEvent *e, QObject *owner);
     // Whether the popup has a use for the key (so that no shortcut of the window gets it first).
     static bool takesKey(const QKeyEvent *e);
 

@@ -615,8 +615,6 @@ private:
     // text), went for want of rows, or only narrowed.
     enum class AutoCmplTyped { Narrowed, Decided, Gone };
     AutoCmplTyped autoCmplAddTyped(const QString &text);
-    // A key while the popup is shown, as the popup takes it; false when it is the view's own.
-    bool autoCmplKey(QKeyEvent *e);
     void autoCmplSetFilter(const QString &text);
     void autoCmplMoveRow(bool up);
     void checkLesson();

@@ -119,26 +119,6 @@ EditView::AutoCmplTyped EditView::autoCmplAddTyped(const QString &text)
     return AutoCmplTyped::Narrowed;
 }
 
-bool EditView::autoCmplKey(QKeyEvent *e)
-{
-    using R = AutoCompletionDlg::KeyResult;
-    const R r = m_autoCmplDlg->takeKey(e);
-    switch (r.kind) {
-    case R::NotTaken: return false;
-    case R::Done: break;
-    case R::Typed: autoCmplKeyPressed(r.text); break;
-    case R::Decided: autoCmplDecided(r.text, r.exact); break;
-    case R::Rejected: autoCmplRejected(); break;
-    case R::BackSpace: autoCmplBackSpace(); break;
-    case R::Delete: autoCmplDelete(r.ctrl, r.shift); break;
-    case R::Left: autoCmplLeft(r.ctrl, r.shift); break;
-    case R::Right: autoCmplRight(r.ctrl, r.shift); break;
-    case R::ZenCoding: autoCmplZenCoding(); break;
-    case R::Pasted: autoCmplPasted(); break;
-    }
-    return true;
-}
-
 void EditView::autoCmplSetFilter(const QString &text)
 {
     if (m_autoCmplDlg)

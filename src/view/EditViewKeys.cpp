@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <algorithm>
 
+#include "AutoCompletionDlg.h"
 #include "AutoIndent.h"
 #include "Buffer.h"
 #include "Document.h"
@@ -67,7 +68,8 @@ void EditView::keyPressEvent(QKeyEvent *e)
     // In vi mode Esc must still end insert mode, whether a popup happens to be open or not: it goes to the Esc
     // handler, which closes the popup as well.
     const bool viEscape = e->key() == Qt::Key_Escape && isViCommandOn();
-    if (m_autoCmplDlg && !viEscape && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down && autoCmplKey(e))
+    if (m_autoCmplDlg && !viEscape && e->key() != Qt::Key_Up && e->key() != Qt::Key_Down
+        && m_autoCmplDlg->actOnKey(e, this))
         return;
     QString text = e->text();
     const bool ctrl = e->modifiers() & Qt::ControlModifier;

@@ -243,6 +243,52 @@ private Q_SLOTS:
         QVERIFY(!a);
     }
 
+    // Keys the owner hands on, with the texts the window system gives them (Ctrl+J a line feed, Ctrl+M a carriage
+    // return): the owner's slot runs at once, or the current row moves.
+    void keysHandedOn_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("call"); // the owner's slot, or "row:" and the current row after the key
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("ctrl+j") << int(Qt::Key_J) << ctrl << "\n" << "row:fab";
+        QTest::newRow("ctrl+k") << int(Qt::Key_K) << ctrl << "\x0b" << "row:fob";
+        QTest::newRow("ctrl+v") << int(Qt::Key_V) << ctrl << "\x16" << "pasted";
+        QTest::newRow("ctrl+comma") << int(Qt::Key_Comma) << ctrl << "," << "zenCoding";
+        QTest::newRow("ctrl+m") << int(Qt::Key_M) << ctrl << "\r" << "rejected";
+        QTest::newRow("return") << int(Qt::Key_Return) << 0 << "\r" << "decided:foo";
+        QTest::newRow("ctrl+return") << int(Qt::Key_Return) << ctrl << "\r" << "rejected";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << 0 << "\x1b" << "rejected";
+        QTest::newRow("typed") << int(Qt::Key_O) << 0 << "o" << "key:o";
+        QTest::newRow("down") << int(Qt::Key_Down) << 0 << "" << "row:fab";
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << 0 << "\b" << "backSpace";
+        QTest::newRow("left") << int(Qt::Key_Left) << 0 << "" << "left";
+        QTest::newRow("ctrl+a") << int(Qt::Key_A) << ctrl << "\x01" << "";
+        QTest::newRow("beyond ascii") << int(Qt::Key_Eacute) << 0 << "\u00e9" << "";
+    }
+
+    void keysHandedOn()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, call);
+        PopupOwner owner;
+        AutoCompletionDlg *popup = owner.open(words("foo fab fob"));
+        QKeyEvent e(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+        const bool taken = popup->actOnKey(&e, &owner);
+        QCOMPARE(taken, !call.isEmpty());
+        if (call.startsWith(QLatin1String("row:"))) {
+            QVERIFY(owner.calls.isEmpty());
+            QCOMPARE(QStringLiteral("row:") + owner.m_popup->currentCandidate(), call);
+        } else {
+            QCOMPARE(owner.calls, call.isEmpty() ? QStringList() : QStringList({call}));
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(owner.calls.size(), call.isEmpty() || call.startsWith(QLatin1String("row:")) ? 0 : 1);
+    }
+
     void deletingDoesNotReject()
     {
         auto *d = new AutoCompletionDlg(words("foo"), QString(), false, nullptr);
