@@ -11,10 +11,13 @@
 #include "AutoCompletionDlg.h"
 #include "CommandLine.h"
 #include "GlobalSettings.h"
+#include "PostedKeys.h"
 #include "TestSeeds.h"
 #include "ViEngine.h"
 
 using AppTest::Fixture;
+
+using PostedKeys::postKey;
 
 namespace {
 
@@ -39,27 +42,6 @@ public:
 private:
     QString m_old;
 };
-
-// A key as the window system hands it over: to the window that has the keyboard when it is typed, to be handled
-// whenever the program gets to it.
-void postKey(QWidget *fallback, QChar c)
-{
-    QWindow *to = QGuiApplication::focusWindow();
-    if (!to)
-        to = fallback->window()->windowHandle();
-    int key = 0;
-    QString text(c);
-    if (c == QLatin1Char('\b'))
-        key = Qt::Key_Backspace;
-    else if (c == QLatin1Char('\r'))
-        key = Qt::Key_Return;
-    else if (c.isLetter())
-        key = Qt::Key_A + (c.toLower().unicode() - u'a');
-    else
-        key = c.unicode(); // digits, space and punctuation have their ASCII codes as keys
-    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
-}
 
 QStringList rows(const AutoCompletionDlg *popup)
 {

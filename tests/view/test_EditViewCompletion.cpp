@@ -12,10 +12,13 @@
 #include "CompletionWidget.h"
 #include "DataDir.h"
 #include "GlobalSettings.h"
+#include "PostedKeys.h"
 #include "TestSeeds.h"
 #include "ViewTestUtil.h"
 
 using namespace viewtest;
+
+using PostedKeys::postKey;
 
 namespace {
 
@@ -97,25 +100,6 @@ struct View : Fixture
 QStringList words(const char *s)
 {
     return QString::fromUtf8(s).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-}
-
-// A key as the window system hands it over: to the window that has the keyboard when it is typed (the view's
-// window when none has), to be handled whenever the program gets to it.
-void postKey(QWidget *fallback, QChar c)
-{
-    QWindow *to = QGuiApplication::focusWindow();
-    if (!to)
-        to = fallback->window()->windowHandle();
-    int key = 0;
-    QString text(c);
-    if (c == QLatin1Char('\b'))
-        key = Qt::Key_Backspace;
-    else if (c.isLetter())
-        key = Qt::Key_A + (c.toLower().unicode() - u'a');
-    else
-        key = c.unicode(); // digits, space and punctuation have their ASCII codes as keys
-    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
-    QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
 }
 
 } // namespace
