@@ -27,13 +27,7 @@ int timeCandidates(const QStringList &args, int positionalCount, const char *wha
     QTextStream err(stderr);
     QStringList positional;
     int runs = 21;
-    bool ok = true;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = args[++i].toInt(&ok);
-        else
-            positional << args[i];
-    }
+    bool ok = takeRuns(args, runs, positional);
     if (!ok || runs < 1 || positional.size() != positionalCount || positional.contains(QString())) {
         err << "usage: tln-bench " << usage << "\n";
         return 2;

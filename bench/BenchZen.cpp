@@ -39,13 +39,7 @@ int runZen(const QStringList &args)
     QTextStream err(stderr);
     QStringList positional;
     int runs = 11;
-    bool ok = true;
-    for (int i = 0; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
-            runs = args[++i].toInt(&ok);
-        else
-            positional << args[i];
-    }
+    bool ok = takeRuns(args, runs, positional);
     int units = 0;
     if (positional.size() == 2)
         units = positional[1].toInt(&ok);
