@@ -72,6 +72,17 @@ bool TextCursor::blankOrBreak(int64_t pos) const
     return c == 1 || c == 2;
 }
 
+// Units of the line break at pos: 2 for CR LF, else 1.
+int TextCursor::breakLength(int64_t pos) const
+{
+    return unit(pos) == u'\r' && unit(pos + 1) == u'\n' ? 2 : 1;
+}
+
+bool TextCursor::lineStartsAt(int64_t pos) const
+{
+    return pos <= 0 || isBreak(unit(pos - 1));
+}
+
 int TextCursor::viewLineStart(int viewLine) const
 {
     return m_lines->viewLineStartPosition(viewLine);
@@ -394,10 +405,13 @@ int TextCursor::runEnd(int pos, int &lastUnit) const
     return q;
 }
 
-int TextCursor::nextWordStart(int pos, bool stopAtEnd, int count) const
+// inLine: the span of a vi operator, whose last word ends at the line break after it; on an empty line that
+// word is the line itself, which a change (stopAtEnd) leaves in place.
+int TextCursor::nextWordStart(int pos, bool stopAtEnd, int count, bool inLine) const
 {
     const int len = textLength();
     for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
         if (i > 0) {
             while (pos < len && blankOrBreak(pos))
                 ++pos;
@@ -406,16 +420,18 @@ int TextCursor::nextWordStart(int pos, bool stopAtEnd, int count) const
             break;
         const unsigned char c = classAt(pos);
         if (c == 1) {
-            pos += unit(pos) == u'\r' && unit(pos + 1) == u'\n' ? 2 : 1;
+            if (inLine && last)
+                return stopAtEnd || !lineStartsAt(pos) ? pos : pos + breakLength(pos);
+            pos += breakLength(pos);
         } else if (c == 6) {
             ++pos;
         } else {
-            int last = 0;
-            pos = c == 2 ? pos + 1 : runEnd(pos, last);
+            int lastUnit = 0;
+            pos = c == 2 ? pos + 1 : runEnd(pos, lastUnit);
             while (c == 2 && pos < len && classAt(pos) == 2)
                 ++pos;
         }
-        if (!(stopAtEnd && i == count - 1)) {
+        if (!(stopAtEnd && last)) {
             while (pos < len && classAt(pos) == 2)
                 ++pos;
         }
@@ -453,14 +469,25 @@ int TextCursor::prevWordStart(int pos) const
     return pos;
 }
 
-int TextCursor::nextWORDStart(int pos, bool stopAtEnd, int count) const
+// inLine as for nextWordStart. The stop at the end applies only to a WORD: from blanks a change runs to the next
+// WORD as a deletion does.
+int TextCursor::nextWORDStart(int pos, bool stopAtEnd, int count, bool inLine) const
 {
     const int len = textLength();
     for (int i = 0; i < count && pos < len; ++i) {
+        const bool last = i == count - 1;
+        if (inLine && last && classAt(pos) == 1)
+            return stopAtEnd || !lineStartsAt(pos) ? pos : pos + breakLength(pos);
+        const bool onWORD = !blankOrBreak(pos);
         while (pos < len && !blankOrBreak(pos))
             ++pos;
-        if (stopAtEnd && i == count - 1)
+        if (stopAtEnd && last && onWORD)
             break;
+        if (inLine && last) {
+            while (pos < len && classAt(pos) == 2)
+                ++pos;
+            break;
+        }
         while (pos < len && blankOrBreak(pos))
             ++pos;
     }
@@ -643,7 +670,7 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
     case 8:
         if (p >= len)
             return;
-        finish(nextWordStart(p, op == 8, count), -1, keepAnchor, XRule::FromPosition);
+        finish(nextWordStart(p, op == 8, count, withinLine && keepAnchor), -1, keepAnchor, XRule::FromPosition);
         return;
     case 9: {
         int q = p;
@@ -688,7 +715,7 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
     case 13:
         if (p >= len)
             return;
-        finish(nextWORDStart(p, op == 13, count), -1, keepAnchor, XRule::FromPosition);
+        finish(nextWORDStart(p, op == 13, count, withinLine && keepAnchor), -1, keepAnchor, XRule::FromPosition);
         return;
     case 14:
     case 15:

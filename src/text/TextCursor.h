@@ -81,7 +81,8 @@ public:
 
     void setPosition(int pos, bool keepAnchor = false);
     void setViewLinePosition(int viewLine, int pos, bool keepAnchor = false);
-    // Any op outside 0 to 27 does nothing.
+    // Any op outside 0 to 27 does nothing. With withinLine and keepAnchor (the span of a vi operator) the forward
+    // word ops 7, 8, 12 and 13 end at the line break after their last word, never past it.
     void movePosition(int op, bool keepAnchor = false, int count = 1, bool withinLine = false);
     void movePosition(MoveOp op, bool keepAnchor = false, int count = 1, bool withinLine = false)
     {
@@ -146,6 +147,8 @@ private:
     char16_t unit(int64_t pos) const;
     unsigned char classAt(int64_t pos) const;
     bool blankOrBreak(int64_t pos) const;
+    int breakLength(int64_t pos) const;
+    bool lineStartsAt(int64_t pos) const;
 
     int viewLineStart(int viewLine) const;
     int viewLineLimit(int viewLine) const;
@@ -164,9 +167,9 @@ private:
     void moveVertically(bool up, bool keepAnchor, int count);
 
     int runEnd(int pos, int &lastUnit) const;
-    int nextWordStart(int pos, bool stopAtEnd, int count) const;
+    int nextWordStart(int pos, bool stopAtEnd, int count, bool inLine = false) const;
     int prevWordStart(int pos) const;
-    int nextWORDStart(int pos, bool stopAtEnd, int count) const;
+    int nextWORDStart(int pos, bool stopAtEnd, int count, bool inLine = false) const;
     int WORDEnd(int pos, bool &found) const;
     int prevWORDStart(int pos) const;
     int subWordEnd(int pos) const;

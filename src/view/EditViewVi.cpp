@@ -315,7 +315,10 @@ void EditView::execViCommand()
         return;
     }
 
-    if (keepAnchor && isMotionCmd(cmd) && !c->hasSelection())
+    // cw and cW on a line break (an empty line, a line end) change nothing there but still insert.
+    const bool changeAtBreak = vi->m_operator == 'c' && (cmd == ViCmd::WordForward || cmd == ViCmd::WORDForward)
+                               && isBreak(charAt(cursorPosition()));
+    if (keepAnchor && isMotionCmd(cmd) && !c->hasSelection() && !changeAtBreak)
         vi->setMotionFailed();
     // A selection that went ends visual mode.
     if (!c->hasSelection())

@@ -154,6 +154,30 @@ private Q_SLOTS:
         row("W", QStringLiteral("foo.x  bar"), 0, 12, 7, 0);
         row("W over a line break", QStringLiteral("foo\r\n bar"), 0, 12, 6, 1);
         row("cW", QStringLiteral("foo.x  bar"), 0, 13, 5, 0);
+        row("cW on blanks goes to the next WORD", QStringLiteral("ab  cd"), 2, 13, 4, 0);
+        // Word motions of a vi operator (anchor kept, within the line): the span ends at the line break after the
+        // last word; an empty line is a word of its own.
+        const QString gap = QStringLiteral("ab\n\n  cd ef");
+        row("vi w from an empty line goes on", gap, 3, 7, 6, 2, false, 1, true);
+        row("vi W from an empty line goes on", gap, 3, 12, 6, 2, false, 1, true);
+        row("dw on an empty line takes its break", gap, 3, 7, 4, 2, true, 1, true);
+        row("dw on an empty CR LF line takes both units", QStringLiteral("ab\r\n\r\n  cd"), 4, 7, 6, 2, true, 1, true);
+        row("dW on an empty line takes its break", gap, 3, 12, 4, 2, true, 1, true);
+        row("cw on an empty line takes nothing", gap, 3, 8, 3, 1, true, 1, true);
+        row("cW on an empty line takes nothing", gap, 3, 13, 3, 1, true, 1, true);
+        row("2dw from an empty line runs into the next", gap, 3, 7, 9, 2, true, 2, true);
+        row("dw at a line end takes nothing", QStringLiteral("ab\n  cd"), 2, 7, 2, 0, true, 1, true);
+        row("dW at a line end takes nothing", QStringLiteral("ab\n  cd"), 2, 12, 2, 0, true, 1, true);
+        row("dW at the last WORD stops at the break", QStringLiteral("ab cd.e\n  fg"), 3, 12, 7, 0, true, 1, true);
+        row("dW over trailing blanks stops at the break", QStringLiteral("ab  \r\n  cd"), 2, 12, 4, 0, true, 1, true);
+        row("cW over trailing blanks stops at the break", QStringLiteral("ab  \n  cd"), 2, 13, 4, 0, true, 1, true);
+        row("3dw ends at the break after the last word", QStringLiteral("ab cd\n  ef gh\n  ij"), 3, 7, 13, 1, true, 3,
+            true);
+        row("4dW ends at the break after the last WORD", QStringLiteral("a b.c\n  d e\n  f"), 0, 12, 11, 1, true, 4,
+            true);
+        // Ctrl+Right and Ctrl+Delete still pass the break and the indentation.
+        row("word right from an empty line", gap, 3, 7, 6, 2, true);
+        row("word right from a line end", QStringLiteral("ab\n  cd"), 2, 7, 5, 1, true);
         row("home to the first non-blank", QStringLiteral("  \tab"), 5, 14, 3, 0);
         row("home toggles to the line start", QStringLiteral("  \tab"), 3, 14, 0, 0);
         row("home on a continuation line", QStringLiteral("abcdefgh"), 6, 14, 4, 1, false, 1, false, 4);

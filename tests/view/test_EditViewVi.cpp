@@ -141,6 +141,13 @@ void TestEditViewVi::commands_data()
     row("3dw", "|a b c d", "3dw", "|d", "a b c ");
     row("2d3w", "|a b c d e f g", "2d3w", "|g", "a b c d e f ");
     row("dw at the last word", "x |two\nnext", "dw", "x| \nnext", "two");
+    row("dW at the last WORD", "a |b.c\n  d", "dW", "a| \n  d", "b.c");
+    row("dw on an empty line", "a\n|\n  b", "dw", "a\n|  b", "\n");
+    row("dW on an empty line", "a\n|\n  b", "dW", "a\n|  b", "\n");
+    // w stops at a line end; the line break there is not a word's to take.
+    row("dw at a line end", "ab|\n  cd", "dw", "ab|\n  cd", "");
+    row("dW at a line end", "ab|\n  cd", "dW", "ab|\n  cd", "");
+    row("2dw from a line's last word", "a |b\n  c d\n  e", "2dw", "a |d\n  e", "b\n  c ");
     row("de", "|one two", "de", "| two", "one");
     row("d$", "|ab cd\ne", "d$", "|\ne", "ab cd");
     row("D", "ab |cd ef", "D", "ab| ", "cd ef");
@@ -193,6 +200,11 @@ void TestEditViewVi::commands_data()
     row("Backspace in insert mode", "a|b", "ixy\b\\e", "a|xb");
     row("3ix", "|a", "3ix\\e", "xx|xa");
     row("cw", "|one two", "cwX\\e", "|X two", "one");
+    row("cw on an empty line", "a\n|\n  b", "cwX\\e", "a\n|X\n  b");
+    row("cW on an empty line", "a\n|\n  b", "cWX\\e", "a\n|X\n  b");
+    row("cw at a line end", "a|\n  b", "cwX\\e", "a|X\n  b");
+    row("cW at the last WORD", "a |b.c\n  d", "cWX\\e", "a |X\n  d", "b.c");
+    row("cW on blanks", "a|  b", "cWX\\e", "a|Xb", "  ");
     row("cc", "a\n|b\nc", "ccX\\e", "a\n|X\nc", "b\n");
     row("S", "a\n|b b\nc", "SX\\e", "a\n|X\nc", "b b\n");
     row("C", "a|bc\nd", "CX\\e", "a|X\nd", "bc");
@@ -218,6 +230,7 @@ void TestEditViewVi::commands_data()
     row("u", "a|bc", "xu", "a|bc");
     row("U", "a|bc", "xuU", "a|c");
     row("u of a change", "|one two", "cwX\\eu", "|one two");
+    row("u of a change on an empty line", "a\n|\n  b", "cwX\\eu", "a\n|\n  b");
     // Repeat.
     row("dw.", "|a b c d e", "dw.", "|c d e");
     row("2dw.", "|a b c d e f", "2dw.", "|e f");
@@ -225,6 +238,8 @@ void TestEditViewVi::commands_data()
     row("3x2.", "|abcdefg", "3x2.", "|fg");
     row("dd.", "|a\nb\nc", "dd.", "|c");
     row("cw.", "|one two three", "cwX\\ew.", "X |X three");
+    row("dw. on empty lines", "a\n|\n\n  b", "dw.", "a\n|  b");
+    row("cw. on empty lines", "a\n|\n\n  b", "cwX\\ej.", "a\nX\n|X\n  b");
     row("ci(.", "|(ab) (cd)", "ci(X\\efc.", "(X) (|X)");
     // Esc drops a selection and a pending command.
     row("Esc", "|abc", "vl\\ex", "a|c", "b");
