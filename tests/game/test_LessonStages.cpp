@@ -14,9 +14,10 @@
 #include "TypeSettings.h"
 
 namespace {
-// Columns the game view shows in the window of a first start, less a vertical scroll bar; an instruction line
-// longer than that is cut off.
+// Columns the game view shows in the window of a first start, with a little room for a vertical scroll bar; an
+// instruction line longer than that is cut off. The document map covers the first line's last dozen columns.
 constexpr int VisibleColumns = 52;
+constexpr int FirstLineColumns = 41;
 
 struct Region
 {
@@ -136,8 +137,10 @@ void TestLessonStages::everyStageSaysWhatToTypeAndIsClearedByIt()
         const QStringList lines = instructionLines(view.allText());
         QVERIFY2(lines.value(0).startsWith(QStringLiteral("// Lesson %1-%2: ").arg(lesson).arg(stage)),
                  qPrintable(where + lines.value(0)));
-        for (const QString &line : lines)
-            QVERIFY2(line.size() <= VisibleColumns, qPrintable(where + QStringLiteral("too wide: ") + line));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines.at(i).size() <= (i == 0 ? FirstLineColumns : VisibleColumns),
+                     qPrintable(where + QStringLiteral("too wide: ") + lines.at(i)));
+        }
         for (const Region &r : regions) {
             const QString why = unstated(lines.join(QLatin1Char('\n')), r);
             QVERIFY2(why.isEmpty(), qPrintable(where + why));
