@@ -13,11 +13,13 @@ struct FlagRow {
     bool def;
 };
 
+// New documents get no byte-order mark unless the store says so: on this platform a mark breaks "#!" lines and
+// shows as stray bytes to compilers and diff.
 const FlagRow flagRows[GlobalSettings::Flag::Count] = {
     {"IgnoreCase", true},        {"MatchWholeWordOnly", false}, {"LoopSearch", true},
     {"RegExp", false},           {"GrepSubDir", true},          {"ViewRtBtmPicture", true},
     {"SyncVertScroll", false},   {"SyncHorzScroll", false},     {"ignoreMocFile", true},
-    {"withBOM", true},           {"wholeMap", true},            {"viCommand", false},
+    {"withBOM", false},          {"wholeMap", true},            {"viCommand", false},
     {"grepView", false},         {"outputView", false},
 };
 

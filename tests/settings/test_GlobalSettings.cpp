@@ -31,7 +31,7 @@ const QList<Row> &rows()
         {"global/boolSyncVertScroll", FlagKind, G::Flag::SyncVertScroll, false, true},
         {"global/boolSyncHorzScroll", FlagKind, G::Flag::SyncHorzScroll, false, true},
         {"global/boolignoreMocFile", FlagKind, G::Flag::ignoreMocFile, true, false},
-        {"global/boolwithBOM", FlagKind, G::Flag::withBOM, true, false},
+        {"global/boolwithBOM", FlagKind, G::Flag::withBOM, false, true},
         {"global/boolwholeMap", FlagKind, G::Flag::wholeMap, true, false},
         {"global/boolviCommand", FlagKind, G::Flag::viCommand, false, true},
         {"global/boolgrepView", FlagKind, G::Flag::grepView, false, true},
