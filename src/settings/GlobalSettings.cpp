@@ -2,6 +2,7 @@
 
 #include "SettingsStore.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -12,11 +13,13 @@ struct FlagRow {
     bool def;
 };
 
+// New documents get no byte-order mark unless the store says so: on this platform a mark breaks "#!" lines and
+// shows as stray bytes to compilers and diff.
 const FlagRow flagRows[GlobalSettings::Flag::Count] = {
     {"IgnoreCase", true},        {"MatchWholeWordOnly", false}, {"LoopSearch", true},
     {"RegExp", false},           {"GrepSubDir", true},          {"ViewRtBtmPicture", true},
     {"SyncVertScroll", false},   {"SyncHorzScroll", false},     {"ignoreMocFile", true},
-    {"withBOM", true},           {"wholeMap", true},            {"viCommand", false},
+    {"withBOM", false},          {"wholeMap", true},            {"viCommand", false},
     {"grepView", false},         {"outputView", false},
 };
 
@@ -29,16 +32,24 @@ struct NumberRow {
     const char *key;
     int def;
     // What the store may set: fonts and pictures of billions of points or percent would be built, never drawn.
+    int min;
     int max;
+    // Outside min to max the default, not the nearest bound: a font of 0 points is a broken file, not a choice.
+    bool outsideIsDefault;
 };
 
 const NumberRow numberRows[GlobalSettings::Number::Count] = {
-    {"OutputFontSize", 10, 256}, {"PictureOpacity", 100, 100}, {"PictureScale", 50, 10000}};
+    {"OutputFontSize", 10, GlobalSettings::MinFontSize, GlobalSettings::MaxFontSize, true},
+    {"PictureOpacity", 100, 0, 100, false},
+    {"PictureScale", 50, 0, 10000, false}};
 
-// Values below 1 are kept at 0 (users that size by them count them as 1), none goes past its row's maximum.
+// What the store gives: held to the row's range, or its default when the row says so.
 int boundedNumber(int i, int value)
 {
-    return qBound(0, value, numberRows[i].max);
+    const NumberRow &row = numberRows[i];
+    if (row.outsideIsDefault && (value < row.min || value > row.max))
+        return row.def;
+    return qBound(row.min, value, row.max);
 }
 
 const IntRow enumRows[GlobalSettings::Enum::Count] = {{"CharEncoding", 0}, {"DocType", 0}};
@@ -136,7 +147,7 @@ void GlobalSettings::setNumber(int i, int value)
 
 int GlobalSettings::clampedNumber(int i) const
 {
-    return i >= 0 && i < Number::Count ? qBound(1, m_numbers[i], numberRows[i].max) : 1;
+    return i >= 0 && i < Number::Count ? qBound(std::max(1, numberRows[i].min), m_numbers[i], numberRows[i].max) : 1;
 }
 
 QString GlobalSettings::text(int i) const

@@ -47,11 +47,15 @@ public:
     // Out-of-range indexes read as false, 0 or empty, and are ignored when set.
     bool flag(int i) const;
     void setFlag(int i, bool on);
-    // What the store gives is held to 0 up to a maximum per number (OutputFontSize 256, PictureOpacity 100,
-    // PictureScale 10000).
+    // Font sizes in points that are drawn; a smaller one shows text no one can read.
+    static constexpr int MinFontSize = 6;
+    static constexpr int MaxFontSize = 256;
+
+    // What the store gives is held to 0 up to a maximum per number (PictureOpacity 100, PictureScale 10000); an
+    // OutputFontSize outside MinFontSize to MaxFontSize gives the default.
     int number(int i) const;
     void setNumber(int i, int value);
-    // The value for users that divide or size by it: anything below 1 counts as 1, nothing goes past the maximum.
+    // The value for users that divide or size by it: held to 1 (MinFontSize for OutputFontSize) up to the maximum.
     int clampedNumber(int i) const;
     QString text(int i) const;
     void setText(int i, const QString &t);

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace {
 
 struct ColorRow {
@@ -46,15 +48,23 @@ struct NumberRow {
     int def;
     // What the store and ".stg" files may set: a tab of two billion columns or a font of that many points would
     // be built, and never drawn.
+    int min;
     int max;
+    // A value outside min to max gives the default instead of the nearest bound: a font size of 0 or 2^31 is a
+    // broken file, and its nearest bound is no more readable than nothing.
+    bool outsideIsDefault;
 };
 
-const NumberRow numberRows[TypeSettings::Number::Count] = {{"FontSize", 12, 256}, {"TabWidth", 4, 64}};
+const NumberRow numberRows[TypeSettings::Number::Count] = {
+    {"FontSize", 12, TypeSettings::MinFontSize, TypeSettings::MaxFontSize, true}, {"TabWidth", 4, 0, 64, false}};
 
-// Values below 1 are kept (users count them as 1), values from outside never leave 0 to the row's maximum.
+// What the store and ".stg" files give: held to the row's range, or its default when the row says so.
 int boundedNumber(int i, int value)
 {
-    return qBound(0, value, numberRows[i].max);
+    const NumberRow &row = numberRows[i];
+    if (row.outsideIsDefault && (value < row.min || value > row.max))
+        return row.def;
+    return qBound(row.min, value, row.max);
 }
 
 const char *const textKeys[TypeSettings::Text::Count] = {
@@ -417,7 +427,7 @@ void TypeSettings::setNumber(int i, int value)
 
 int TypeSettings::clampedNumber(int i) const
 {
-    return i >= 0 && i < Number::Count ? qBound(1, m_numbers[i], numberRows[i].max) : 1;
+    return i >= 0 && i < Number::Count ? qBound(std::max(1, numberRows[i].min), m_numbers[i], numberRows[i].max) : 1;
 }
 
 QString TypeSettings::text(int i) const

@@ -94,11 +94,15 @@ public:
     void setColor(int i, const QColor &c);
     bool flag(int i) const;
     void setFlag(int i, bool on);
-    // The value as set (may be 0 or negative). What the store and ".stg" files give is held to 0 up to a
-    // maximum per number (FontSize 256, TabWidth 64).
+    // Font sizes in points that are drawn; a smaller one shows text no one can read.
+    static constexpr int MinFontSize = 6;
+    static constexpr int MaxFontSize = 256;
+
+    // The value as set (may be 0 or negative). What the store and ".stg" files give is held to 0 up to 64 for
+    // TabWidth; a FontSize outside MinFontSize to MaxFontSize gives the default.
     int number(int i) const;
     void setNumber(int i, int value);
-    // The value for users that divide or size by it: anything below 1 counts as 1, nothing goes past the maximum.
+    // The value for users that divide or size by it: held to 1 (MinFontSize for FontSize) up to the maximum.
     int clampedNumber(int i) const;
     int tabWidth() const { return clampedNumber(Number::TabWidth); }
     int fontSize() const { return clampedNumber(Number::FontSize); }

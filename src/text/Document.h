@@ -118,7 +118,9 @@ private:
     qint64 countReplacementChars() const;
 
     Buffer *m_buffer;
-    NewLineCode m_newLineCode = static_cast<NewLineCode>(0); // CR LF
+    // What typing inserts until a load detects the file's own: this platform's convention, so that scripts and
+    // compilers see no stray CR.
+    NewLineCode m_newLineCode = LF;
     int m_bomLength = 0;
     TextCodec m_codec;
     QString m_fullPath;

@@ -322,8 +322,8 @@ void TestMainWindowFiles::saveUntitledAsksForName()
         QVERIFY(!QFileInfo::exists(target));
         return;
     }
-    // New documents get the byte-order mark by default.
-    QCOMPARE(Fixture::read(target), QByteArray("\xEF\xBB\xBFhello\n"));
+    // New documents get no byte-order mark by default.
+    QCOMPARE(Fixture::read(target), QByteArray("hello\n"));
     QCOMPARE(view->fullPath(), target);
     QCOMPARE(view->title(), QStringLiteral("hello.md"));
     QCOMPARE(view->typeName(), QStringLiteral("MARKDN"));
@@ -374,7 +374,7 @@ void TestMainWindowFiles::saveAsChangesTypeBySuffix()
     QVERIFY(w.saveFileAs(view));
     QCOMPARE(view->typeName(), QStringLiteral("CPP"));
     QCOMPARE(w.findChild<QComboBox *>(QStringLiteral("typeCombo"))->currentText(), QStringLiteral("CPP"));
-    QCOMPARE(Fixture::read(target), QByteArray("\xEF\xBB\xBFint x;\n"));
+    QCOMPARE(Fixture::read(target), QByteArray("int x;\n"));
 }
 
 void TestMainWindowFiles::saveFilterFor()

@@ -318,8 +318,8 @@ void TestMainWindowGame::enterTypesTheLessonsLineEnd()
     Fixture f;
     GameWindow g(f);
     ScriptedPrompter prompter;
-    // Ordinary new documents break lines with CR LF; the game's must match its lesson texts.
-    QCOMPARE(f.view(0)->document()->newLineCode(), NewLineCode(CRLF));
+    // Ordinary new documents break lines with LF on this platform; the game's must match its lesson texts.
+    QCOMPARE(f.view(0)->document()->newLineCode(), NewLineCode(LF));
     EditView *view = g.start(prompter, 1);
     QCOMPARE(view->document()->newLineCode(), NewLineCode(LF));
     view->setFocus();

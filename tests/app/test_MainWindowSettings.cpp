@@ -107,12 +107,12 @@ private slots:
         QVERIFY(view);
         const TS *ts = view->typeSettings();
         QCOMPARE(ts->tabWidth(), 64);
-        QCOMPARE(ts->fontSize(), 256);
+        QCOMPARE(ts->fontSize(), 12); // no readable size: the default
         QVERIFY(ts->keyWords1().isEmpty());
         QVERIFY(ts->keyWords2().isEmpty());
         QVERIFY(w.cornerPicture1().isNull());
         QVERIFY(w.cornerPicture2().isNull());
-        QCOMPARE(w.globalSettings()->number(GlobalSettings::Number::OutputFontSize), 256);
+        QCOMPARE(w.globalSettings()->number(GlobalSettings::Number::OutputFontSize), 10);
         (void)view->grab();
 
         // Zen coding reads its definitions past the FIFO the setting names.
@@ -146,7 +146,7 @@ private slots:
         const TS *ts = view->typeSettings();
         QCOMPARE(ts->text(TS::Text::KeyWord1File), QStringLiteral("/dev/zero"));
         QCOMPARE(ts->number(TS::Number::TabWidth), 64);
-        QCOMPARE(ts->number(TS::Number::FontSize), 256);
+        QCOMPARE(ts->number(TS::Number::FontSize), 12);
         QVERIFY(ts->keyWords1().isEmpty());
         QVERIFY(ts->keyWords2().isEmpty());
         (void)view->grab();

@@ -10,7 +10,8 @@
 #include "FontSubstitutes.h"
 
 // The default family of the settings must show Japanese text on a machine that lacks it: kana and kanji are
-// drawn with real glyphs, never the empty box of a missing one.
+// drawn with real glyphs, never the empty box of a missing one; ASCII comes from a fixed-pitch family that is
+// not a Japanese one, so that U+005C is not drawn as a yen sign.
 class TestFontSubstitutes : public QObject
 {
     Q_OBJECT
@@ -30,14 +31,22 @@ private:
 private slots:
     void japaneseIsDrawn()
     {
-        const QString mapped = FontSubstitutes::install();
-        QVERIFY2(!mapped.isEmpty(), "no installed font covers Japanese (scripts/deps.sh installs one)");
-        QVERIFY(QFontDatabase::writingSystems(mapped).contains(QFontDatabase::Japanese));
+        const QStringList mapped = FontSubstitutes::install();
+        QVERIFY2(mapped.size() == 2, qPrintable(mapped.join(QLatin1Char(','))));
+        const QString ascii = mapped.first();
+        QVERIFY(QFontDatabase::isFixedPitch(ascii));
+        QVERIFY(!QFontDatabase::writingSystems(ascii).contains(QFontDatabase::Japanese));
+        QVERIFY2(QFontDatabase::writingSystems(mapped.last()).contains(QFontDatabase::Japanese),
+                 "no installed font covers Japanese (scripts/deps.sh installs one)");
+        const QStringList lowered = {mapped.first().toLower(), mapped.last().toLower()};
+        QCOMPARE(QFont::substitutes(FontSubstitutes::defaultJapaneseFamily()), lowered);
         // A second call changes nothing.
         QCOMPARE(FontSubstitutes::install(), mapped);
+        QCOMPARE(QFont::substitutes(FontSubstitutes::defaultJapaneseFamily()), lowered);
 
         const QFont font(FontSubstitutes::defaultJapaneseFamily(), 12);
-        QVERIFY(QFontDatabase::writingSystems(QFontInfo(font).family()).contains(QFontDatabase::Japanese));
+        QCOMPARE(QFontInfo(font).family(), ascii);
+        QVERIFY(QFontInfo(font).fixedPitch());
 
         const QString text = QStringLiteral("ひらがなカタカナ漢字表示");
         QTextLayout layout(text, font);

@@ -31,7 +31,7 @@ const QList<Row> &rows()
         {"global/boolSyncVertScroll", FlagKind, G::Flag::SyncVertScroll, false, true},
         {"global/boolSyncHorzScroll", FlagKind, G::Flag::SyncHorzScroll, false, true},
         {"global/boolignoreMocFile", FlagKind, G::Flag::ignoreMocFile, true, false},
-        {"global/boolwithBOM", FlagKind, G::Flag::withBOM, true, false},
+        {"global/boolwithBOM", FlagKind, G::Flag::withBOM, false, true},
         {"global/boolwholeMap", FlagKind, G::Flag::wholeMap, true, false},
         {"global/boolviCommand", FlagKind, G::Flag::viCommand, false, true},
         {"global/boolgrepView", FlagKind, G::Flag::grepView, false, true},
@@ -168,8 +168,8 @@ private slots:
         t->setValue("global/intPictureScale", -5);
         t->setValue("global/boolRegExp", "");
         GlobalSettings g(&t.reopen());
-        QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), 0);
-        QCOMPARE(g.clampedNumber(GlobalSettings::Number::OutputFontSize), 1);
+        QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), 10); // no size: the default
+        QCOMPARE(g.clampedNumber(GlobalSettings::Number::OutputFontSize), 10);
         QCOMPARE(g.number(GlobalSettings::Number::PictureScale), 0); // held to 0 up to its maximum
         QCOMPARE(g.clampedNumber(GlobalSettings::Number::PictureScale), 1);
         QCOMPARE(g.clampedNumber(GlobalSettings::Number::PictureOpacity), 100);
@@ -185,7 +185,7 @@ private slots:
         t->setValue("global/intPictureOpacity", 1000);
         t->setValue("global/intPictureScale", 2147483647);
         GlobalSettings g(&t.reopen());
-        QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), 256);
+        QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), 10); // no readable size: the default
         QCOMPARE(g.number(GlobalSettings::Number::PictureOpacity), 100);
         QCOMPARE(g.number(GlobalSettings::Number::PictureScale), 10000);
         QCOMPARE(g.clampedNumber(GlobalSettings::Number::PictureScale), 10000);
@@ -194,6 +194,37 @@ private slots:
         g.read();
         QCOMPARE(g.number(GlobalSettings::Number::PictureScale), 10000);
         QCOMPARE(g.number(GlobalSettings::Number::PictureOpacity), 0);
+    }
+
+    // The output pane's font size from the settings file: what no one can read gives the default.
+    void outputFontSizeOutOfRangeIsTheDefault_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("lowest int") << QVariant(-2147483647 - 1) << 10;
+        QTest::newRow("negative") << QVariant(-2) << 10;
+        QTest::newRow("zero") << QVariant(0) << 10;
+        QTest::newRow("below readable") << QVariant(5) << 10;
+        QTest::newRow("smallest readable") << QVariant(6) << 6;
+        QTest::newRow("readable") << QVariant(14) << 14;
+        QTest::newRow("largest") << QVariant(256) << 256;
+        QTest::newRow("too large") << QVariant(257) << 10;
+        QTest::newRow("highest int") << QVariant(2147483647) << 10;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << 10;
+    }
+
+    void outputFontSizeOutOfRangeIsTheDefault()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, expected);
+        TempStore t;
+        t->setValue("global/intOutputFontSize", value);
+        GlobalSettings g(&t.reopen());
+        QCOMPARE(g.number(GlobalSettings::Number::OutputFontSize), expected);
+        QCOMPARE(g.clampedNumber(GlobalSettings::Number::OutputFontSize), expected);
+        // A size set while the program runs is kept as set and drawn readable.
+        g.setNumber(GlobalSettings::Number::OutputFontSize, 0);
+        QCOMPARE(g.clampedNumber(GlobalSettings::Number::OutputFontSize), 6);
     }
 
     void codecName_data()

@@ -264,8 +264,8 @@ private slots:
         QCOMPARE(ts.color(TS::Color::SelBG).name(), QStringLiteral("#98fb98"));
         QCOMPARE(ts.number(TS::Number::TabWidth), 0); // held to 0 up to 64
         QCOMPARE(ts.tabWidth(), 1);
-        QCOMPARE(ts.number(TS::Number::FontSize), 0);
-        QCOMPARE(ts.fontSize(), 1);
+        QCOMPARE(ts.number(TS::Number::FontSize), 12); // no size: the default, never an invisible one
+        QCOMPARE(ts.fontSize(), 12);
         QCOMPARE(ts.text(TS::Text::LineComment), QString()); // an empty text is a value, not a missing key
         QCOMPARE(ts.text(TS::Text::BlockCommentBeg), QStringLiteral("/*"));
     }
@@ -356,10 +356,10 @@ private slots:
         QTest::newRow("number not a number") << QByteArray("intTabWidth = abc\n") << "int" << "TabWidth" << "0";
         QTest::newRow("number zero kept") << QByteArray("intTabWidth = 0\n") << "int" << "TabWidth" << "0";
         // Numbers from a file are held to 0 up to their maximum: a tab of two billion columns is never built.
-        QTest::newRow("number negative is 0") << QByteArray("intFontSize = -2\n") << "int" << "FontSize" << "0";
+        QTest::newRow("tab width negative is 0") << QByteArray("intTabWidth = -2\n") << "int" << "TabWidth" << "0";
         QTest::newRow("tab width at most") << QByteArray("intTabWidth = 64\n") << "int" << "TabWidth" << "64";
         QTest::newRow("tab width too large") << QByteArray("intTabWidth = 2147483647\n") << "int" << "TabWidth" << "64";
-        QTest::newRow("font size too large") << QByteArray("intFontSize = 257\n") << "int" << "FontSize" << "256";
+        QTest::newRow("font size too large") << QByteArray("intFontSize = 257\n") << "int" << "FontSize" << "12";
         QTest::newRow("text") << QByteArray("textLineComment = ;;\n") << "text" << "LineComment" << ";;";
         QTest::newRow("text with equals") << QByteArray("textShortText0 = a = b\n") << "text" << "ShortText0" << "a = b";
         QTest::newRow("text utf-8") << QString("textFontName = 游ゴシック\n").toUtf8() << "text" << "FontName" << "游ゴシック";
@@ -471,7 +471,7 @@ private slots:
         QTest::newRow("huge tab width") << "TabWidth" << QVariant(2147483647) << 64 << 64;
         QTest::newRow("tab width no number") << "TabWidth" << QVariant(QStringLiteral("wide")) << 0 << 1;
         QTest::newRow("lowest tab width") << "TabWidth" << QVariant(-2147483647 - 1) << 0 << 1;
-        QTest::newRow("huge font") << "FontSize" << QVariant(2147483647) << 256 << 256;
+        QTest::newRow("huge font") << "FontSize" << QVariant(2147483647) << 12 << 12;
         QTest::newRow("largest font") << "FontSize" << QVariant(256) << 256 << 256;
     }
 
@@ -486,6 +486,69 @@ private slots:
         TS ts("CPP", "cpp", &t.reopen());
         QCOMPARE(ts.number(TS::intIndex(key)), number);
         QCOMPARE(ts.clampedNumber(TS::intIndex(key)), used);
+    }
+
+    // A font size that no one can read comes from a broken settings or ".stg" file: it gives the default size,
+    // wherever it comes from, instead of a page that looks empty.
+    void fontSizeOutOfRangeIsTheDefault_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("lowest int") << QVariant(-2147483647 - 1) << 12;
+        QTest::newRow("negative") << QVariant(-2) << 12;
+        QTest::newRow("zero") << QVariant(0) << 12;
+        QTest::newRow("one") << QVariant(1) << 12;
+        QTest::newRow("below readable") << QVariant(5) << 12;
+        QTest::newRow("smallest readable") << QVariant(6) << 6;
+        QTest::newRow("default") << QVariant(12) << 12;
+        QTest::newRow("large") << QVariant(72) << 72;
+        QTest::newRow("largest") << QVariant(256) << 256;
+        QTest::newRow("too large") << QVariant(257) << 12;
+        QTest::newRow("highest int") << QVariant(2147483647) << 12;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("big")) << 12;
+    }
+
+    void fontSizeOutOfRangeIsTheDefault()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, expected);
+        TempStore t;
+        t->setValue("type/CPP/intFontSize", value);
+        TS fromStore("CPP", "cpp", &t.reopen());
+        QCOMPARE(fromStore.number(TS::Number::FontSize), expected);
+        QCOMPARE(fromStore.fontSize(), expected);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("size.stg");
+        writeFile(path, "intFontSize = " + value.toString().toUtf8() + "\n");
+        TempStore clean;
+        TS fromFile("CPP", "cpp", &clean.store());
+        fromFile.setNumber(TS::Number::FontSize, 20);
+        QVERIFY(fromFile.loadStgFile(path, false));
+        QCOMPARE(fromFile.number(TS::Number::FontSize), expected);
+        QCOMPARE(fromFile.fontSize(), expected);
+    }
+
+    // A size set while the program runs (the dialog's box, the wheel) is kept as set, and drawn readable.
+    void fontSizeSetIsDrawnReadable_data()
+    {
+        QTest::addColumn<int>("set");
+        QTest::addColumn<int>("drawn");
+        QTest::newRow("zero") << 0 << 6;
+        QTest::newRow("below readable") << 3 << 6;
+        QTest::newRow("readable") << 9 << 9;
+        QTest::newRow("too large") << 300 << 256;
+    }
+
+    void fontSizeSetIsDrawnReadable()
+    {
+        QFETCH(int, set);
+        QFETCH(int, drawn);
+        TempStore t;
+        TS ts("CPP", "cpp", &t.store());
+        ts.setNumber(TS::Number::FontSize, set);
+        QCOMPARE(ts.number(TS::Number::FontSize), set);
+        QCOMPARE(ts.fontSize(), drawn);
     }
 
     // Keyword files and ".stg" files are read only when they are plain files of at most the data-file size:

@@ -39,7 +39,7 @@ private Q_SLOTS:
     {
         Document doc;
         QCOMPARE(doc.codecName(), QByteArray("UTF-8"));
-        QCOMPARE(int(doc.newLineCode()), 0);
+        QCOMPARE(int(doc.newLineCode()), 1); // LF, this platform's line end
         QCOMPARE(doc.bomLength(), 0);
         QVERIFY(doc.fullPath().isEmpty());
         QVERIFY(doc.fileName().isEmpty());

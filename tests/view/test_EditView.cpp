@@ -160,9 +160,9 @@ void TestEditView::lineHelpers()
     QVERIFY(v->isBlankRange(3, 3));
     QVERIFY(!v->isBlankRange(0, 3));
     QCOMPARE(v->lineText(0), QStringLiteral(" \tab\r\n"));
+    QCOMPARE(v->newLineText(), QStringLiteral("\n")); // a document not loaded from a file breaks with LF
+    f.doc->setNewLineCode(CRLF);
     QCOMPARE(v->newLineText(), QStringLiteral("\r\n"));
-    f.doc->setNewLineCode(LF);
-    QCOMPARE(v->newLineText(), QStringLiteral("\n"));
     QCOMPARE(v->viewLineCount(), 3);
     QCOMPARE(v->viewLineToY(1), 2 + v->lineHeight());
     QVERIFY(v->isCLikeType()); // a CPP view
