@@ -66,7 +66,7 @@ NewLineCode scanNewLines(const Unit &unitAt, qsizetype count)
         }
     }
     if (loneCr == 0 && loneLf == 0)
-        return CRLF;
+        return DefaultNewLineCode;
     return loneLf > loneCr ? LF : CR;
 }
 
@@ -105,7 +105,7 @@ NewLineCode newLinesAfterSample(QFile &file, CharEncoding code)
     QByteArray buf;
     for (;;) {
         if (file.pos() > limit)
-            return CRLF;
+            return DefaultNewLineCode;
         // Whole units only: an odd byte waits for the next block.
         const qsizetype whole = buf.size() - buf.size() % unit;
         const qsizetype at = firstBreak(reinterpret_cast<const uint8_t *>(buf.constData()), whole, code);
@@ -122,7 +122,7 @@ NewLineCode newLinesAfterSample(QFile &file, CharEncoding code)
         buf.remove(0, whole);
         const QByteArray block = file.read(Block);
         if (block.isEmpty())
-            return CRLF;
+            return DefaultNewLineCode;
         buf.append(block);
     }
 }

@@ -120,7 +120,7 @@ private:
     Buffer *m_buffer;
     // What typing inserts until a load detects the file's own: this platform's convention, so that scripts and
     // compilers see no stray CR.
-    NewLineCode m_newLineCode = LF;
+    NewLineCode m_newLineCode = DefaultNewLineCode;
     int m_bomLength = 0;
     TextCodec m_codec;
     QString m_fullPath;

@@ -109,6 +109,9 @@ private slots:
         QTest::newRow("CR LF") << QByteArray("int a;\r\n") << QByteArray("int a;\r\nb = 2;\r\n");
         QTest::newRow("mark and LF") << QByteArray("\xEF\xBB\xBFint a;\n") << QByteArray("\xEF\xBB\xBFint a;\nb = 2;\n");
         QTest::newRow("LF") << QByteArray("int a;\n") << QByteArray("int a;\nb = 2;\n");
+        // No break of its own to keep: it gets what a new document gets.
+        QTest::newRow("empty") << QByteArray() << QByteArray("b = 2;\n");
+        QTest::newRow("one line, no break") << QByteArray("int a;") << QByteArray("int a;b = 2;\n");
     }
 
     void openedFileKeepsItsOwn()

@@ -176,8 +176,8 @@ void TestCharEncoding::newLineCode_data()
     QTest::addColumn<NewLineCode>("expected");
 
     const auto U8 = CharEncoding::Utf8;
-    QTest::newRow("empty") << QByteArray() << U8 << CRLF;
-    QTest::newRow("no line end") << QByteArray("abc") << U8 << CRLF;
+    QTest::newRow("empty") << QByteArray() << U8 << LF;
+    QTest::newRow("no line end") << QByteArray("abc") << U8 << LF;
     QTest::newRow("CR LF") << QByteArray("a\r\nb\r\n") << U8 << CRLF;
     QTest::newRow("LF") << QByteArray("a\nb\n") << U8 << LF;
     QTest::newRow("CR") << QByteArray("a\rb\r") << U8 << CR;
@@ -189,7 +189,7 @@ void TestCharEncoding::newLineCode_data()
     QTest::newRow("CR as last byte") << QByteArray("abc\r") << U8 << CR;
     QTest::newRow("lone LF only") << QByteArray("\n") << U8 << LF;
     QTest::newRow("Shift_JIS LF") << sjis(Japanese) << CharEncoding::ShiftJis << LF;
-    QTest::newRow("beyond 64 KiB") << QByteArray(70000, 'a') + "\n\n\n\n" << U8 << CRLF;
+    QTest::newRow("beyond 64 KiB") << QByteArray(70000, 'a') + "\n\n\n\n" << U8 << LF;
 
     QTest::newRow("UTF-16LE CR LF") << utf16le(QStringLiteral("a\r\nb")) << CharEncoding::Utf16LE << CRLF;
     QTest::newRow("UTF-16LE LF") << utf16le(QStringLiteral("a\nb\n")) << CharEncoding::Utf16LE << LF;
@@ -199,7 +199,7 @@ void TestCharEncoding::newLineCode_data()
     QTest::newRow("UTF-16LE unit 0A0D") << utf16le(QString(QChar(0x0A0D)) + QStringLiteral("\n")) << CharEncoding::Utf16LE
                                         << LF;
     QTest::newRow("UTF-16LE odd length") << utf16le(QStringLiteral("a\n")) + "\r" << CharEncoding::Utf16LE << LF;
-    QTest::newRow("UTF-16BE one byte") << QByteArray("\r") << CharEncoding::Utf16BE << CRLF;
+    QTest::newRow("UTF-16BE one byte") << QByteArray("\r") << CharEncoding::Utf16BE << LF;
     QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE") + utf16le(QStringLiteral("a\nb\n")) << CharEncoding::Utf16LE
                                         << LF;
 }
@@ -224,7 +224,7 @@ void TestCharEncoding::detectFile_data()
     QString cr = Japanese;
     cr.replace(QLatin1Char('\n'), QLatin1Char('\r'));
 
-    QTest::newRow("empty") << QByteArray() << CharEncoding::Utf8 << 0 << CRLF;
+    QTest::newRow("empty") << QByteArray() << CharEncoding::Utf8 << 0 << LF;
     QTest::newRow("one byte") << QByteArray("\n") << CharEncoding::Utf8 << 0 << LF;
     QTest::newRow("UTF-8 mark CR LF") << QByteArray("\xEF\xBB\xBF") + crlf.toUtf8() << CharEncoding::Utf8 << 3 << CRLF;
     // Offsets 0 to 3 put every kind of character across the end of the 4096-byte sample.
@@ -257,7 +257,7 @@ void TestCharEncoding::detectFile_data()
     QTest::newRow("UTF-16BE CR LF after a long line")
         << QByteArray("\xFE\xFF") + utf16be(QString(40000, QLatin1Char('x')) + QStringLiteral("\r\nb\r\n"))
         << CharEncoding::Utf16BE << 2 << CRLF;
-    QTest::newRow("no break in a long file") << QByteArray(200000, 'x') << CharEncoding::Utf8 << 0 << CRLF;
+    QTest::newRow("no break in a long file") << QByteArray(200000, 'x') << CharEncoding::Utf8 << 0 << LF;
     QTest::newRow("only a final LF after a long line") << QByteArray(100000, 'x') + "\n" << CharEncoding::Utf8 << 0
                                                        << LF;
 }
