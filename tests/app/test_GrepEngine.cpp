@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -592,6 +593,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QByteArray base = QFile::encodeName(dir.path());
         const QByteArray folder = base + "/dir\xE9";
+        // The temporary folder cannot remove names that it cannot hold: they go first.
+        const auto removeNames = qScopeGuard([&] {
+            ::unlink((base + "/bad\xFF\xFEname.txt").constData());
+            ::unlink((folder + "/inner.txt").constData());
+            ::rmdir(folder.constData());
+        });
         QCOMPARE(::mkdir(folder.constData(), 0700), 0);
         for (const QByteArray &name : {base + "/bad\xFF\xFEname.txt", folder + "/inner.txt"}) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
