@@ -421,6 +421,7 @@ int GrepEngine::grepDirIn(const QString &ext, const QByteArray &dir, const QStri
             output(tr("* cannot read %1: %2\n").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
             continue;
         }
+        m_rawPath = prefix + e.raw;
         count += grepFileIn(openable.dirFd(), openable.path(), path);
     }
     DirScan::closeDir(dirFd);
@@ -434,6 +435,12 @@ int GrepEngine::grepDirIn(const QString &ext, const QByteArray &dir, const QStri
         m_ancestors.pop_back();
     }
     return count;
+}
+
+int GrepEngine::grepFile(const QString &path)
+{
+    m_rawPath = QFile::encodeName(path);
+    return grepFileIn(-1, path, path);
 }
 
 void GrepEngine::output(const QString &text)
@@ -469,6 +476,11 @@ void GrepEngine::flushOutput()
     const QString text = std::move(m_pending);
     m_pending = QString();
     m_pending.reserve(BatchChars + BatchChars / 8);
+    if (!m_pendingHeadings.isEmpty()) {
+        Q_EMIT headingsShown(m_pendingHeadings, m_pendingPaths);
+        m_pendingHeadings.clear();
+        m_pendingPaths.clear();
+    }
     Q_EMIT doOutput(text);
 }
 
@@ -477,6 +489,8 @@ void GrepEngine::beginHit(const QString &path, int line)
     if (!m_headingDone) {
         m_headingDone = true;
         m_pending += OutputLine::heading(path);
+        m_pendingHeadings << OutputLine::headingText(path);
+        m_pendingPaths << m_rawPath;
     }
     OutputLine::appendHitPrefix(m_pending, line);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QByteArrayList>
 #include <QObject>
 #include <QSemaphore>
 #include <QString>
@@ -69,7 +70,7 @@ public:
     // and cannot pass for a heading or a hit.
     static QString shownName(const QByteArray &raw);
     // One file; the number of matching lines.
-    int grepFile(const QString &path) { return grepFileIn(-1, path, path); }
+    int grepFile(const QString &path);
     // Sends what waits to be sent.
     void flushOutput();
     // At most this many batches sent and not yet taken (outputTaken) at a time; 0, the default, for no limit. A
@@ -101,6 +102,9 @@ Q_SIGNALS:
     void greppingDir(const QString &dir);
     void doOutput(const QString &text);
     void finished(int count);
+    // Sent just before the doOutput that holds them: the file headings of that piece, each line as shown (see
+    // OutputLine::headingText) and the path of its file as bytes. A shown name does not tell its file back.
+    void headingsShown(const QStringList &headings, const QByteArrayList &paths);
 
 public Q_SLOTS:
     void doGrep(const QString &pat, const QString &ext, const QString &dirStr, const QString &exclude);
@@ -151,6 +155,11 @@ private:
     std::vector<char> m_data;
     TextCodec m_codec;
     bool m_headingDone = false;
+    // The file being searched, as its bytes.
+    QByteArray m_rawPath;
+    // The headings in m_pending and their files.
+    QStringList m_pendingHeadings;
+    QByteArrayList m_pendingPaths;
     bool m_patternHasBreak = false;
     qint64 m_chunkSize = ChunkSize;
     qint64 m_longLine = LongLine;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
@@ -570,8 +571,10 @@ public slots:
     void on_action_RemoveFavoriteFile_triggered();
 
     // --- output pane, external processes, grep (MainWindowOutput.cpp, MainWindowGrep.cpp)
-    void doOutputToBar(const QString &text);
-    void doOutputToGrepView(const QString &text);
+    // headings: the grep headings among the lines of text, and paths the bytes of their files (see
+    // GrepEngine::headingsShown), which a jump from those lines opens.
+    void doOutputToBar(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
+    void doOutputToGrepView(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
     void onOutputVisibleChanged(bool visible);
     void outputViewClosed();
     void setFocusLastView();

@@ -110,6 +110,15 @@ void MainWindow::grep(bool curWord)
     engine->moveToThread(m_grepThread);
     connect(engine, &GrepEngine::finished, this, &MainWindow::grepFinished);
 
+    // The files of the headings in the next piece of output, which the engine sends just before it.
+    struct Headings
+    {
+        QStringList lines;
+        QByteArrayList paths;
+    };
+    auto headings = std::make_shared<Headings>();
+    connect(engine, &GrepEngine::headingsShown, this,
+            [headings](const QStringList &lines, const QByteArrayList &paths) { *headings = {lines, paths}; });
     const QString header = QStringLiteral("* grepping '%1' at %2, %3 ...\n").arg(pattern, dir, ext);
     if (m_grepToTab) {
         ++m_grepCount;
@@ -117,14 +126,16 @@ void MainWindow::grep(bool curWord)
         addView(view, QStringLiteral("Grep%1").arg(m_grepCount));
         view->m_grepView = true;
         m_grepTabView = view;
-        connect(engine, &GrepEngine::doOutput, this, [this, engine](const QString &text) {
-            doOutputToGrepView(text);
+        connect(engine, &GrepEngine::doOutput, this, [this, engine, headings](const QString &text) {
+            doOutputToGrepView(text, headings->lines, headings->paths);
+            *headings = {};
             engine->outputTaken();
         });
         doOutputToGrepView(header);
     } else {
-        connect(engine, &GrepEngine::doOutput, this, [this, engine](const QString &text) {
-            doOutputToBar(text);
+        connect(engine, &GrepEngine::doOutput, this, [this, engine, headings](const QString &text) {
+            doOutputToBar(text, headings->lines, headings->paths);
+            *headings = {};
             engine->outputTaken();
         });
         m_outputView->clear();

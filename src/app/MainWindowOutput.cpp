@@ -11,11 +11,14 @@
 #include <QTabBar>
 #include <QTextCursor>
 
+#include <algorithm>
+
 #include "Buffer.h"
 #include "DialogRunner.h"
 #include "EditView.h"
 #include "ExtCommandDlg.h"
 #include "GlobalSettings.h"
+#include "HeadingPaths.h"
 #include "OutputTail.h"
 #include "OutputView.h"
 #include "StringHistory.h"
@@ -124,20 +127,35 @@ void MainWindow::doOutput(const QString &text)
     view->setModified(false);
 }
 
-void MainWindow::doOutputToBar(const QString &text)
+void MainWindow::doOutputToBar(const QString &text, const QStringList &headings, const QByteArrayList &paths)
 {
     if (m_outputDock->isHidden())
         m_outputDock->show();
     raiseDockTab(outputTitle, true);
-    m_outputView->appendOutput(text);
+    m_outputView->appendOutput(text, headings, paths);
 }
 
-void MainWindow::doOutputToGrepView(const QString &text)
+void MainWindow::doOutputToGrepView(const QString &text, const QStringList &headings, const QByteArrayList &paths)
 {
     // The tab may have been closed while the search went on.
     if (!m_grepTabView)
         return;
+    const int firstLine = m_grepTabView->lineCount() - 1;
     appendToView(m_grepTabView, text);
+    if (!headings.isEmpty()) {
+        HeadingPaths *kept = m_grepTabView->headingPaths();
+        const qsizetype n = std::min(headings.size(), paths.size());
+        qsizetype k = 0;
+        for (int line = firstLine; line < m_grepTabView->lineCount() && k < n; ++line) {
+            QString lineText = m_grepTabView->lineText(line);
+            while (lineText.endsWith(QLatin1Char('\n')) || lineText.endsWith(QLatin1Char('\r')))
+                lineText.chop(1);
+            if (lineText == headings[k]) {
+                kept->add(line, headings[k], paths[k]);
+                ++k;
+            }
+        }
+    }
     // Results are no work of the user's: closing the tab asks nothing.
     m_grepTabView->setModified(false);
 }

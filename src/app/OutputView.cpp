@@ -5,7 +5,24 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 #include "OutputLine.h"
+#include "Prompter.h"
+
+namespace {
+// The file of a grep heading's block, with the heading as written: an edited heading no longer names it.
+struct HeadingFile : QTextBlockUserData
+{
+    HeadingFile(const QString &h, const QByteArray &p)
+        : heading(h)
+        , path(p)
+    {
+    }
+    QString heading;
+    QByteArray path;
+};
+} // namespace
 
 OutputView::OutputView(QWidget *parent)
     : QPlainTextEdit(parent)
@@ -14,16 +31,26 @@ OutputView::OutputView(QWidget *parent)
     setUndoRedoEnabled(false);
 }
 
-void OutputView::appendOutput(const QString &text)
+void OutputView::appendOutput(const QString &text, const QStringList &headings, const QByteArrayList &paths)
 {
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);
+    const int firstBlock = cursor.blockNumber();
     // The pane takes a CR as a line break of its own: a CR LF pair would make two.
     QString plain = text;
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     insertPlainText(plain);
+    // The file goes with its heading's block, so it stays right when older lines are dropped or others edited.
+    const qsizetype n = std::min(headings.size(), paths.size());
+    qsizetype k = 0;
+    for (QTextBlock b = document()->findBlockByNumber(firstBlock); b.isValid() && k < n; b = b.next()) {
+        if (b.text() == headings[k]) {
+            b.setUserData(new HeadingFile(headings[k], paths[k]));
+            ++k;
+        }
+    }
     keepTail();
 }
 
@@ -54,8 +81,21 @@ void OutputView::keepTail()
 void OutputView::jumpAtCursor()
 {
     const QTextDocument *doc = document();
-    const OutputLine target = OutputLine::parse([doc](int i) { return doc->findBlockByNumber(i).text(); },
-                                                textCursor().blockNumber(), true);
+    OutputLine target = OutputLine::parse([doc](int i) { return doc->findBlockByNumber(i).text(); },
+                                          textCursor().blockNumber(), true);
+    if (target.kind == OutputLine::Kind::File) {
+        // A heading that grep wrote names its file by the bytes kept with it, not by the text shown.
+        const QTextBlock heading = doc->findBlockByNumber(target.headingLine);
+        const auto *file = dynamic_cast<const HeadingFile *>(heading.userData());
+        if (file && file->heading == heading.text()) {
+            const QString path = OutputLine::pathOfBytes(file->path);
+            if (path.isEmpty()) {
+                Prompter::warning(OutputLine::unopenableText(target.file));
+                return;
+            }
+            target.file = path;
+        }
+    }
     switch (target.kind) {
     case OutputLine::Kind::ViewLine: Q_EMIT jump(target.line); break;
     case OutputLine::Kind::File: Q_EMIT tagJump(target.file, target.line); break;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QPlainTextEdit>
+#include <QStringList>
 
 #include "OutputTail.h"
 
@@ -14,9 +16,12 @@ public:
     explicit OutputView(QWidget *parent = nullptr);
 
     // Appends text at the end and shows it there. The pane keeps the newest part of what it was given (see
-    // OutputTail); a CR, alone or before an LF, ends a line.
-    void appendOutput(const QString &text);
+    // OutputTail); a CR, alone or before an LF, ends a line. headings: lines of text that are grep headings, in
+    // order, and paths the bytes of their files, which a jump from them opens (see GrepEngine::headingsShown).
+    void appendOutput(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
     const OutputTail &tail() const { return m_tail; }
+    // How much the pane keeps (tests make it small).
+    void setTailLimits(qsizetype units, int lines) { m_tail = OutputTail(units, lines); }
 
     // Follows the line of the text cursor as a double click does.
     void jumpAtCursor();

@@ -1,5 +1,7 @@
 #include "OutputLine.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
 
 #include <climits>
@@ -53,7 +55,25 @@ int numberBeforeColon(QStringView text)
 
 QString OutputLine::heading(const QString &path)
 {
-    return QStringLiteral("\n\"") + path + QStringLiteral("\":\n");
+    return QLatin1Char('\n') + headingText(path) + QLatin1Char('\n');
+}
+
+QString OutputLine::headingText(const QString &path)
+{
+    return QLatin1Char('"') + path + QStringLiteral("\":");
+}
+
+QString OutputLine::pathOfBytes(const QByteArray &path)
+{
+    const QString decoded = QFile::decodeName(path);
+    return QFile::encodeName(decoded) == path ? decoded : QString();
+}
+
+QString OutputLine::unopenableText(const QString &shownPath)
+{
+    return QCoreApplication::translate(
+               "OutputLine", "'%1'\ncannot be opened: its name is not UTF-8 text. Rename the file to open it.")
+        .arg(shownPath);
 }
 
 QString OutputLine::hitPrefix(int line)
@@ -157,8 +177,10 @@ OutputLine OutputLine::parse(const LineAt &lineAt, int index, bool viewLines)
     }
 
     if (text[0] == QLatin1Char('"')) {
-        if (parseHeading(text, result.file, result.line))
+        if (parseHeading(text, result.file, result.line)) {
             result.kind = Kind::File;
+            result.headingLine = index;
+        }
         return result;
     }
 
@@ -173,6 +195,7 @@ OutputLine OutputLine::parse(const LineAt &lineAt, int index, bool viewLines)
                     if (parseHeading(above, result.file, result.line)) {
                         result.kind = Kind::File;
                         result.line = hit;
+                        result.headingLine = k;
                     }
                     return result;
                 }
@@ -197,10 +220,11 @@ OutputLine OutputLine::parse(const LineAt &lineAt, int index, bool viewLines)
         const QString above = lineAt(k);
         if (!above.startsWith(QLatin1Char('"')))
             continue;
-        int headingLine = -1;
-        if (parseHeading(above, result.file, headingLine)) {
+        int inHeading = -1;
+        if (parseHeading(above, result.file, inHeading)) {
             result.kind = Kind::File;
             result.line = numberBeforeColon(text);
+            result.headingLine = k;
         }
         return result;
     }

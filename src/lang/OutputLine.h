@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringView>
 
@@ -29,6 +30,8 @@ public:
     QString file;    // File and Tag
     QString name;    // Tag
     QString address; // Tag: the ex address of the entry, as the tags file holds it
+    // File: the index of the line whose text named the file (the heading above, or the line itself).
+    int headingLine = -1;
 
     // viewLines: a line that starts with a number and is no hit under a heading names a line of the current
     // view (the output pane); otherwise it is read as any other line (editor views).
@@ -36,6 +39,8 @@ public:
 
     // The grep heading of a file, with the blank line before it.
     static QString heading(const QString &path);
+    // The heading's own line, without a break: the path in double quotes and a colon.
+    static QString headingText(const QString &path);
     // A hit's prefix: the line number (from 1) right-aligned in six places and a colon.
     static QString hitPrefix(int line);
     static void appendHitPrefix(QString &to, int line);
@@ -45,4 +50,10 @@ public:
     static int hitNumber(QStringView text);
     // The file (and line, -1 for none) of a line that starts with a double quote; false when it names none.
     static bool parseHeading(QStringView text, QString &file, int &line);
+
+    // A file named by its bytes as a path the program can open: empty when the bytes are no UTF-8, which file
+    // names in the program are (they would name another file).
+    static QString pathOfBytes(const QByteArray &path);
+    // What the user is told for such a file, shown as the output shows it.
+    static QString unopenableText(const QString &shownPath);
 };

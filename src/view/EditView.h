@@ -29,6 +29,7 @@ class Document;
 class CharConverter;
 class EditViewPopupMenu;
 class GlobalSettings;
+class HeadingPaths;
 class QPainter;
 class TextCursor;
 class TextSearch;
@@ -308,6 +309,8 @@ public:
     // The block a fold box at viewLine would fold: its partner's view line.
     bool foldRange(int viewLine, int &partnerViewLine);
     void tagJumpAtCursor();
+    // The files of the grep headings in an output or grep view, made on first use.
+    HeadingPaths *headingPaths();
 
     // --- edit commands (EditViewEdit*.cpp); each that edits more than once is one undo step
     // Inserts at the cursor as typed text does; a selection the text begins with is kept, not typed again.
@@ -455,6 +458,7 @@ public:
     bool m_gameView = false;
     bool m_grepView = false;
     bool m_outputView = false;
+    HeadingPaths *m_headingPaths = nullptr;
     // Marked ranges of the current game stage, start and end in pairs.
     std::vector<int64_t> m_stageRanges;
     // Puts a game stage into the view: the text without undo, unmodified, the cursor at 0, and its ranges.

@@ -3,8 +3,17 @@
 
 #include <QFileInfo>
 
+#include "HeadingPaths.h"
 #include "OutputLine.h"
+#include "Prompter.h"
 #include "TextCursor.h"
+
+HeadingPaths *EditView::headingPaths()
+{
+    if (!m_headingPaths)
+        m_headingPaths = new HeadingPaths(buffer(), this);
+    return m_headingPaths;
+}
 
 void EditView::tagJumpAtCursor()
 {
@@ -14,7 +23,18 @@ void EditView::tagJumpAtCursor()
     if (m_outputView || m_grepView) {
         // The forms the output pane reads, but a line that starts with a number is a hit here, not a line of
         // the current view.
-        const OutputLine target = OutputLine::parse([this](int l) { return lineText(l); }, line, false);
+        OutputLine target = OutputLine::parse([this](int l) { return lineText(l); }, line, false);
+        if (target.kind == OutputLine::Kind::File && m_headingPaths) {
+            // A heading that grep wrote names its file by the bytes kept beside it, not by the text shown.
+            if (const QByteArray *bytes = m_headingPaths->find(target.headingLine)) {
+                const QString path = OutputLine::pathOfBytes(*bytes);
+                if (path.isEmpty()) {
+                    Prompter::warning(OutputLine::unopenableText(target.file));
+                    return;
+                }
+                target.file = path;
+            }
+        }
         if (target.kind == OutputLine::Kind::File) {
             // A file that is gone (or a line misread as a path) is said, not offered as a new document.
             if (!QFileInfo(target.file).isFile()) {

@@ -1,11 +1,14 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,15 +52,30 @@ struct Run
     QString text;
     int count = -1;
     int outputs = 0;
+    // Every heading sent, with its file; misplaced counts those that the next piece of output did not hold.
+    QStringList headings;
+    QByteArrayList paths;
+    int misplaced = 0;
 };
 
 Run grepHere(GrepEngine &engine, const QString &pat, const QString &ext, const QString &dir,
              const QString &exclude = QString())
 {
     Run run;
-    QObject::connect(&engine, &GrepEngine::doOutput, [&run](const QString &t) {
+    auto announced = std::make_shared<QStringList>();
+    QObject::connect(&engine, &GrepEngine::headingsShown,
+                     [&run, announced](const QStringList &h, const QByteArrayList &p) {
+                         run.headings += h;
+                         run.paths += p;
+                         *announced = h;
+                     });
+    QObject::connect(&engine, &GrepEngine::doOutput, [&run, announced](const QString &t) {
         run.text += t;
         ++run.outputs;
+        const QStringList lines = t.split(QLatin1Char('\n'));
+        for (const QString &h : std::as_const(*announced))
+            run.misplaced += lines.contains(h) ? 0 : 1;
+        announced->clear();
     });
     QObject::connect(&engine, &GrepEngine::finished, [&run](int n) { run.count = n; });
     engine.doGrep(pat, ext, dir, exclude);
@@ -575,6 +593,12 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const QByteArray base = QFile::encodeName(dir.path());
         const QByteArray folder = base + "/dir\xE9";
+        // The temporary folder cannot remove names that it cannot hold: they go first.
+        const auto removeNames = qScopeGuard([&] {
+            ::unlink((base + "/bad\xFF\xFEname.txt").constData());
+            ::unlink((folder + "/inner.txt").constData());
+            ::rmdir(folder.constData());
+        });
         QCOMPARE(::mkdir(folder.constData(), 0700), 0);
         for (const QByteArray &name : {base + "/bad\xFF\xFEname.txt", folder + "/inner.txt"}) {
             const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -584,9 +608,15 @@ private Q_SLOTS:
         }
         GrepEngine engine(options());
         const Run run = grepHere(engine, QStringLiteral("needle"), QStringLiteral("*.txt"), dir.path());
-        QCOMPARE(run.text, hits(dir.path() + QStringLiteral("/bad\\xff\\xfename.txt"), {{1, QStringLiteral("needle\n")}})
-                               + hits(dir.path() + QStringLiteral("/dir\\xe9/inner.txt"), {{1, QStringLiteral("needle\n")}}));
+        const QString bad = dir.path() + QStringLiteral("/bad\\xff\\xfename.txt");
+        const QString inner = dir.path() + QStringLiteral("/dir\\xe9/inner.txt");
+        QCOMPARE(run.text,
+                 hits(bad, {{1, QStringLiteral("needle\n")}}) + hits(inner, {{1, QStringLiteral("needle\n")}}));
         QCOMPARE(run.count, 2);
+        // Each heading goes with the bytes of its file, just before the output that holds it.
+        QCOMPARE(run.headings, (QStringList {OutputLine::headingText(bad), OutputLine::headingText(inner)}));
+        QCOMPARE(run.paths, (QByteArrayList {base + "/bad\xFF\xFEname.txt", folder + "/inner.txt"}));
+        QCOMPARE(run.misplaced, 0);
     }
 
     // A name that holds line breaks cannot make a heading of its own: every line of the output that names a file

@@ -10,8 +10,11 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
 #include <QTreeView>
 #include <QtTest>
+
+#include <cstdio>
 
 #include "Buffer.h"
 #include "DialogRunner.h"
@@ -103,6 +106,55 @@ QStringList offScreen(QDialog &dlg, const QStringList &buttons)
 QPoint pointOfLine(EditView *view, int line)
 {
     return QPoint(view->lineNumberAreaWidth() + 20, view->viewLineToY(view->docLineToViewLine(line)) + 3);
+}
+
+// Files named by their bytes, which need not be UTF-8; removed with the object, since a temporary folder cannot
+// remove a name that it cannot hold.
+struct RawFiles
+{
+    QList<QByteArray> paths;
+    ~RawFiles()
+    {
+        for (const QByteArray &p : paths)
+            std::remove(p.constData());
+    }
+    bool write(const QByteArray &path, const QByteArray &bytes);
+};
+
+bool RawFiles::write(const QByteArray &path, const QByteArray &bytes)
+{
+    paths << path;
+    FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
+    return std::fclose(file) == 0 && ok;
+}
+
+// The lines of the output pane, as the user sees them.
+QStringList paneLines(MainWindow &w)
+{
+    return w.outputView()->toPlainText().split(QLatin1Char('\n'));
+}
+
+// Clicks and double-clicks a line of the output pane, as the user opens a hit there.
+void doubleClickPaneLine(MainWindow &w, int line)
+{
+    OutputView *pane = w.outputView();
+    QTextCursor cursor(pane->document()->findBlockByNumber(line));
+    pane->setTextCursor(cursor);
+    pane->ensureCursorVisible();
+    const QPoint at = pane->cursorRect(cursor).center() + QPoint(8, 0);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(pane->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Double-clicks a line of a grep tab.
+void doubleClickTabLine(MainWindow &w, EditView *view, int line)
+{
+    w.tabWidget()->setCurrentIndex(w.tabWidget()->indexOf(view->parentWidget()));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, pointOfLine(view, line));
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, pointOfLine(view, line));
 }
 } // namespace
 
@@ -369,6 +421,144 @@ private Q_SLOTS:
         DialogRunner::set(nullptr);
         QVERIFY(seen);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("; "))));
+    }
+
+    // Files whose names hold a line break or bytes that are not UTF-8 are listed under escaped names; a double
+    // click on a hit opens the real file at its line, also where another file's name reads the same as the
+    // escaped one. A name that the editor cannot hold as a path is said so, not offered as a new document.
+    void oddNamesOpenFromTheOutput_data()
+    {
+        QTest::addColumn<bool>("toTab");
+        QTest::newRow("grep tab") << true;
+        QTest::newRow("output pane") << false;
+    }
+    void oddNamesOpenFromTheOutput()
+    {
+        QFETCH(bool, toTab);
+        ScriptedPrompter prompter;
+        QTemporaryDir files;
+        RawFiles raw;
+        const QByteArray base = QFile::encodeName(files.path());
+        // Sorted by name: the line break comes before the backslash.
+        QVERIFY(raw.write(base + "/new\nline.txt", "one\nneedle broken\n"));
+        QVERIFY(raw.write(base + "/new\\nline.txt", "two\nthree\nneedle backslash\n"));
+        QVERIFY(raw.write(base + "/bad\xffname.txt", "needle bad\n"));
+        const QString broken = files.path() + QStringLiteral("/new\nline.txt");
+        const QString backslash = files.path() + QStringLiteral("/new\\nline.txt");
+        const QString shownBroken = QStringLiteral("\"%1\":").arg(backslash);
+        const QString shownBad = QStringLiteral("\"%1/bad\\xffname.txt\":").arg(files.path());
+
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        runGrep(w, {QStringLiteral("needle"), files.path(), QStringLiteral("*.*"), toTab});
+        EditView *tab = toTab ? f.view(1) : nullptr;
+        QStringList lines;
+        if (tab) {
+            for (int l = 0; l < tab->lineCount(); ++l)
+                lines << tab->lineText(l).remove(QLatin1Char('\n'));
+        } else {
+            lines = paneLines(w);
+        }
+        // Both files read as one name in the output.
+        QCOMPARE(lines.count(shownBroken), 2);
+        const int firstHit = int(lines.indexOf(shownBroken)) + 1;
+        const int secondHit = int(lines.indexOf(shownBroken, firstHit)) + 1;
+        const int badHit = int(lines.indexOf(shownBad)) + 1;
+        QVERIFY2(badHit > 0, qPrintable(lines.join(QLatin1Char('|'))));
+        auto open = [&](int line) {
+            if (tab)
+                doubleClickTabLine(w, tab, line);
+            else
+                doubleClickPaneLine(w, line);
+        };
+
+        open(firstHit);
+        QCOMPARE(w.currentEditView()->fullPath(), broken);
+        QCOMPARE(w.currentEditView()->cursorLine(), 1);
+        open(secondHit);
+        QCOMPARE(w.currentEditView()->fullPath(), backslash);
+        QCOMPARE(w.currentEditView()->cursorLine(), 2);
+        QCOMPARE(prompter.takeTexts(), QStringList());
+
+        const int tabs = w.tabWidget()->count();
+        open(badHit);
+        QCOMPARE(w.tabWidget()->count(), tabs);
+        const QStringList said = prompter.takeTexts();
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said[0].contains(shownBad.mid(1, shownBad.size() - 3)) && said[0].contains(QLatin1String("UTF-8")),
+                 qPrintable(said[0]));
+    }
+
+    // The output pane keeps only its newest lines; the files of the hits that stay still open, whatever went
+    // before them.
+    void oddNamesOpenAfterThePaneDropsOldLines()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir files;
+        RawFiles raw;
+        const QByteArray base = QFile::encodeName(files.path());
+        for (int k = 0; k < 30; ++k)
+            QVERIFY(raw.write(base + "/f\n" + QByteArray::number(100 + k) + ".txt", "needle\nx\nneedle\nneedle\n"));
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        w.outputView()->setTailLimits(4000, 40);
+        runGrep(w, {QStringLiteral("needle"), files.path(), QStringLiteral("*.*"), false});
+        const QStringList lines = paneLines(w);
+        QVERIFY2(lines.size() < 60 && lines[0].contains(QLatin1String("dropped")),
+                 qPrintable(lines.join(QLatin1Char('|'))));
+        const int last = int(lines.lastIndexOf(QStringLiteral("\"%1/f\\n129.txt\":").arg(files.path())));
+        QVERIFY(last > 0);
+        doubleClickPaneLine(w, last + 3);
+        QCOMPARE(w.currentEditView()->fullPath(), files.path() + QStringLiteral("/f\n129.txt"));
+        QCOMPARE(w.currentEditView()->cursorLine(), 3);
+        QCOMPARE(prompter.takeTexts(), QStringList());
+    }
+
+    // Lines typed above a heading in a grep tab, or taken away, leave each hit with its file.
+    void grepTabKeepsFilesThroughEdits()
+    {
+        ScriptedPrompter prompter;
+        QTemporaryDir files;
+        RawFiles raw;
+        QVERIFY(raw.write(QFile::encodeName(files.path()) + "/a\nb.txt", "x\nneedle\n"));
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        runGrep(w, {QStringLiteral("needle"), files.path()});
+        EditView *tab = f.view(1);
+        const QString heading = QStringLiteral("\"%1/a\\nb.txt\":\n").arg(files.path());
+        auto hitLine = [&] {
+            for (int l = 0; l < tab->lineCount(); ++l) {
+                if (tab->lineText(l) == heading)
+                    return l + 1;
+            }
+            return -1;
+        };
+        const int before = hitLine();
+        QVERIFY(before > 0);
+        QTRY_VERIFY(tab->hasFocus());
+        QTest::keyClick(tab, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClicks(tab, QStringLiteral("one"));
+        QTest::keyClick(tab, Qt::Key_Return);
+        QTest::keyClicks(tab, QStringLiteral("two"));
+        QTest::keyClick(tab, Qt::Key_Return);
+        QCOMPARE(hitLine(), before + 2);
+        doubleClickTabLine(w, tab, before + 2);
+        QCOMPARE(w.currentEditView()->fullPath(), files.path() + QStringLiteral("/a\nb.txt"));
+        QCOMPARE(w.currentEditView()->cursorLine(), 1);
+
+        w.tabWidget()->setCurrentIndex(1);
+        tab->setFocus();
+        QTRY_VERIFY(tab->hasFocus());
+        QTest::keyClick(tab, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(tab, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(tab, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(tab, Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(tab, Qt::Key_Delete);
+        QCOMPARE(hitLine(), before - 1);
+        w.tabCloseRequested(2);
+        doubleClickTabLine(w, tab, before - 1);
+        QCOMPARE(w.currentEditView()->fullPath(), files.path() + QStringLiteral("/a\nb.txt"));
+        QCOMPARE(prompter.takeTexts(), QStringList());
     }
 
 private:
