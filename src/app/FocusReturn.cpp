@@ -22,12 +22,20 @@ FocusReturn::FocusReturn(QWidget *window)
     });
 }
 
+bool FocusReturn::isOurs(const QDialog *dialog) const
+{
+    const QWidget *top = dialog;
+    while (const QWidget *parent = top->parentWidget())
+        top = parent->window();
+    return top == m_window || top == dialog;
+}
+
 bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Hide || !watched->isWidgetType())
         return false;
     auto *dialog = qobject_cast<QDialog *>(watched);
-    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() || dialog->parentWidget()->window() != m_window)
+    if (!dialog || !dialog->isWindow() || !isOurs(dialog))
         return false;
     // Only when the program has the keyboard: a dialog closed while another program is in front gives nothing back.
     // (Some systems have already taken the activation from the dialog by now, but not yet its focus.)
@@ -48,6 +56,10 @@ void FocusReturn::check()
     if (QApplication::activeWindow() && focus && focus->isVisible())
         return;
     m_closed.invalidate();
-    if (m_window && m_window->isVisible() && !QApplication::activeModalWidget())
-        m_window->activateWindow();
+    // A box closed over a dialog gives the keyboard to that dialog.
+    QWidget *to = QApplication::activeModalWidget();
+    if (!to)
+        to = m_window;
+    if (to && to->isVisible())
+        to->activateWindow();
 }

@@ -4,22 +4,27 @@
 #include <QObject>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
-// Gives the keyboard back to the window when one of its dialogs closes while the program had it. A desktop's window
-// manager usually does this; without one, or with one that does not, the window was left inactive and every
-// shortcut was dead until the user clicked into it, though typed letters still arrived.
+// Gives the keyboard back when a modal box, dialog or list of the window closes while the program had it: to the
+// dialog still up under it, else to the window, whose focus widget (the view, the command line) then has it again.
+// A desktop's window manager usually does this; without one, or with one that does not, no window had the keyboard
+// afterwards: typed text went nowhere and every shortcut was dead until the user clicked into the window.
 class FocusReturn : public QObject
 {
 public:
-    // Watches every dialog of window; made and owned by window.
+    // Watches every dialog of window, and every dialog without a parent; made and owned by window.
     explicit FocusReturn(QWidget *window);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Activates the window when nothing of ours has the keyboard in the moments after the close.
+    // Ours: the window's dialogs, those of its dialogs, and those without any parent (the program has one window).
+    bool isOurs(const QDialog *dialog) const;
+    // Activates the dialog still up, else the window, when nothing of ours has the keyboard in the moments after
+    // the close.
     void check();
 
     QPointer<QWidget> m_window;
