@@ -377,6 +377,23 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), view);
     }
 
+    // The tips window is no modal box, but Esc closes it all the same: the keyboard goes back to the view.
+    void tipsWindowGivesTheKeyboardBack()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "a\n")});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        act(w, "action_OnePointTips")->trigger();
+        QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != &w);
+        QVERIFY(typeKey(Qt::Key_Escape));
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY(typeText(QStringLiteral("t")));
+        QCOMPARE(view->allText(), QStringLiteral("ta\n"));
+    }
+
 private:
     QTemporaryDir m_settings;
 };
