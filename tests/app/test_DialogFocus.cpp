@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QtTest>
 
-#include "CompletionWidget.h"
 #include "GameMgr.h"
 #include "WidgetPrompter.h"
 
