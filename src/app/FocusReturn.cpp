@@ -1,9 +1,9 @@
 #include "FocusReturn.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 namespace {
@@ -22,18 +22,31 @@ FocusReturn::FocusReturn(QWidget *window)
     });
 }
 
+bool FocusReturn::isOurs(const QWidget *w) const
+{
+    if (w == m_window || !w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+        return false;
+    const QWidget *top = w;
+    while (const QWidget *parent = top->parentWidget())
+        top = parent->window();
+    return top == m_window || top == w;
+}
+
 bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::Hide || !watched->isWidgetType())
         return false;
-    auto *dialog = qobject_cast<QDialog *>(watched);
-    if (!dialog || !dialog->isWindow() || !dialog->parentWidget() || dialog->parentWidget()->window() != m_window)
+    auto *closed = static_cast<QWidget *>(watched);
+    if (!isOurs(closed))
         return false;
-    // Only when the program has the keyboard: a dialog closed while another program is in front gives nothing back.
-    // (Some systems have already taken the activation from the dialog by now, but not yet its focus.)
+    // Only when the program has the keyboard: a window closed while another program is in front gives nothing back.
+    // (Some systems have already taken the activation from the window by now, but not yet its focus.)
     const QWidget *active = QApplication::activeWindow();
     const QWindow *focus = QGuiApplication::focusWindow();
-    if (active != dialog && active != m_window && !(focus && focus == dialog->windowHandle()))
+    if (active != closed && active != m_window && !(focus && focus == closed->windowHandle()))
         return false;
     m_closed.start();
     QTimer::singleShot(0, this, &FocusReturn::check);
@@ -48,6 +61,10 @@ void FocusReturn::check()
     if (QApplication::activeWindow() && focus && focus->isVisible())
         return;
     m_closed.invalidate();
-    if (m_window && m_window->isVisible() && !QApplication::activeModalWidget())
-        m_window->activateWindow();
+    // A box closed over a dialog gives the keyboard to that dialog.
+    QWidget *to = QApplication::activeModalWidget();
+    if (!to)
+        to = m_window;
+    if (to && to->isVisible())
+        to->activateWindow();
 }

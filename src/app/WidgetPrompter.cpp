@@ -2,11 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
 QWidget *WidgetPrompter::parentWidget()
 {
+    // Not the active window: right after another box closes there is none, and a box without a parent is a window
+    // of its own that nothing gives the keyboard back from.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    }
     return QApplication::activeWindow();
 }
 
@@ -19,6 +29,18 @@ QString WidgetPrompter::takeSelectedFilter()
 
 int WidgetPrompter::message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton)
 {
+    // Texts name files: one named like HTML would be laid out as HTML, pictures and all.
+    return show(icon, title, text, Qt::PlainText, buttons, defaultButton);
+}
+
+int WidgetPrompter::htmlMessage(Icon icon, const QString &title, const QString &html, int buttons, int defaultButton)
+{
+    return show(icon, title, html, Qt::RichText, buttons, defaultButton);
+}
+
+int WidgetPrompter::show(Icon icon, const QString &title, const QString &text, Qt::TextFormat format, int buttons,
+                         int defaultButton)
+{
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     switch (icon) {
     case Information: boxIcon = QMessageBox::Information; break;
@@ -27,8 +49,7 @@ int WidgetPrompter::message(Icon icon, const QString &title, const QString &text
     case Question: boxIcon = QMessageBox::Question; break;
     }
     QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons & ~Overwrite), parentWidget());
-    // Texts name files: one named like HTML would be laid out as HTML, pictures and all.
-    box.setTextFormat(Qt::PlainText);
+    box.setTextFormat(format);
     QPushButton *overwrite = nullptr;
     if (buttons & Overwrite)
         overwrite = box.addButton(QMessageBox::tr("&Overwrite"), QMessageBox::AcceptRole);
@@ -36,6 +57,12 @@ int WidgetPrompter::message(Icon icon, const QString &title, const QString &text
         box.setDefaultButton(overwrite);
     else if (defaultButton != NoButton)
         box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
+    // Esc closes every box: one without Cancel or No takes its default answer.
+    if (!(buttons & (Cancel | No | Abort | Close))) {
+        const int answer = defaultAnswer(buttons & ~Overwrite, defaultButton);
+        if (QAbstractButton *escape = box.button(static_cast<QMessageBox::StandardButton>(answer)))
+            box.setEscapeButton(escape);
+    }
     const int result = box.exec();
     if (overwrite && box.clickedButton() == overwrite)
         return Overwrite;

@@ -35,6 +35,13 @@ public:
     // A box titled title with text; buttons is an or of Button values. Returns the one chosen.
     virtual int message(Icon icon, const QString &title, const QString &text, int buttons = Ok,
                         int defaultButton = NoButton) = 0;
+    // A box whose text is the program's own HTML, shown laid out. Never for outside text such as a file name: that
+    // goes through message(), or is escaped before it is mixed in. Prompters that show no boxes take it as message().
+    virtual int htmlMessage(Icon icon, const QString &title, const QString &html, int buttons = Ok,
+                            int defaultButton = NoButton)
+    {
+        return message(icon, title, html, buttons, defaultButton);
+    }
     // File dialogs: an empty string (or list) means cancelled.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QStringList openFileNames(const QString &caption, const QString &dir, const QString &filter) = 0;

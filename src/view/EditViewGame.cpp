@@ -58,8 +58,9 @@ void EditView::checkLesson()
         const QString tips = game->tips(lesson, stage);
         if (!tips.isNull())
             text += tr("<hr>\n") + tips;
+        // The lesson's own HTML, numbers and tips only: shown laid out.
         const int answer =
-            prompter->message(Prompter::Question, gameTitle, text, Prompter::Ok | Prompter::Retry, Prompter::Ok);
+            prompter->htmlMessage(Prompter::Question, gameTitle, text, Prompter::Ok | Prompter::Retry, Prompter::Ok);
         if (answer == Prompter::Retry) {
             game->loadStage();
         } else if (!game->nextStage()) {
@@ -75,8 +76,8 @@ void EditView::checkLesson()
                                              Prompter::Ok | Prompter::Retry | Prompter::Help, Prompter::Ok);
         if (answer == Prompter::Help) {
             const QString tips = game->tips(lesson, stage);
-            prompter->message(Prompter::Information, gameTitle,
-                              tips.isNull() ? tr("<p>couldn't open help file.") : tips, Prompter::Ok);
+            prompter->htmlMessage(Prompter::Information, gameTitle,
+                                  tips.isNull() ? tr("<p>couldn't open help file.") : tips, Prompter::Ok);
         } else if (answer == Prompter::Retry) {
             game->loadStage();
         }

@@ -1,0 +1,401 @@
+// The keyboard after a modal box, dialog or list: it goes back to the widget that had it, so typing goes on and the
+// window's shortcuts work without a click. Real boxes are shown and answered with keys, each key handed to the
+// window that has the keyboard, as a window system does; a key typed while no window has it is lost.
+#include "AppTestUtil.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QtTest>
+
+#include "GameMgr.h"
+#include "WidgetPrompter.h"
+
+using AppTest::Fixture;
+using AppTest::act;
+
+namespace {
+
+// Types keys into whatever window has the keyboard, as the user would. False when no window has it.
+bool typeKey(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWindow *to = QGuiApplication::focusWindow();
+    if (!to)
+        return false;
+    QTest::keyClick(to, key, mods);
+    return true;
+}
+
+bool typeText(const QString &text)
+{
+    for (const QChar c : text) {
+        QWindow *to = QGuiApplication::focusWindow();
+        if (!to)
+            return false;
+        QTest::keyClick(to, c.toLatin1());
+    }
+    return true;
+}
+
+// What the user answers one modal box or dialog with: text typed into it, then a key; or a click on a button, for
+// one that has no key of its own.
+struct Answer
+{
+    QString text;
+    Qt::Key key = Qt::Key_Return;
+    QString click;
+};
+
+// Answers every modal box, dialog or list that comes up, in turn, with the next queued answer, and keeps what it saw.
+// A box that is still up after its key ignored it; it is then closed, so that a test never hangs on it.
+class User : public QObject
+{
+public:
+    struct Seen
+    {
+        QString className;
+        QString text;
+        QPointer<QWidget> parent;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+
+    User() { next(); }
+    void answer(const QList<Answer> &answers) { m_answers += answers; }
+    // The answers a test queued and no box took.
+    int unused() const { return int(m_answers.size()); }
+
+    QList<Seen> seen;
+    QStringList faults;
+
+private:
+    // A timer of its own for each look: a box that comes up while a key is being handled runs its own event loop
+    // inside this one.
+    void next() { QTimer::singleShot(10, this, [this] { tick(); }); }
+    void tick()
+    {
+        next();
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box) {
+            m_waited = 0;
+            return;
+        }
+        auto *dialog = qobject_cast<QDialog *>(box);
+        if (box == m_answered) {
+            faults << QStringLiteral("%1 ignored its key").arg(m_answeredText);
+            m_answered = nullptr;
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        // The keys go where the keyboard is; a box that never gets it is answered all the same, and noted.
+        if (QGuiApplication::focusWindow() != box->windowHandle() && ++m_waited < 50)
+            return;
+        if (m_waited >= 50)
+            faults << QStringLiteral("a %1 never had the keyboard").arg(QLatin1String(box->metaObject()->className()));
+        m_waited = 0;
+        Seen s{QLatin1String(box->metaObject()->className()), QString(), box->parentWidget()};
+        auto *message = qobject_cast<QMessageBox *>(box);
+        if (message) {
+            s.text = message->text();
+            s.format = message->textFormat();
+        }
+        seen << s;
+        m_answered = box;
+        m_answeredText = s.className + QLatin1Char(' ') + s.text;
+        if (m_answers.isEmpty()) {
+            faults << QStringLiteral("unexpected %1 %2").arg(s.className, s.text);
+            m_answered = nullptr;
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        const Answer a = m_answers.takeFirst();
+        if (!a.click.isEmpty()) {
+            const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
+            for (QAbstractButton *b : buttons) {
+                if (b->text().remove(u'&') == a.click) {
+                    b->click();
+                    return;
+                }
+            }
+            faults << QStringLiteral("no button %1 in %2").arg(a.click, m_answeredText);
+            return;
+        }
+        QWindow *to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : box->windowHandle();
+        for (const QChar c : a.text)
+            post(to, c.isLetter() ? Qt::Key(Qt::Key_A + c.toLower().unicode() - u'a') : Qt::Key(c.unicode()), c);
+        post(to, a.key, a.key == Qt::Key_Return ? QChar(u'\r') : a.key == Qt::Key_Escape ? QChar(0x1b) : QChar());
+    }
+
+    // Posted, as a window system hands keys over: the box's own loop takes the key and returns to its caller before
+    // anything else runs.
+    static void post(QWindow *to, Qt::Key key, QChar c)
+    {
+        const QString text = c.isNull() ? QString() : QString(c);
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+        QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+    }
+
+    QList<Answer> m_answers;
+    QPointer<QWidget> m_answered;
+    QString m_answeredText;
+    int m_waited = 0;
+};
+
+// The program's own boxes, for the length of a test.
+class RealBoxes
+{
+public:
+    RealBoxes()
+        : m_previous(Prompter::instance())
+    {
+        Prompter::set(&m_boxes);
+    }
+    ~RealBoxes() { Prompter::set(m_previous); }
+
+private:
+    WidgetPrompter m_boxes;
+    Prompter *m_previous;
+};
+
+QString seenText(const User &user)
+{
+    QStringList texts;
+    for (const User::Seen &s : user.seen)
+        texts << s.className + QLatin1Char(' ') + s.text.left(40).replace(u'\n', u' ');
+    return texts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+class TestDialogFocus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+
+    // Ctrl+L, Return in the list: typing goes on in the view, and Ctrl+S saves.
+    void modalListGivesTheKeyboardBack()
+    {
+        Fixture f;
+        const QString path = f.write(QStringLiteral("a.txt"), "alpha alphabet\nal");
+        MainWindow &w = f.makeShown({path});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(typeKey(Qt::Key_End, Qt::ControlModifier));
+        User user;
+        user.answer({{}});
+        QVERIFY(typeKey(Qt::Key_L, Qt::ControlModifier));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(user.seen.size(), 1);
+        QCOMPARE(user.seen.first().className, QStringLiteral("CompletionWidget"));
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QVERIFY(view->allText().startsWith(QStringLiteral("alpha alphabet\nalpha")));
+
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY(typeText(QStringLiteral("xy")));
+        QVERIFY(view->allText().endsWith(QStringLiteral("xy")));
+        QVERIFY(typeKey(Qt::Key_S, Qt::ControlModifier));
+        QCOMPARE(QString::fromUtf8(Fixture::read(path)), view->allText());
+    }
+
+    // Every box of a lesson, answered from the keyboard, Esc included, gives the keyboard back to the game view.
+    void gameBoxesGiveTheKeyboardBack()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        RealBoxes boxes;
+        User user;
+        // Start ? Yes; Ready ? OK.
+        user.answer({{}, {}});
+        act(w, "action_Lesson1")->trigger();
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        EditView *game = w.gameMgr() ? w.gameMgr()->gameView() : nullptr;
+        QVERIFY(game);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), game);
+
+        // Not Cleared: Esc goes on with the stage.
+        user.answer({{QString(), Qt::Key_Escape}});
+        QVERIFY(typeKey(Qt::Key_Escape));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), game);
+
+        // Cleared: Esc takes the next stage, like OK; then Ready ? OK.
+        game->selectAll();
+        game->insertText(w.gameMgr()->target());
+        user.answer({{QString(), Qt::Key_Escape}, {}});
+        QVERIFY(typeKey(Qt::Key_Escape));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(w.gameMgr()->stage(), 2);
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), game);
+
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QCOMPARE(user.seen.size(), 5);
+        for (const User::Seen &s : user.seen)
+            QVERIFY2(s.parent == &w, qPrintable(s.text));
+    }
+
+    // The lesson's own HTML is laid out; a box that names a file shows the name as it is.
+    void programHtmlIsShownFormatted()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        RealBoxes boxes;
+        User user;
+        user.answer({{}, {}});
+        act(w, "action_Lesson1")->trigger();
+        QTRY_COMPARE(user.unused(), 0);
+        EditView *game = w.gameMgr()->gameView();
+        // Not Cleared, Help: the stage's tips; then the Cleared box.
+        user.answer({{QString(), Qt::Key_Return, QStringLiteral("Help")}, {}});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        game->setFocus();
+        QTest::keyClick(game, Qt::Key_Escape);
+        QTRY_COMPARE(user.unused(), 0);
+        game->selectAll();
+        game->insertText(w.gameMgr()->target());
+        user.answer({{}, {}});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        game->setFocus();
+        QTest::keyClick(game, Qt::Key_Escape);
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+
+        // A file name made like HTML.
+        const QString odd = f.path(QStringLiteral("<b>bold</b>.txt"));
+        user.answer({{QString(), Qt::Key_Escape}});
+        w.openFile(odd, false);
+        QTRY_COMPARE(user.unused(), 0);
+
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QCOMPARE(user.seen.size(), 7);
+        // Start ?, Ready ?, Not Cleared, its Help, Cleared, Ready ?, the file's question.
+        QVERIFY2(user.seen.at(3).text.contains(QStringLiteral("<b>")), qPrintable(seenText(user)));
+        QCOMPARE(user.seen.at(3).format, Qt::RichText);
+        QVERIFY2(user.seen.at(4).text.startsWith(QStringLiteral("<p>Lesson-1 #1/5 Cleared.")), qPrintable(seenText(user)));
+        QCOMPARE(user.seen.at(4).format, Qt::RichText);
+        // The plain boxes stay plain.
+        QCOMPARE(user.seen.at(2).format, Qt::PlainText);
+        QCOMPARE(user.seen.at(5).format, Qt::PlainText);
+        QVERIFY2(user.seen.at(6).text.contains(QStringLiteral("<b>bold</b>.txt")), qPrintable(seenText(user)));
+        QCOMPARE(user.seen.at(6).format, Qt::PlainText);
+    }
+
+    // Closing with two modified files: Save, then Cancel on the second question keeps the window, and the keyboard.
+    void lastCancelAtExitGivesTheKeyboardBack()
+    {
+        Fixture f;
+        MainWindow &w =
+            f.makeShown({f.write(QStringLiteral("a.txt"), "a\n"), f.write(QStringLiteral("b.txt"), "b\n")});
+        f.view(0)->insertText(QStringLiteral("1"));
+        f.view(1)->insertText(QStringLiteral("2"));
+        RealBoxes boxes;
+        User user;
+        user.answer({{}, {QString(), Qt::Key_Escape}});
+        w.close();
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(w.isVisible());
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QCOMPARE(user.seen.size(), 2);
+        QVERIFY2(user.seen.at(1).parent == &w, qPrintable(seenText(user)));
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), w.currentEditView());
+        QVERIFY(typeText(QStringLiteral("z")));
+        QVERIFY(w.currentEditView()->allText().contains(u'z'));
+    }
+
+    // Closing with the file in front changed on disk meanwhile: Save asks whether to overwrite it, and the next
+    // file's question comes after; its Cancel keeps the window, and the keyboard.
+    void overwriteQuestionAtExitBelongsToTheWindow()
+    {
+        Fixture f;
+        const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+        MainWindow &w = f.makeShown({a, f.write(QStringLiteral("b.txt"), "b\n")});
+        // The file in front has the keyboard: the questions start with it, and nothing moves its focus.
+        w.tabWidget()->setCurrentIndex(0);
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(typeText(QStringLiteral("q")));
+        f.view(1)->insertText(QStringLiteral("2"));
+        f.write(QStringLiteral("a.txt"), "changed elsewhere, and longer\n");
+        RealBoxes boxes;
+        User user;
+        user.answer({{}, {QString(), Qt::Key_Return, QStringLiteral("Overwrite")}, {QString(), Qt::Key_Escape}});
+        w.close();
+        QTRY_VERIFY2(user.unused() == 0, qPrintable(seenText(user)));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(w.isVisible());
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QCOMPARE(user.seen.size(), 3);
+        QVERIFY2(user.seen.at(1).text.contains(QStringLiteral("overwrite")), qPrintable(seenText(user)));
+        for (const User::Seen &s : user.seen)
+            QVERIFY2(s.parent == &w, qPrintable(s.text));
+        QCOMPARE(Fixture::read(a), QByteArray("qa\n"));
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), w.currentEditView());
+    }
+
+    // A second external command while the first runs: the question after the command dialog belongs to the window.
+    void stillRunningQuestionGivesTheKeyboardBack()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "a\n")});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        RealBoxes boxes;
+        User user;
+        user.answer({{QStringLiteral("sleep 30")}});
+        QVERIFY(typeKey(Qt::Key_F5, Qt::ControlModifier));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        // Its question: No, the default, with Esc.
+        user.answer({{QStringLiteral("sleep 31")}, {QString(), Qt::Key_Escape}});
+        QVERIFY(typeKey(Qt::Key_F5, Qt::ControlModifier));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QCOMPARE(user.seen.size(), 3);
+        QVERIFY2(user.seen.at(2).text.contains(QStringLiteral("is still running")), qPrintable(seenText(user)));
+        QVERIFY2(user.seen.at(2).parent == &w, qPrintable(seenText(user)));
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    // The tips window is no modal box, but Esc closes it all the same: the keyboard goes back to the view.
+    void tipsWindowGivesTheKeyboardBack()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "a\n")});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        act(w, "action_OnePointTips")->trigger();
+        QTRY_VERIFY(QApplication::activeWindow() && QApplication::activeWindow() != &w);
+        QVERIFY(typeKey(Qt::Key_Escape));
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QCOMPARE(QApplication::focusWidget(), view);
+        QVERIFY(typeText(QStringLiteral("t")));
+        QCOMPARE(view->allText(), QStringLiteral("ta\n"));
+    }
+
+private:
+    QTemporaryDir m_settings;
+};
+
+QTEST_MAIN(TestDialogFocus)
+#include "test_DialogFocus.moc"
