@@ -450,6 +450,9 @@ private Q_SLOTS:
                      .arg(file));
         QCOMPARE(readFile(file), theirs);
         QVERIFY(doc.isModified());
+        // Declined once: still a change for the next save, no longer news to offer for a reload.
+        QVERIFY(doc.changedOnDisk());
+        QVERIFY(!doc.unseenChangeOnDisk());
 
         prompter.answer(Prompter::Overwrite);
         QVERIFY(doc.save());
