@@ -456,7 +456,8 @@ bool MainWindow::maybeCloseAllViews()
 {
     for (int i = 0; i < m_tabWidget->count(); ++i) {
         QWidget *w = viewAt(i);
-        if (!isEditView(w))
+        // The game view cannot be saved: it is not asked about, and the game ends with the window.
+        if (!isEditView(w) || holdsGameView(i))
             continue;
         auto *view = static_cast<EditView *>(w);
         // Before the question, so that a cancelled close has still recorded them.
@@ -474,6 +475,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_gameMgr)
+        endGame(m_gameMgr->gameView());
     if (m_tipsDlg)
         m_tipsDlg->close();
     writeSettings();
