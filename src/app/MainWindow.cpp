@@ -2,7 +2,9 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -150,6 +152,14 @@ MainWindow::~MainWindow()
     while (m_tabWidget->count() > 0)
         deletePage(m_tabWidget->count() - 1);
     delete m_gameMgr;
+    m_gameMgr = nullptr;
+    // The base class closes the window and deletes the children after this: docks hide and the focus moves while
+    // the members are gone, so nothing may call back into the window from here on.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void MainWindow::setupTabWidget()
