@@ -2,7 +2,9 @@
 #include "MainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
@@ -150,6 +152,14 @@ MainWindow::~MainWindow()
     while (m_tabWidget->count() > 0)
         deletePage(m_tabWidget->count() - 1);
     delete m_gameMgr;
+    m_gameMgr = nullptr;
+    // The base class closes the window and deletes the children after this: docks hide and the focus moves while
+    // the members are gone, so nothing may call back into the window from here on.
+    disconnect(qApp, nullptr, this, nullptr);
+    disconnect(QApplication::clipboard(), nullptr, this, nullptr);
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void MainWindow::setupTabWidget()
@@ -456,7 +466,8 @@ bool MainWindow::maybeCloseAllViews()
 {
     for (int i = 0; i < m_tabWidget->count(); ++i) {
         QWidget *w = viewAt(i);
-        if (!isEditView(w))
+        // The game view cannot be saved: it is not asked about, and the game ends with the window.
+        if (!isEditView(w) || holdsGameView(i))
             continue;
         auto *view = static_cast<EditView *>(w);
         // Before the question, so that a cancelled close has still recorded them.
@@ -474,6 +485,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (m_gameMgr)
+        endGame(m_gameMgr->gameView());
     if (m_tipsDlg)
         m_tipsDlg->close();
     writeSettings();

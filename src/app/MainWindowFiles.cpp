@@ -546,16 +546,23 @@ void MainWindow::reloadRequested(EditView *view, const QByteArray &codecName)
 {
     if (!view || !view->document() || view->fullPath().isEmpty())
         return;
+    Document *doc = view->document();
     if (view->isModified()
         && Prompter::warning(tr("The '%1' has been modified.\nDo you want to reload ?").arg(view->title()),
                              Prompter::Yes | Prompter::Cancel)
-               != Prompter::Yes)
+               != Prompter::Yes) {
+        // The edits stay; the focus coming back must not ask about the same file again.
+        doc->markDiskVersionSeen();
         return;
+    }
     const int line = view->positionToLine(view->cursorPosition());
-    if (!loadFile(view, view->fullPath(), codecName, false))
+    if (!loadFile(view, view->fullPath(), codecName, false)) {
+        // The failure was shown once; the focus coming back would only show it again.
+        doc->markDiskVersionSeen();
         return;
+    }
     // The other panes of the document keep their cursors inside the new text.
-    for (DocumentView *other : view->document()->views()) {
+    for (DocumentView *other : doc->views()) {
         auto *pane = dynamic_cast<EditView *>(other);
         if (pane && pane != view) {
             pane->textCursor()->setPosition(std::min(pane->cursorPosition(), pane->textLength()));

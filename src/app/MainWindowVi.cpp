@@ -210,7 +210,14 @@ void MainWindow::viModeChanged()
 
 void MainWindow::on_action_viCommand_triggered()
 {
-    // Only the routing of typed keys changes; the parser keeps its mode.
-    m_globalSettings->setFlag(GlobalSettings::Flag::viCommand, action("action_viCommand")->isChecked());
+    const bool on = action("action_viCommand")->isChecked();
+    m_globalSettings->setFlag(GlobalSettings::Flag::viCommand, on);
     m_globalSettings->write();
+    // Turned on, typing goes on in vi's insert mode. Turned off, command mode would go on taking typed keys as
+    // commands with nothing left to leave it: the parser drops what it holds and inserts again.
+    if (!on && m_viEngine->m_mode == ViEngine::Command) {
+        m_viEngine->resetCommand(true);
+        m_viEngine->m_visualMode = 0;
+        m_viEngine->setMode(ViEngine::Insert);
+    }
 }

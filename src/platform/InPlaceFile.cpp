@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include <fcntl.h>
@@ -55,6 +57,34 @@ QString fittingName(const QString &name, const QString &suffix)
         return name + suffix;
     const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex();
     return QString::fromLatin1(hash.left(16)) + suffix;
+}
+
+// Gives the file from the name to, unless a file has that name already (error EEXIST).
+bool renameNoReplace(const QByteArray &from, const QByteArray &to, int &error)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return false;
+    // A file system without that rename: a second name cannot replace a file either.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    error = errno;
+    if (error != EPERM && error != EOPNOTSUPP)
+        return false;
+    // Nor hard links: a plain rename where no file is seen.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        error = EEXIST;
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    error = errno;
+    return false;
 }
 
 // Flushes a folder, so that a name made in it is on disk.
@@ -158,31 +188,38 @@ bool InPlaceFile::makeBackup(const QString &path)
 
 bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &error)
 {
+    // Written under a name of its own first: a copy cut short by a crash or a full disk must never
+    // carry the name that says it holds all of the old bytes.
+    const QString partial = fittingName(name, QStringLiteral(".partial-XXXXXX"));
+    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + partial);
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    bool written = writeAll(fd, m_old.constData(), m_old.size(), error);
+    if (written && ::fsync(fd) != 0) {
+        error = errno;
+        written = false;
+    }
+    ::close(fd);
+    if (!written) {
+        ::unlink(temporary.constData());
+        return false;
+    }
     // A copy left by an earlier crash stays: it may be the only good one.
     for (int n = 1; n <= 100; ++n) {
         const QString candidate = folder + QLatin1Char('/') + (n == 1 ? name : name + QLatin1Char('-') + QString::number(n));
-        const QByteArray encoded = QFile::encodeName(candidate);
-        const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) {
-            error = errno;
-            if (errno == EEXIST)
+        if (!renameNoReplace(temporary, QFile::encodeName(candidate), error)) {
+            if (error == EEXIST)
                 continue;
-            return false;
-        }
-        bool written = writeAll(fd, m_old.constData(), m_old.size(), error);
-        if (written && ::fsync(fd) != 0) {
-            error = errno;
-            written = false;
-        }
-        ::close(fd);
-        if (!written) {
-            ::unlink(encoded.constData());
-            return false;
+            break;
         }
         syncFolder(folder);
         m_backup = candidate;
         return true;
     }
+    ::unlink(temporary.constData());
     return false;
 }
 

@@ -9,7 +9,8 @@
 // changes, the old bytes are kept, and a failed write puts them back. Before the first byte
 // changes, a copy of the old bytes is written and flushed to disk beside the file (or, when
 // its folder takes no new file, in the user's cache folder), so that a crash on the way
-// leaves it; it goes once the new content is on disk.
+// leaves it; it goes once the new content is on disk. The copy takes its name only once it
+// is whole.
 class InPlaceFile
 {
 public:

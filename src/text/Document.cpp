@@ -532,6 +532,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     setFullPath(path);
     m_lastModified = file.fileTime(QFileDevice::FileModificationTime);
     m_diskVersion = openedVersion;
+    m_seenDiskVersion = FileIdentity();
     // Remembered for the save, which asks before it writes these.
     m_undecodable = invalid;
     m_keptReplacementChars = invalid > 0 ? std::max<qint64>(countReplacementChars() - invalid, 0) : 0;
@@ -756,8 +757,10 @@ void Document::setFullPath(const QString &path)
     }
     const QFileInfo info(path);
     const QString full = info.absoluteFilePath();
-    if (full != m_fullPath)
+    if (full != m_fullPath) {
         m_diskVersion = FileIdentity::of(full);
+        m_seenDiskVersion = FileIdentity();
+    }
     m_fullPath = full;
     m_fileName = info.fileName();
 }
@@ -768,6 +771,20 @@ bool Document::changedOnDisk() const
         return false;
     const FileIdentity now = FileIdentity::of(m_fullPath);
     return now.exists() && !now.sameVersion(m_diskVersion);
+}
+
+bool Document::unseenChangeOnDisk() const
+{
+    if (m_fullPath.isEmpty())
+        return false;
+    const FileIdentity now = FileIdentity::of(m_fullPath);
+    return now.exists() && !now.sameVersion(m_diskVersion) && !now.sameVersion(m_seenDiskVersion);
+}
+
+void Document::markDiskVersionSeen()
+{
+    if (!m_fullPath.isEmpty())
+        m_seenDiskVersion = FileIdentity::of(m_fullPath);
 }
 
 // ---------------------------------------------------------------------------------------

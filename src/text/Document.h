@@ -63,6 +63,11 @@ public:
     // Another program wrote, replaced or created the file since it was last loaded or saved
     // (any other size, time or inode); false when there is no file at the path now.
     bool changedOnDisk() const;
+    // changedOnDisk, unless the file is still the version the user was told of and chose not to
+    // take (markDiskVersionSeen): that one is not offered again.
+    bool unseenChangeOnDisk() const;
+    // The file now at the path was offered and declined; the text stays as it is.
+    void markDiskVersionSeen();
 
     void addView(DocumentView *view);
     void removeView(DocumentView *view);
@@ -128,6 +133,8 @@ private:
     QDateTime m_lastModified;
     // The file as last loaded, saved or found at a new path.
     FileIdentity m_diskVersion;
+    // A later version the user declined to reload or to write over.
+    FileIdentity m_seenDiskVersion;
     // From the last load: byte sequences read as U+FFFD, the U+FFFD the file held as such, and
     // characters the codec writes back with other bytes.
     qint64 m_undecodable = 0;

@@ -61,8 +61,11 @@ bool Document::save()
         const QString text = tr("%1\nhas been changed on disk since it was opened or saved.\n"
                                 "Do you want to overwrite it?")
                                  .arg(m_fullPath);
-        if (Prompter::warning(text, Prompter::Overwrite | Prompter::Cancel, Prompter::Cancel) != Prompter::Overwrite)
+        if (Prompter::warning(text, Prompter::Overwrite | Prompter::Cancel, Prompter::Cancel) != Prompter::Overwrite) {
+            // The user knows of this version now: the focus coming back does not offer it again.
+            m_seenDiskVersion = identity;
             return false;
+        }
     }
     if (!askLossyCodes())
         return false;
@@ -133,6 +136,7 @@ bool Document::save()
     m_buffer->onSaved();
     m_lastModified = QFileInfo(target).lastModified();
     m_diskVersion = FileIdentity::of(target);
+    m_seenDiskVersion = FileIdentity();
     // The file now holds what was written: nothing left to ask about.
     m_undecodable = 0;
     m_twoWayCodes = 0;

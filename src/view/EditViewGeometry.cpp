@@ -516,8 +516,9 @@ void EditView::focusInEvent(QFocusEvent *e)
     updateView();
     if (!m_document || reloadRequestActive)
         return;
-    // Any change counts: a file put back with an older time is another text too.
-    if (m_document->changedOnDisk()) {
+    // Any change counts: a file put back with an older time is another text too. A version the user
+    // already declined is not asked about again.
+    if (m_document->unseenChangeOnDisk()) {
         // The main window's question moves the focus; those focus changes must not ask again.
         reloadRequestActive = true;
         emit reloadRequest(this);

@@ -49,6 +49,7 @@ private slots:
     void reloadAsksWhenModified_data();
     void reloadAsksWhenModified();
     void reloadWithCodecShowsIt();
+    void declinedReloadIsNotAskedAgain();
     void closeTabAsks_data();
     void closeTabAsks();
     void closeWindowCancelKeepsItOpen();
@@ -459,6 +460,84 @@ void TestMainWindowFiles::reloadWithCodecShowsIt()
     QCOMPARE(codecBox->currentText(), QStringLiteral("Shift_JIS"));
     QCOMPARE(view->cursorLine(), 2);
     QVERIFY(!view->isModified());
+}
+
+namespace {
+// The focus leaves the window for another one and comes back, as around a message box or another program.
+void focusLeavesAndComesBack(MainWindow &w, EditView *view)
+{
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!view->hasFocus());
+    other.close();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(view->hasFocus());
+}
+
+void append(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::Append));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+} // namespace
+
+// A reload declined with Cancel keeps the edit and is not asked again when the focus comes back, nor after a save
+// whose overwrite question was cancelled; the edit can still be saved over the other program's change, and the
+// next change on disk asks again.
+void TestMainWindowFiles::declinedReloadIsNotAskedAgain()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "one\n");
+    MainWindow &w = f.makeShown({a});
+    EditView *view = f.view(0);
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("BB"));
+    append(a, "x\n");
+    const QStringList reload{QStringLiteral("The 'a.txt' has been modified.\nDo you want to reload ?")};
+    const QStringList overwrite{QStringLiteral("%1\nhas been changed on disk since it was opened or saved.\n"
+                                               "Do you want to overwrite it?")
+                                    .arg(a)};
+
+    prompter.answer(Prompter::Cancel);
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), reload);
+    for (int i = 0; i < 3; ++i)
+        focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    QCOMPARE(view->allText(), QStringLiteral("BBone\n"));
+    QVERIFY(view->isModified());
+
+    // Cancel at the overwrite question keeps both texts, and the focus coming back asks nothing.
+    prompter.answer(Prompter::Cancel);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.takeTexts(), overwrite);
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    QCOMPARE(Fixture::read(a), QByteArray("one\nx\n"));
+    QCOMPARE(view->allText(), QStringLiteral("BBone\n"));
+
+    prompter.answer(Prompter::Overwrite);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.takeTexts(), overwrite);
+    QCOMPARE(Fixture::read(a), QByteArray("BBone\n"));
+    QVERIFY(!view->isModified());
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+
+    // A new change on disk is news again.
+    QTest::keyClicks(view, QStringLiteral("C"));
+    append(a, "y\n");
+    prompter.answer(Prompter::Cancel);
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), reload);
+    QCOMPARE(view->allText(), QStringLiteral("BBCone\n"));
+    QCOMPARE(prompter.unusedAnswers(), 0);
 }
 
 void TestMainWindowFiles::closeTabAsks_data()

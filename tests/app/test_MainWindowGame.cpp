@@ -192,6 +192,8 @@ private slots:
     void secondLessonWhileOneRunsDoesNothing();
     void closingTheTabAsksToAbort();
     void savingIsRefused();
+    void exitEndsTheGameWithoutAskingAboutIt_data();
+    void exitEndsTheGameWithoutAskingAboutIt();
     void openingAFileKeepsTheEmptiedGameView();
     void finishActsOnTheGameViewAfterAHandOver();
     void resultPostByteForByte();
@@ -394,6 +396,41 @@ void TestMainWindowGame::savingIsRefused()
         QCOMPARE(prompter.takeTexts(), QStringList{"you can't save TessolinGame view."});
     }
     QVERIFY(view->fullPath().isEmpty());
+}
+
+void TestMainWindowGame::exitEndsTheGameWithoutAskingAboutIt_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("the file's question cancelled: the game goes on") << int(Prompter::Cancel);
+    QTest::newRow("the file's edit discarded: the window closes") << int(Prompter::Discard);
+}
+
+// Exit asks about the modified file as always, but not about the game view, which it could not save; a close that
+// goes through ends the game, a cancelled one leaves it running.
+void TestMainWindowGame::exitEndsTheGameWithoutAskingAboutIt()
+{
+    QFETCH(int, answer);
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), "a\n");
+    GameWindow g(f);
+    ScriptedPrompter prompter;
+    EditView *file = g.w.openFile(a);
+    QVERIFY(file);
+    QTest::keyClicks(file, QStringLiteral("edit "));
+    QPointer<EditView> view = g.start(prompter, 1);
+    prompter.takeTexts();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QVERIFY(view->isModified());
+
+    prompter.answer(answer);
+    g.w.form().action(QStringLiteral("action_exit"))->trigger();
+    QCOMPARE(prompter.takeTexts(), QStringList{"The 'a.txt' has been modified.\nDo you want to save your changes ?"});
+    const bool stays = answer == Prompter::Cancel;
+    QCOMPARE(g.w.isVisible(), stays);
+    QCOMPARE(bool(view), stays);
+    QCOMPARE(bool(g.w.gameMgr()), stays);
+    QCOMPARE(Fixture::read(a), QByteArray("a\n"));
 }
 
 void TestMainWindowGame::openingAFileKeepsTheEmptiedGameView()

@@ -84,6 +84,7 @@ private slots:
     void enterAndDoubleClickJump();
     void tabGoesToTheFilter();
     void outlineActionShowsAndFocuses();
+    void windowDeletedWithTheOutlineShown();
     void refreshSkipsUnchangedTextAndHiddenDock();
     void sameTextIsNotParsedAgain();
     void movedLinesKeepTheTree();
@@ -240,6 +241,21 @@ void TestMainWindowOutline::outlineActionShowsAndFocuses()
     // The focus rebuilt the tree.
     QCOMPARE(barOf(w)->m_view.data(), f.view(0));
     QVERIFY(treeOf(barOf(w)).size() > 1);
+}
+
+// Deleting the window closes it, which hides the docks and moves the focus while the window's own members are
+// already gone: none of that may reach the window (a sanitizer build reports any such call).
+void TestMainWindowOutline::windowDeletedWithTheOutlineShown()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.cpp"), cppText)});
+    auto *dock = w.findChild<QDockWidget *>(QStringLiteral("Outline"));
+    w.findChild<QAction *>(QStringLiteral("action_Outline"))->trigger();
+    QTRY_VERIFY(!dock->visibleRegion().isEmpty());
+    QTRY_VERIFY(barOf(w)->hasFocus());
+    QPointer<OutlineBar> bar = barOf(w);
+    f.destroy();
+    QVERIFY(!bar);
 }
 
 void TestMainWindowOutline::refreshSkipsUnchangedTextAndHiddenDock()

@@ -9,6 +9,7 @@
 #include "CommandLine.h"
 #include "GlobalSettings.h"
 #include "InputMethodControl.h"
+#include "ScriptedPrompter.h"
 #include "TextCursor.h"
 #include "ViEngine.h"
 
@@ -75,7 +76,9 @@ private Q_SLOTS:
     void exLineGoesToTheSeamAndRestoresTheMode();
     void selfReplayingRegisterStopsWithAMessage();
     void insertionIsRecordedForRepeat();
-    void viCommandActionChangesOnlyTheRouting();
+    void viCommandActionRoutesTheKeys();
+    void viCommandOffLeavesCommandModeInEveryView_data();
+    void viCommandOffLeavesCommandModeInEveryView();
     void inputMethodSwitchedOnLeavesCommandMode();
     void zzSavesAllAndCloses();
     void countsThatWouldBuildTooMuchAreRefused_data();
@@ -349,7 +352,7 @@ void TestMainWindowVi::insertionIsRecordedForRepeat()
     QCOMPARE(w.viInsertedText(), QStringLiteral("x"));
 }
 
-void TestMainWindowVi::viCommandActionChangesOnlyTheRouting()
+void TestMainWindowVi::viCommandActionRoutesTheKeys()
 {
     Fixture f;
     MainWindow &w = f.make();
@@ -365,11 +368,45 @@ void TestMainWindowVi::viCommandActionChangesOnlyTheRouting()
     QCOMPARE(f.view(0)->allText(), QStringLiteral("ab"));
     QTest::keyClick(f.view(0), Qt::Key_Escape);
     QCOMPARE(w.viMode(), int(ViEngine::Command));
-    // Off again in command mode: the keys still go to the parser.
+    // Off again in command mode: there is no command mode without vi, so typing inserts again.
     act(w, "action_viCommand")->trigger();
     QVERIFY(!w.globalSettings()->flag(GlobalSettings::Flag::viCommand));
+    QCOMPARE(w.viMode(), int(ViEngine::Insert));
     QTest::keyClick(f.view(0), 'x');
-    QCOMPARE(f.view(0)->allText(), QStringLiteral("a"));
+    QCOMPARE(f.view(0)->allText(), QStringLiteral("axb"));
+}
+
+void TestMainWindowVi::viCommandOffLeavesCommandModeInEveryView_data()
+{
+    QTest::addColumn<bool>("game");
+    QTest::newRow("untitled view") << false;
+    QTest::newRow("game view") << true;
+}
+
+void TestMainWindowVi::viCommandOffLeavesCommandModeInEveryView()
+{
+    QFETCH(bool, game);
+    ScriptedPrompter prompter;
+    Fixture f;
+    setViCommand(f, true);
+    MainWindow &w = f.makeShown();
+    if (game) {
+        prompter.answer(Prompter::Yes);
+        prompter.answer(Prompter::Ok);
+        act(w, "action_Lesson1")->trigger();
+    }
+    EditView *view = w.currentEditView();
+    QVERIFY(view);
+    QCOMPARE(bool(view->m_gameView), game);
+    QTRY_VERIFY(view->hasFocus());
+    QCOMPARE(modeLabel(w), QStringLiteral("vi"));
+    const QString before = view->allText();
+
+    act(w, "action_viCommand")->trigger();
+    QCOMPARE(modeLabel(w), QStringLiteral("INS"));
+    QCOMPARE(act(w, "action_Search")->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    QTest::keyClick(view, 'a');
+    QCOMPARE(view->allText(), QStringLiteral("a") + before);
 }
 
 void TestMainWindowVi::inputMethodSwitchedOnLeavesCommandMode()

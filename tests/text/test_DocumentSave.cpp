@@ -247,6 +247,69 @@ private Q_SLOTS:
         QCOMPARE(readFile(copyFolder + QLatin1Char('/') + copyName), oldText());
     }
 
+    // A process that dies while it writes the copy of the old content (here at the file size
+    // limit) leaves no file under the copy's name: a part of the old bytes there would be taken
+    // for all of them. The file itself has not been touched yet.
+    void interruptedCopyIsNotNamedAsWhole_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("hard-linked: the copy beside") << false;
+        QTest::newRow("read-only folder: the copy in the cache folder") << true;
+    }
+
+    void interruptedCopyIsNotNamedAsWhole()
+    {
+        QFETCH(bool, readOnlyFolder);
+        const QString tag = readOnlyFolder ? QStringLiteral("ro") : QStringLiteral("linked");
+        const QString folder = path(QStringLiteral("cut-copy-") + tag);
+        const QString file = folder + QStringLiteral("/f.txt");
+        const QString cache = path(QStringLiteral("cut-cache-") + tag);
+        const QByteArray old = oldText().repeated(40); // 1,260,000 bytes
+        const rlim_t limit = 512 * 1024;
+        const auto result = IsolatedChild::run(
+            {0, QString(), true},
+            [&] {
+                QDir().mkpath(folder);
+                writeFile(file, old);
+                if (readOnlyFolder)
+                    ::chmod(QFile::encodeName(folder).constData(), 0555);
+                else
+                    ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData());
+            },
+            [&] {
+                qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+                ScriptedPrompter prompter;
+                Document doc;
+                if (!doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                // Shorter, so that no room is taken for it: the copy is the first write.
+                doc.deleteText(0, 21);
+                const rlimit noCore {0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                const rlimit size {limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                // The system's default: the write past the limit ends the process.
+                std::signal(SIGXFSZ, SIG_DFL);
+                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+            });
+        if (readOnlyFolder)
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        QVERIFY(result.skipped.isEmpty());
+        QCOMPARE(result.report.size(), 1);
+        QVERIFY2(result.report[0].startsWith(QStringLiteral("child ended")), qPrintable(result.report.join('|')));
+
+        QCOMPARE(readFile(file), old);
+        const QString copyFolder = readOnlyFolder ? cache + QStringLiteral("/TessolinEditor/save-backups") : folder;
+        const QString copyName = readOnlyFolder ? QString(file).replace(QLatin1Char('/'), QLatin1String("%2F")) + QStringLiteral(".save-backup")
+                                                : QStringLiteral("f.txt.save-backup");
+        QVERIFY2(!QFileInfo::exists(copyFolder + QLatin1Char('/') + copyName),
+                 qPrintable(QDir(copyFolder).entryList(QDir::Files).join(QLatin1Char(' '))));
+        // What was written is there, under a name that says it is not whole.
+        const QStringList parts = QDir(copyFolder).entryList({copyName + QStringLiteral(".partial-*")}, QDir::Files);
+        QCOMPARE(parts.size(), 1);
+        QCOMPARE(QFileInfo(copyFolder + QLatin1Char('/') + parts[0]).size(), qint64(limit));
+    }
+
     // Names that share a file keep sharing it: the file is rewritten, not replaced.
     void hardLinksStayTogether()
     {
@@ -450,6 +513,9 @@ private Q_SLOTS:
                      .arg(file));
         QCOMPARE(readFile(file), theirs);
         QVERIFY(doc.isModified());
+        // Declined once: still a change for the next save, no longer news to offer for a reload.
+        QVERIFY(doc.changedOnDisk());
+        QVERIFY(!doc.unseenChangeOnDisk());
 
         prompter.answer(Prompter::Overwrite);
         QVERIFY(doc.save());
