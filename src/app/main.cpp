@@ -57,6 +57,9 @@ int main(int argc, char *argv[])
         MainWindow window(windowArgs);
         QObject::connect(&app, &SingleApplication::imeOpenStatusChanged, &window, &MainWindow::imeOpenStatusChanged);
         window.show();
+        // Without a window manager nothing else gives the new window the keyboard: letters would reach it under
+        // the pointer, but no shortcut or menu key would work until a click.
+        window.activateWindow();
         QObject::connect(&app, &SingleApplication::onRecieved, &window, &MainWindow::onRecieved);
         result = app.exec();
     }
