@@ -67,6 +67,8 @@ struct Buffer::ReplaceRun
     int64_t end = 0;
     int64_t lastOffset = 0; // where the last replacement begins in text
     int hits = 0;
+    // The unit before start once the edits before the run are made.
+    char16_t before = 0;
     std::u16string text;
     size_t faulted = 0; // units of text's room whose pages are in
     // Lines between hits that no hit touches, with their Modified and Saved bits: the edit
@@ -179,11 +181,22 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         next = lineEnd;
         return lineEnd < last;
     };
-    auto closeRun = [&] {
-        if (run.isOpen()) {
-            waiting.push_back(std::move(run));
-            run.reset();
+    // Ends the open run before pos, where the next search or hit lies: its edit is made at once when
+    // nothing waits before it and no search from pos on reads what it replaces (pos then moves with
+    // the text), else it waits. False when the edit could not be made.
+    auto endRun = [&](int64_t &pos) {
+        if (!run.isOpen())
+            return true;
+        if (waiting.empty() && run.end <= pos - context) {
+            const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
+            if (!flushReplaceRun(run, count, last, lastHit))
+                return false;
+            pos += shift;
+            return true;
         }
+        waiting.push_back(std::move(run));
+        run.reset();
+        return true;
     };
     // Makes the oldest waiting edit; every later position moves with the text.
     auto flushOldest = [&] {
@@ -231,11 +244,11 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     bool failed = false;
     QString expanded;
     while (ok) {
-        if (!flushUnseen()) {
+        if (!waiting.empty() && !flushUnseen()) {
             failed = true;
             break;
         }
-        const int64_t hit = search.findForward(*this, static_cast<int>(next), last, empty);
+        int64_t hit = search.findForward(*this, static_cast<int>(next), last, empty);
         if (hit < 0)
             break;
         const int64_t matchLength = search.m_matchLength;
@@ -244,15 +257,20 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         const QString &text = expand ? expanded : plain;
         const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
         const int64_t textLength = text.size();
+        // Where this hit ends, moving with the text as runs before it are made.
+        int64_t end = hit + matchLength;
 
         try {
             if (matchLength == 0 && textLength == 0) {
                 // Changes nothing: it counts where it lies, after the hits before it.
-                if (waiting.empty() && !run.isOpen()) {
+                if (!endRun(hit)) {
+                    failed = true;
+                    break;
+                }
+                if (waiting.empty()) {
                     ++count;
                     lastHit = static_cast<int>(hit);
                 } else {
-                    closeRun();
                     ReplaceRun &nothing = waiting.emplace_back();
                     nothing.start = nothing.end = hit;
                     nothing.hits = 1;
@@ -270,7 +288,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                             && static_cast<int64_t>(run.text.size()) + gap + textLength <= MaxRunUnits;
                 // Nor after a lone CR up to an LF: the edit of the run would change the CR's line
                 // where the edits of single hits do not, or the other way round.
-                if (join && unitBefore(run.start) == u'\r'
+                if (join && run.before == u'\r'
                     && (m_text.at(hit + matchLength) == u'\n' || (run.hits == 1 && !run.crLines.empty())))
                     join = false;
                 if (join && m_marks.count() > 0) {
@@ -289,11 +307,14 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                     }
                     run.text.append(between, static_cast<size_t>(gap));
                 }
-                if (!join)
-                    closeRun();
+                if (!join && !endRun(hit)) {
+                    failed = true;
+                    break;
+                }
             }
             if (!run.isOpen()) {
                 run.start = hit;
+                run.before = unitBefore(hit);
             } else if (run.hits == DenseRunHits) {
                 // Dense: room for the rest of the range at this rate, so that the text is not
                 // copied as it grows.
@@ -304,7 +325,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                     textLength > matchLength ? rest / per * (textLength + per - matchLength) + textLength : rest;
                 run.text.reserve(static_cast<size_t>(std::min(MaxRunUnits, guess)));
             }
-            const char16_t before = run.text.empty() ? unitBefore(run.start) : run.text.back();
+            const char16_t before = run.text.empty() ? run.before : run.text.back();
             if (before == u'\r' && m_text.at(hit + matchLength) == u'\n')
                 run.crLines.push_back(positionToLine(hit) - 1 - positionToLine(run.start));
             run.lastOffset = static_cast<int64_t>(run.text.size());
@@ -317,7 +338,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 PageAllocator::populate(run.text.data() + from, (to - from) * sizeof(char16_t));
                 run.faulted = to;
             }
-            run.end = hit + matchLength;
+            run.end = end = hit + matchLength;
             ++run.hits;
 
             // A run keeps the lines of the text up to its last hit: a hit that adds or takes a line
@@ -326,17 +347,19 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
             for (int64_t k = 0; !linesChange && k < matchLength; ++k)
                 linesChange = isBreak(m_text.at(hit + k));
             if (!linesChange && textLength == 0 && m_text.at(run.end) == u'\n'
-                && (run.text.empty() ? unitBefore(run.start) : run.text.back()) == u'\r')
+                && (run.text.empty() ? run.before : run.text.back()) == u'\r')
                 linesChange = true;
-            if (linesChange)
-                closeRun();
+            if (linesChange && !endRun(end)) {
+                failed = true;
+                break;
+            }
         } catch (const std::bad_alloc &) {
             // The run being gathered is dropped: the edits waiting before it are made, and the rest of
             // the range is left as it was.
             run.reset();
             break;
         }
-        if (!advance(hit + matchLength))
+        if (!advance(end))
             break;
     }
     while (!failed && !waiting.empty())

@@ -84,11 +84,12 @@ inline QString runScript(const QString &script, const QString &text, bool perl)
         p.start(QStringLiteral("perl"), {QStringLiteral("-lp"), file.fileName()});
     else
         p.start(QStringLiteral("sed"), {QStringLiteral("-E"), QStringLiteral("-f"), file.fileName()});
-    if (!p.waitForStarted())
+    // No time limit of their own: a loaded machine only makes them slow, and the test runner's limit stands.
+    if (!p.waitForStarted(-1))
         return QString();
     p.write(text.toLatin1());
     p.closeWriteChannel();
-    if (!p.waitForFinished() || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
     QString out = QString::fromLatin1(p.readAllStandardOutput());
     // perl -l ends the last line with an LF even where the input had none.
