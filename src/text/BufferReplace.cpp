@@ -2,6 +2,7 @@
 #include "Buffer.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 #include <string>
 #include <vector>
@@ -56,14 +57,6 @@ int lineEnds(const char16_t *p, int64_t n)
     }
     return ends;
 }
-
-// Both units give the same answer to the whole-word tests as the unit before a position.
-bool sameWordSide(char16_t a, char16_t b)
-{
-    if (a <= 32 || b <= 32)
-        return (a <= 32) == (b <= 32);
-    return charClass(a) == charClass(b);
-}
 } // namespace
 
 // Dense hits found on the unchanged text, and the new text for [start, end) that replaces
@@ -74,13 +67,16 @@ struct Buffer::ReplaceRun
     int64_t end = 0;
     int64_t lastOffset = 0; // where the last replacement begins in text
     int hits = 0;
+    // The unit before start once the edits before the run are made.
+    char16_t before = 0;
     std::u16string text;
     size_t faulted = 0; // units of text's room whose pages are in
     // Lines between hits that no hit touches, with their Modified and Saved bits: the edit
-    // marks its whole range, and these get their own state back.
+    // marks its whole range, and these get their own state back. Lines count from the run's
+    // first line, which edits before the run may still move.
     std::vector<std::pair<int, uint32_t>> untouched;
     // Lines ended by a lone CR that one replacement per hit would mark modified: taking a hit
-    // out between the CR and an LF joins them for a moment.
+    // out between the CR and an LF joins them for a moment. Counted as untouched is.
     std::vector<int> crLines;
 
     bool isOpen() const { return start >= 0; }
@@ -102,24 +98,29 @@ bool Buffer::flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHi
         return true;
     const int64_t n = run.end - run.start;
     const auto m = static_cast<int64_t>(run.text.size());
+    if (n == 0 && m == 0) {
+        // Empty matches replaced by nothing count where they lie, and make no edit (which would mark the line).
+        count += run.hits;
+        lastHit = static_cast<int>(run.start);
+        run.reset();
+        return true;
+    }
+    const int firstLine = positionToLine(run.start);
     // The edit of the whole run marks the line of a CR just before it by its own rule: the line
     // gets the state the edits of the single hits give it.
-    const int crLine = m_text.at(run.start - 1) == u'\r' && m_text.at(run.start) != u'\n'
-                           ? positionToLine(run.start) - 1
-                           : -1;
-    if (crLine >= 0)
-        run.untouched.emplace_back(crLine, m_lines.flags(crLine) & (Modified | Saved));
+    if (m_text.at(run.start - 1) == u'\r' && m_text.at(run.start) != u'\n')
+        run.untouched.emplace_back(-1, m_lines.flags(firstLine - 1) & (Modified | Saved));
     const bool ok = m - n <= GapBuffer::MaxLength - m_text.length()
                     && replaceText(static_cast<int>(run.start), static_cast<int>(n), run.text.data(),
-                                   static_cast<int>(m), positionToLine(run.start));
+                                   static_cast<int>(m), firstLine);
     if (ok) {
         for (const auto &[line, states] : run.untouched) {
-            m_lines.clearFlags(line, Modified | Saved);
-            m_lines.setFlags(line, states);
+            m_lines.clearFlags(firstLine + line, Modified | Saved);
+            m_lines.setFlags(firstLine + line, states);
         }
         for (int line : run.crLines) {
-            m_lines.setFlags(line, Modified);
-            m_lines.clearFlags(line, Saved);
+            m_lines.setFlags(firstLine + line, Modified);
+            m_lines.clearFlags(firstLine + line, Saved);
         }
         count += run.hits;
         last += static_cast<int>(m - n);
@@ -129,6 +130,9 @@ bool Buffer::flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHi
     return ok;
 }
 
+// Every hit is found and judged in the text as it stood before the replace-all: the edit of a run
+// waits until no later search can look at the text it replaces (a look-behind, \b, ^ and the
+// whole-word tests look before where a search starts).
 int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_t *replacement, int replacementLength,
                        unsigned flags, int algorithm, int from, int &last, int &lastHit, bool global, bool *tooComplex)
 {
@@ -146,8 +150,9 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     const bool expand = search.isRegExp() && plain.contains(u'\\');
     const bool plainBreaks = hasBreak(reinterpret_cast<const char16_t *>(plain.utf16()), plain.size());
     const bool wholeWord = (flags & SearchFlag::WholeWordOnly) != 0;
-    // Units before its start that an expression looks at.
-    const int64_t context = search.isRegExp() ? search.lookBehind() : 0;
+    // Units before its start that a search reads: an expression's look-behind and \b (and the
+    // unit before its start), the whole-word test's unit before a hit.
+    const int64_t context = search.isRegExp() ? search.lookBehind() + 1 : (wholeWord ? 1 : 0);
     // Game ranges would not move with the text between hits: no joined hits then.
     const bool mayJoin = m_gameRanges.empty();
     std::vector<Mark> marks;
@@ -155,19 +160,15 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     openUndoBlock();
     search.beginBatch();
     int count = 0;
+    // The run that takes the next hit, and the runs before it whose edits wait, in text order.
     ReplaceRun run;
-    // The unit back units before the end of the run, in the text as it will be once the run is made.
-    auto newUnitBefore = [&](int64_t back) -> char16_t {
-        const auto m = static_cast<int64_t>(run.text.size());
-        return back <= m ? run.text[static_cast<size_t>(m - back)] : m_text.at(run.start - (back - m));
-    };
+    std::deque<ReplaceRun> waiting;
     // Hits stay in text order, so each edit moves the gap only from the previous one and the
     // whole run stays linear; one undo block takes every replacement back.
     int64_t next = from;
     // With g, an empty match right where the match before it ended is no hit (x* gives -a-b-c- on abc).
     TextSearch::EmptyMatch empty = TextSearch::EmptyMatch::Hit;
-    // Where the next search starts after a hit that ends at end (in the text the search runs on); false when the
-    // range holds no more.
+    // Where the next search starts after a hit that ends at end; false when the range holds no more.
     auto advance = [&](int64_t end) {
         next = end;
         if (global) {
@@ -180,8 +181,73 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         next = lineEnd;
         return lineEnd < last;
     };
+    // Ends the open run before pos, where the next search or hit lies: its edit is made at once when
+    // nothing waits before it and no search from pos on reads what it replaces (pos then moves with
+    // the text), else it waits. False when the edit could not be made.
+    auto endRun = [&](int64_t &pos) {
+        if (!run.isOpen())
+            return true;
+        if (waiting.empty() && run.end <= pos - context) {
+            const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
+            if (!flushReplaceRun(run, count, last, lastHit))
+                return false;
+            pos += shift;
+            return true;
+        }
+        waiting.push_back(std::move(run));
+        run.reset();
+        return true;
+    };
+    // Makes the oldest waiting edit; every later position moves with the text.
+    auto flushOldest = [&] {
+        ReplaceRun &oldest = waiting.front();
+        const int64_t shift = static_cast<int64_t>(oldest.text.size()) - (oldest.end - oldest.start);
+        const bool made = flushReplaceRun(oldest, count, last, lastHit);
+        waiting.pop_front();
+        for (ReplaceRun &r : waiting) {
+            r.start += shift;
+            r.end += shift;
+        }
+        if (run.isOpen()) {
+            run.start += shift;
+            run.end += shift;
+        }
+        next += shift;
+        return made;
+    };
+    // Makes the waiting edits that the search from next cannot see: those before what it reads
+    // and, for an expression, before the start of its line (whose ^ an inserted break would move).
+    auto flushUnseen = [&] {
+        while (!waiting.empty()) {
+            const ReplaceRun &oldest = waiting.front();
+            bool unseen = oldest.end <= next - context;
+            if (!unseen && search.isRegExp()) {
+                const int64_t lineStart = m_lines.start(positionToLine(next));
+                unseen = lineStart >= oldest.end && lineStart > oldest.start;
+            }
+            if (!unseen)
+                return true;
+            if (!flushOldest())
+                return false;
+        }
+        return true;
+    };
+    // The unit before pos once the waiting edits are made.
+    auto unitBefore = [&](int64_t pos) {
+        for (auto it = waiting.rbegin(); it != waiting.rend() && it->end == pos; ++it) {
+            if (!it->text.empty())
+                return it->text.back();
+            pos = it->start;
+        }
+        return m_text.at(pos - 1);
+    };
+    bool failed = false;
     QString expanded;
     while (ok) {
+        if (!waiting.empty() && !flushUnseen()) {
+            failed = true;
+            break;
+        }
         int64_t hit = search.findForward(*this, static_cast<int>(next), last, empty);
         if (hit < 0)
             break;
@@ -191,24 +257,28 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         const QString &text = expand ? expanded : plain;
         const auto *units = reinterpret_cast<const char16_t *>(text.utf16());
         const int64_t textLength = text.size();
-
-        if (matchLength == 0 && textLength == 0) {
-            // Changes nothing: it counts where it lies, and makes no edit (which would mark its line). The hits
-            // before it are made first, so that the positions stay those of the text as it stands.
-            if (run.isOpen()) {
-                const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
-                if (!flushReplaceRun(run, count, last, lastHit))
-                    break;
-                hit += shift;
-            }
-            ++count;
-            lastHit = static_cast<int>(hit);
-            if (!advance(hit))
-                break;
-            continue;
-        }
+        // Where this hit ends, moving with the text as runs before it are made.
+        int64_t end = hit + matchLength;
 
         try {
+            if (matchLength == 0 && textLength == 0) {
+                // Changes nothing: it counts where it lies, after the hits before it.
+                if (!endRun(hit)) {
+                    failed = true;
+                    break;
+                }
+                if (waiting.empty()) {
+                    ++count;
+                    lastHit = static_cast<int>(hit);
+                } else {
+                    ReplaceRun &nothing = waiting.emplace_back();
+                    nothing.start = nothing.end = hit;
+                    nothing.hits = 1;
+                }
+                if (!advance(hit))
+                    break;
+                continue;
+            }
             if (run.isOpen()) {
                 // Joined only when the text between the hits is short and holds no mark, which
                 // would be lost with it.
@@ -218,7 +288,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                             && static_cast<int64_t>(run.text.size()) + gap + textLength <= MaxRunUnits;
                 // Nor after a lone CR up to an LF: the edit of the run would change the CR's line
                 // where the edits of single hits do not, or the other way round.
-                if (join && m_text.at(run.start - 1) == u'\r'
+                if (join && run.before == u'\r'
                     && (m_text.at(hit + matchLength) == u'\n' || (run.hits == 1 && !run.crLines.empty())))
                     join = false;
                 if (join && m_marks.count() > 0) {
@@ -229,22 +299,22 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 if (join && gap > 0) {
                     m_text.read(run.end, between, gap);
                     if (lineEnds(between, gap) > 1) {
+                        const int firstLine = positionToLine(run.start);
                         const int first = positionToLine(run.end - 1) + 1;
                         const int stop = positionToLine(hit);
                         for (int line = first; line < stop; ++line)
-                            run.untouched.emplace_back(line, m_lines.flags(line) & (Modified | Saved));
+                            run.untouched.emplace_back(line - firstLine, m_lines.flags(line) & (Modified | Saved));
                     }
                     run.text.append(between, static_cast<size_t>(gap));
                 }
-                if (!join) {
-                    const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
-                    if (!flushReplaceRun(run, count, last, lastHit))
-                        break;
-                    hit += shift;
+                if (!join && !endRun(hit)) {
+                    failed = true;
+                    break;
                 }
             }
             if (!run.isOpen()) {
                 run.start = hit;
+                run.before = unitBefore(hit);
             } else if (run.hits == DenseRunHits) {
                 // Dense: room for the rest of the range at this rate, so that the text is not
                 // copied as it grows.
@@ -255,9 +325,9 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                     textLength > matchLength ? rest / per * (textLength + per - matchLength) + textLength : rest;
                 run.text.reserve(static_cast<size_t>(std::min(MaxRunUnits, guess)));
             }
-            const char16_t before = run.text.empty() ? m_text.at(run.start - 1) : run.text.back();
+            const char16_t before = run.text.empty() ? run.before : run.text.back();
             if (before == u'\r' && m_text.at(hit + matchLength) == u'\n')
-                run.crLines.push_back(positionToLine(hit) - 1);
+                run.crLines.push_back(positionToLine(hit) - 1 - positionToLine(run.start));
             run.lastOffset = static_cast<int64_t>(run.text.size());
             run.text.append(units, static_cast<size_t>(textLength));
             if (run.text.size() > run.faulted && run.text.capacity() >= size_t(DenseRunHits) * 64) {
@@ -268,37 +338,34 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 PageAllocator::populate(run.text.data() + from, (to - from) * sizeof(char16_t));
                 run.faulted = to;
             }
-            run.end = hit + matchLength;
+            run.end = end = hit + matchLength;
             ++run.hits;
+
+            // A run keeps the lines of the text up to its last hit: a hit that adds or takes a line
+            // break ends it, and so does one taken out between a CR and an LF, which become one break.
+            bool linesChange = expand ? hasBreak(units, textLength) : plainBreaks;
+            for (int64_t k = 0; !linesChange && k < matchLength; ++k)
+                linesChange = isBreak(m_text.at(hit + k));
+            if (!linesChange && textLength == 0 && m_text.at(run.end) == u'\n'
+                && (run.text.empty() ? run.before : run.text.back()) == u'\r')
+                linesChange = true;
+            if (linesChange && !endRun(end)) {
+                failed = true;
+                break;
+            }
         } catch (const std::bad_alloc &) {
-            // Only what was edited so far stays; the rest of the range is left as it was.
+            // The run being gathered is dropped: the edits waiting before it are made, and the rest of
+            // the range is left as it was.
             run.reset();
             break;
         }
-
-        // The next search runs on the text as it stands when it cannot tell the difference:
-        // the lines are the same, and as far as it looks back, the units before its start.
-        bool keep = !(expand ? hasBreak(units, textLength) : plainBreaks);
-        for (int64_t k = 0; keep && k < matchLength; ++k)
-            keep = !isBreak(m_text.at(hit + k));
-        // A hit taken out between a CR and an LF makes them one break: the lines change.
-        if (keep && textLength == 0 && m_text.at(run.end) == u'\n' && newUnitBefore(1) == u'\r')
-            keep = false;
-        if (keep && global) {
-            // An expression's ^ sees whether its start begins a line.
-            if (search.isRegExp() && (isBreak(newUnitBefore(1)) || (run.start == 0 && run.text.empty())))
-                keep = false;
-            for (int64_t k = 1; keep && k <= context; ++k)
-                keep = newUnitBefore(k) == m_text.at(run.end - k);
-            if (keep && wholeWord)
-                keep = sameWordSide(newUnitBefore(1), m_text.at(run.end - 1));
-        }
-        if (!keep && !flushReplaceRun(run, count, last, lastHit))
-            break;
-        if (!advance(run.isOpen() ? run.end : lastHit + textLength))
+        if (!advance(end))
             break;
     }
-    flushReplaceRun(run, count, last, lastHit);
+    while (!failed && !waiting.empty())
+        failed = !flushOldest();
+    if (!failed)
+        flushReplaceRun(run, count, last, lastHit);
     search.endBatch();
     if (tooComplex)
         *tooComplex = search.tooComplex();

@@ -3,7 +3,9 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "TestSeeds.h"
 #include "TextSearch.h"
+#include "ToolReplace.h"
 #include "UndoMgr.h"
 
 namespace {
@@ -39,7 +41,8 @@ char16_t lowerUnit(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
 }
 
-// The plain model of replace-all on a QString, for literal patterns.
+// The plain model of replace-all on a QString, for literal patterns: every hit is found and judged in the text as
+// it was, then all are replaced.
 int modelReplace(QString &t, const QString &pat, const QString &rep, bool ic, bool ww, bool global, int from, int last)
 {
     const int n = int(pat.size());
@@ -58,7 +61,7 @@ int modelReplace(QString &t, const QString &pat, const QString &rep, bool ic, bo
         const bool end = e >= t.size() || at(e) <= 32 || charClass(at(e - 1)) != charClass(at(e));
         return begin && end;
     };
-    int count = 0;
+    QList<int> hits;
     int pos = from;
     for (;;) {
         int h = -1;
@@ -69,11 +72,9 @@ int modelReplace(QString &t, const QString &pat, const QString &rep, bool ic, bo
             }
         }
         if (h < 0)
-            return count;
-        t.replace(h, n, rep);
-        last += int(rep.size()) - n;
-        ++count;
-        int next = h + int(rep.size());
+            break;
+        hits.append(h);
+        int next = h + n;
         if (!global) {
             while (next < last) {
                 const char16_t c = t[next++].unicode();
@@ -88,6 +89,9 @@ int modelReplace(QString &t, const QString &pat, const QString &rep, bool ic, bo
         }
         pos = next;
     }
+    for (qsizetype i = hits.size() - 1; i >= 0; --i)
+        t.replace(hits[i], n, rep);
+    return int(hits.size());
 }
 
 int modelLineCount(const QString &t)
@@ -116,8 +120,8 @@ QString escaped(const QString &p)
     return r;
 }
 
-// Replace-all as one replacement edit per hit, each search made on the text as it stands after
-// the edits before it: what the joined edits of dense hits must come to.
+// Replace-all as one replacement edit per hit, in text order, the hits found and expanded in a copy of the text
+// as it was: what the joined edits of dense hits must come to.
 int perHitReplace(Buffer &b, const QString &pattern, const QString &rep, unsigned flags, int algorithm, int from,
                   int &last, int &lastHit, bool global)
 {
@@ -127,29 +131,41 @@ int perHitReplace(Buffer &b, const QString &pattern, const QString &rep, unsigne
     TextSearch s;
     if (!s.setup(pattern, flags, algorithm))
         return 0;
-    b.openUndoBlock();
-    int count = 0;
-    for (int hit = s.findForward(b, from, last); hit >= 0;) {
-        const QString text = s.isRegExp() ? expandReplacement(rep, s.captures(), b) : rep;
-        const int matchLength = s.m_matchLength;
-        b.replaceText(hit, matchLength, text, b.positionToLine(hit));
-        lastHit = hit;
-        last += int(text.size()) - matchLength;
-        ++count;
-        int next = hit + int(text.size());
+    Buffer original;
+    fill(original, all(b));
+    struct Hit
+    {
+        int pos;
+        int length;
+        QString text;
+    };
+    QList<Hit> hits;
+    for (int hit = s.findForward(original, from, last); hit >= 0;) {
+        hits.append({hit, s.m_matchLength, s.isRegExp() ? expandReplacement(rep, s.captures(), original) : rep});
+        int next = hit + s.m_matchLength;
         // With g an empty match right where this one ended is no hit; without it the next line is.
         TextSearch::EmptyMatch empty = TextSearch::EmptyMatch::NotAtFrom;
         if (!global) {
-            const int64_t lineEnd = b.lineStartPosition(b.positionToLine(next) + 1);
+            const int64_t lineEnd = original.lineStartPosition(original.positionToLine(next) + 1);
             if (lineEnd >= last)
                 break;
             next = int(lineEnd);
             empty = TextSearch::EmptyMatch::Hit;
         }
-        hit = s.findForward(b, next, last, empty);
+        hit = s.findForward(original, next, last, empty);
     }
+    b.openUndoBlock();
+    int shift = 0;
+    for (const Hit &h : hits) {
+        // Empty matches replaced by nothing count, but make no edit.
+        if (h.length > 0 || !h.text.isEmpty())
+            b.replaceText(h.pos + shift, h.length, h.text, b.positionToLine(h.pos + shift));
+        lastHit = h.pos + shift;
+        shift += int(h.text.size()) - h.length;
+    }
+    last += shift;
     b.closeUndoBlock();
-    return count;
+    return int(hits.size());
 }
 
 // What an edit leaves that the user can see besides the text: line states and marks.
@@ -176,6 +192,9 @@ private Q_SLOTS:
     void cases();
     void sameAsSed_data();
     void sameAsSed();
+    void sameAsTools_data();
+    void sameAsTools();
+    void fuzzAgainstTools();
     void modelAndUndo();
     void denseHitsAsPerHit();
     void denseHitsOneEdit();
@@ -220,9 +239,14 @@ void TestReplaceAll::cases_data()
                                                         << "ba ba" << 2;
     QTest::newRow("literal keeps backslashes") << "ab" << "a" << "\\t\\1" << 0u << 3 << true << "\\t\\1b" << 1;
     QTest::newRow("^ only at line starts") << "aaa\naaa" << "^a" << "b" << re << 6 << true << "baa\nbaa" << 2;
-    QTest::newRow("\\b sees the replaced text") << "aa aa" << "\\ba" << "X" << re << 6 << true << "Xa Xa" << 2;
-    QTest::newRow("look-behind sees the replaced text") << "aaaa" << "(?<=a)a" << "b" << re << 6 << true << "abab"
-                                                         << 2;
+    // Every hit is judged against the text as it was before the replace-all, whatever the hits before it became.
+    QTest::newRow("\\b sees the text as it was") << "aa aa" << "\\ba" << "-" << re << 6 << true << "-a -a" << 2;
+    QTest::newRow("look-behind sees the text as it was") << "aaaa" << "(?<=a)a" << "b" << re << 6 << true << "abbb"
+                                                          << 3;
+    QTest::newRow("^ after an inserted break") << "ab\n" << "^." << "\\n" << re << 6 << true << "\nb\n" << 1;
+    QTest::newRow("whole word, literal") << "a.a." << "a." << "xx" << unsigned(SearchFlag::WholeWordOnly) << 3
+                                         << true << "xxxx" << 2;
+    QTest::newRow("literal across lines") << "a\nb a\nb" << "a\nb" << "X" << 0u << 3 << true << "X X" << 2;
     QTest::newRow("empty matches are replaced") << "abc" << "x*" << "y" << re << 6 << true << "yaybycy" << 4;
     QTest::newRow("line-end alternative over empty lines") << "ab\n\ncd\n\nef" << "([^a])|$" << "<\\1>" << re << 6
                                                           << true << "a<b>\n<>\n<c><d>\n<>\n<e><f>" << 7;
@@ -306,6 +330,204 @@ void TestReplaceAll::sameAsSed()
     }
 }
 
+// Replace-all against what sed -E (or perl, for look-arounds and whole words) makes of the same lines: each match is
+// found and judged in the line as it was, not in what the replacements before it made of it.
+void TestReplaceAll::sameAsTools_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<int>("count"); // -1: not checked
+
+    const unsigned ic = SearchFlag::IgnoreCase;
+    const unsigned ww = SearchFlag::WholeWordOnly;
+    QTest::newRow("one-space dedent") << "        foo\n" << "^ " << "" << 0u << true << 1;
+    QTest::newRow("dedent over lines") << "  x\n   y\nz\n" << "^ " << "" << 0u << true << 2;
+    QTest::newRow("^# once") << "##x\n" << "^#" << "" << 0u << true << 1;
+    QTest::newRow("^. erases one per line") << "Ab\nxyz\n" << "^." << "" << 0u << true << 2;
+    QTest::newRow("^a keeps the rest") << "aab\naab" << "^a" << "" << 0u << true << 2;
+    QTest::newRow("\\b\\w") << "aaa" << "\\b\\w" << "<\\0>" << 0u << true << 1;
+    QTest::newRow("\\b. by a break") << "ax " << "\\b." << "\\n" << 0u << true << 2;
+    QTest::newRow("^. by a break") << "ab\ncd\n" << "^." << "\\n" << 0u << true << 2;
+    // Two edits wait for the searches to pass them; the first one made must not make the second look unseen.
+    QTest::newRow("^ behind two waiting edits") << "a\nab\nabab\n" << "^\\w{1,2}" << "\\n" << 0u << true << 3;
+    QTest::newRow("\\ba by punctuation") << "aa aa\n" << "\\ba" << "-" << 0u << true << 2;
+    QTest::newRow("\\B. by spaces") << "abcd\n" << "\\B." << " " << 0u << true << 3;
+    QTest::newRow("\\B hidden by context") << "abXa" << "A*b*\\B[^ ]" << "<\\0>" << ic << true << 2;
+    QTest::newRow("\\b between words") << "ab cd\n" << "\\b" << "|" << 0u << true << 4;
+    QTest::newRow("look-behind") << "aaaa" << "(?<=a)a" << "b" << 0u << true << 3;
+    QTest::newRow("negative look-behind") << "bbb\n" << "(?<!a)b" << "a" << 0u << true << 3;
+    QTest::newRow("look-behind over two") << "aaaaa\n" << "(?<=aa)a" << "" << 0u << true << 3;
+    QTest::newRow("look-ahead") << "aab ab\n" << "a(?!b)" << "x" << 0u << true << 1;
+    QTest::newRow("whole word, any unit") << "a.x.a \n" << "." << "-" << ww << true << 6;
+    QTest::newRow("whole word, letters") << "ab ab-ab\n" << "ab" << "-" << ww << true << 3;
+    QTest::newRow("whole word, ignore case") << "Ab.aB\n" << "ab" << "." << (ww | ic) << true << 2;
+    QTest::newRow("groups") << "a1b2\n" << "([a-z])([0-9])" << "\\2\\1" << 0u << true << 2;
+    QTest::newRow("without g, the first of each line") << "  x\n  y\n" << "^ " << "" << 0u << false << 2;
+    QTest::newRow("without g, \\b") << "aaa aaa\n" << "\\ba" << "-" << 0u << false << 1;
+}
+
+void TestReplaceAll::sameAsTools()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(unsigned, flags);
+    QFETCH(bool, global);
+    QFETCH(int, count);
+    const bool perl = ToolReplace::needsPerl(pattern, flags);
+    const QString expected = ToolReplace::run(pattern, replacement, flags, global, text, perl);
+    if (expected.isNull())
+        QSKIP(perl ? "perl cannot be run here" : "sed cannot be run here");
+    // The same with CR LF and with CR line ends, where the replacement brings no break of its own.
+    QStringList lineEnds{QStringLiteral("\n")};
+    if (!replacement.contains(QStringLiteral("\\n")))
+        lineEnds << QStringLiteral("\r\n") << QStringLiteral("\r");
+    for (const QString &lineEnd : lineEnds) {
+        Buffer b;
+        QString input = text;
+        fill(b, input.replace(QLatin1Char('\n'), lineEnd));
+        const int n = replaceAll(b, pattern, replacement, flags | SearchFlag::RegExp, SearchAlgorithm::RegExp, 0,
+                                 nullptr, global);
+        QString want = expected;
+        if (lineEnd != QLatin1String("\n"))
+            want.replace(QLatin1Char('\n'), lineEnd);
+        QCOMPARE(all(b), want);
+        if (count >= 0)
+            QCOMPARE(n, count);
+        if (n > 0 && all(b) != input) {
+            b.undo();
+            QCOMPARE(all(b), input);
+            QVERIFY(!b.canUndo());
+        }
+    }
+}
+
+namespace {
+// A small expression of the syntax that sed -E and PCRE share, or with look-arounds for perl alone. Fixed length
+// for the whole-word filter, which judges only the first match at each start.
+QString randomPattern(QRandomGenerator &rng, bool lookArounds, bool fixedLength)
+{
+    static const QStringList atoms = {"a", "b", "x", ".", "[ab]", "[^a ]", "\\w", "\\W", " ", "-", "\\.", "A"};
+    static const QStringList quantifiers = {"*", "+", "?", "{1,2}"};
+    static const QStringList behind = {"(?<=a)", "(?<!a)", "(?<=\\w)", "(?<=[ab])", "(?<! )", "(?<=a.)"};
+    static const QStringList ahead = {"(?=a)", "(?!b)", "(?=\\W)", "(?! )"};
+    auto atom = [&] {
+        QString a = atoms[rng.bounded(int(atoms.size()))];
+        if (!fixedLength && rng.bounded(3) == 0)
+            a += quantifiers[rng.bounded(int(quantifiers.size()))];
+        return a;
+    };
+    QString p;
+    if (rng.bounded(4) == 0)
+        p += QStringLiteral("^");
+    if (rng.bounded(4) == 0)
+        p += rng.bounded(2) ? QStringLiteral("\\b") : QStringLiteral("\\B");
+    if (lookArounds && rng.bounded(2))
+        p += behind[rng.bounded(int(behind.size()))];
+    const int n = 1 + rng.bounded(3);
+    for (int i = 0; i < n; ++i) {
+        if (!fixedLength && rng.bounded(8) == 0)
+            p += QStringLiteral("(%1|%2)").arg(atoms[rng.bounded(3)], atoms[rng.bounded(3)]);
+        else
+            p += atom();
+    }
+    // Something that takes a unit, so that perl's rule for empty matches never comes in.
+    if (lookArounds)
+        p += atoms[rng.bounded(int(atoms.size()))];
+    if (lookArounds && rng.bounded(3) == 0)
+        p += ahead[rng.bounded(int(ahead.size()))];
+    if (rng.bounded(4) == 0)
+        p += rng.bounded(2) ? QStringLiteral("\\b") : QStringLiteral("\\B");
+    if (rng.bounded(5) == 0)
+        p += QStringLiteral("$");
+    return p;
+}
+} // namespace
+
+// Seeded random texts, expressions and replacements, with and without g, against sed -E and perl: where the two
+// tools agree, so must replace-all (where they differ, in the longest match of an alternation or in perl's rule for
+// empty matches, nothing is asserted); look-arounds and whole words against perl alone. TLN_FUZZ_CASES sets the
+// number of cases, TLN_SEED the seed.
+void TestReplaceAll::fuzzAgainstTools()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("sed")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("perl")).isEmpty())
+        QSKIP("sed or perl cannot be run here");
+    const int cases = qEnvironmentVariableIsSet("TLN_FUZZ_CASES") ? qEnvironmentVariableIntValue("TLN_FUZZ_CASES")
+                                                                    : 1000;
+    const QStringList reps = {"", "-", "<\\0>", "\\n", "x", "ab", " ", "[\\1]"};
+    const QString units = QStringLiteral("aab x-.A_");
+    for (const quint32 seed : testSeeds({20241})) {
+        QRandomGenerator rng(seed);
+        QList<ToolReplace::Case> all;
+        QList<int> bothTools; // indexes into all of the cases that sed takes too
+        while (all.size() < cases) {
+            ToolReplace::Case c;
+            const int lines = 1 + rng.bounded(3);
+            for (int l = 0; l < lines; ++l) {
+                const int len = rng.bounded(9);
+                for (int i = 0; i < len; ++i)
+                    c.text += units[rng.bounded(int(units.size()))];
+                c.text += QLatin1Char('\n');
+            }
+            const int kind = rng.bounded(6); // 0: look-arounds, 1: whole word, else both tools
+            c.flags = rng.bounded(4) == 0 ? unsigned(SearchFlag::IgnoreCase) : 0u;
+            if (kind == 1)
+                c.flags |= SearchFlag::WholeWordOnly;
+            c.pattern = randomPattern(rng, kind == 0, kind == 1);
+            c.rep = reps[rng.bounded(int(reps.size()))];
+            c.global = rng.bounded(4) != 0;
+            // \1 needs a group.
+            if (c.rep.contains(QStringLiteral("\\1")) && !c.pattern.contains(QLatin1Char('(')))
+                c.pattern = QStringLiteral("(%1)").arg(c.pattern);
+            TextSearch probe;
+            if (!probe.setup(c.pattern, c.flags | SearchFlag::RegExp, SearchAlgorithm::RegExp))
+                continue;
+            if (kind > 1)
+                bothTools.append(int(all.size()));
+            all.append(c);
+        }
+        const QStringList viaPerl = ToolReplace::runMany(all, true);
+        // The cases for both tools, also with every match marked: two tools that differ in where they match can
+        // still agree on a text (an empty match on either side of a space that is replaced by a space).
+        QList<ToolReplace::Case> sedCases;
+        QList<ToolReplace::Case> marked;
+        for (const int i : bothTools) {
+            sedCases.append(all[i]);
+            marked.append(all[i]);
+            marked.back().rep = QStringLiteral("[\\0]");
+        }
+        const QStringList viaSed = ToolReplace::runMany(sedCases, false);
+        const QStringList markedSed = ToolReplace::runMany(marked, false);
+        const QStringList markedPerl = ToolReplace::runMany(marked, true);
+        QVERIFY2(viaPerl.size() == all.size() && markedPerl.size() == marked.size(), "perl took not every case");
+        QVERIFY2(viaSed.size() == sedCases.size() && markedSed.size() == marked.size(), "sed took not every case");
+        QList<bool> compare(all.size(), true);
+        for (int k = 0; k < bothTools.size(); ++k)
+            compare[bothTools[k]] = viaSed[k] == viaPerl[bothTools[k]] && markedSed[k] == markedPerl[k];
+        int compared = 0;
+        for (int i = 0; i < all.size(); ++i) {
+            if (!compare[i])
+                continue;
+            const ToolReplace::Case &c = all[i];
+            Buffer b;
+            fill(b, c.text);
+            replaceAll(b, c.pattern, c.rep, c.flags | SearchFlag::RegExp, SearchAlgorithm::RegExp, 0, nullptr,
+                       c.global);
+            if (::all(b) != viaPerl[i])
+                qWarning("seed %u case %d: pattern %s replacement %s flags %u global %d text %s", seed, i,
+                         qPrintable(c.pattern), qPrintable(c.rep), c.flags, c.global,
+                         qPrintable(c.text.toUtf8().toPercentEncoding(" ")));
+            QCOMPARE(::all(b), viaPerl[i]);
+            ++compared;
+        }
+        qDebug("seed %u: %d of %d cases compared", seed, compared, int(all.size()));
+    }
+}
+
 // Random texts and literal patterns (and the same as escaped expressions) against the model;
 // one undo brings back the original byte for byte, redo the result.
 void TestReplaceAll::modelAndUndo()
@@ -383,7 +605,8 @@ void TestReplaceAll::denseHitsAsPerHit()
     const unsigned ww = SearchFlag::WholeWordOnly;
     const Pattern patterns[] = {{".", re}, {"a", 0}, {"a", ww}, {"[ab]", re}, {"\\w", re}, {"(?<=a)b", re}, {"\\bb", re},
                           {"a|$", re}, {"b*", re}, {"x?a", re}, {"(a)(b)?", re}, {"^.", re}, {".$", re},
-                          {"a\\s", re}, {"ab", ww}, {"\\w+", re | ww}, {"[^a]", re}, {"a", SearchFlag::IgnoreCase}};
+                          {"a\\s", re}, {"ab", ww}, {"\\w+", re | ww}, {"[^a]", re}, {"a", SearchFlag::IgnoreCase},
+                          {"^\\w{1,2}", re}, {"\\b\\w\\w?", re}, {"(?<=\\w)\\W?\\w", re}, {"(?<![ab]).", re}};
     const QStringList replacements = {"", "x", "xy", "A", "\n", "\\2\\1", "<\\0>", "a", "b", "\r\n"};
     for (int round = 0; round < 600; ++round) {
         QString text;
