@@ -19,6 +19,7 @@
 #include "OutputView.h"
 #include "FontSubstitutes.h"
 #include "GlobalSettings.h"
+#include "JapaneseGlyphs.h"
 
 using AppTest::Fixture;
 
@@ -96,27 +97,6 @@ double backslashLikeness(const QImage &img)
         vx += (xs[i] - mx) * (xs[i] - mx);
     }
     return vx > 0 && vy > 0 ? cov / std::sqrt(vx * vy) : 0;
-}
-
-// Every character of text gets a real glyph from a family that covers Japanese.
-QString japaneseFault(const QFont &font, const QString &text)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    layout.createLine();
-    layout.endLayout();
-    int glyphs = 0;
-    for (const QGlyphRun &run : layout.glyphRuns()) {
-        const QString family = run.rawFont().familyName();
-        for (quint32 g : run.glyphIndexes()) {
-            if (g == 0)
-                return QStringLiteral("missing glyph in ") + family;
-            ++glyphs;
-        }
-        if (!run.rawFont().supportedWritingSystems().contains(QFontDatabase::Japanese))
-            return family + QStringLiteral(" does not cover Japanese");
-    }
-    return glyphs == text.size() ? QString() : QStringLiteral("%1 glyphs for %2 characters").arg(glyphs).arg(text.size());
 }
 
 bool asciiFixedPitch(const QFont &font)
@@ -197,7 +177,7 @@ private slots:
             const double likeness = backslashLikeness(backslash);
             QVERIFY2(likeness > 0.9, qPrintable(where + QStringLiteral(": ") + QString::number(likeness)));
             QVERIFY2(backslash != drawn(place.font, QChar(0xA5)), qPrintable(where));
-            const QString kana = japaneseFault(place.font, QStringLiteral("ひらがなカタカナ漢字"));
+            const QString kana = japaneseGlyphFault(place.font, QStringLiteral("ひらがなカタカナ漢字"));
             QVERIFY2(kana.isEmpty(), qPrintable(where + QStringLiteral(": ") + kana));
             if (place.fixedPitch)
                 QVERIFY2(asciiFixedPitch(place.font), qPrintable(where));

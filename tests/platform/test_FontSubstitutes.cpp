@@ -1,13 +1,11 @@
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QtTest>
 
 #include "FontSubstitutes.h"
+#include "JapaneseGlyphs.h"
 
 // The default family of the settings must show Japanese text on a machine that lacks it: kana and kanji are
 // drawn with real glyphs, never the empty box of a missing one; ASCII comes from a fixed-pitch family that is
@@ -49,18 +47,8 @@ private slots:
         QVERIFY(QFontInfo(font).fixedPitch());
 
         const QString text = QStringLiteral("ひらがなカタカナ漢字表示");
-        QTextLayout layout(text, font);
-        layout.beginLayout();
-        layout.createLine();
-        layout.endLayout();
-        int glyphs = 0;
-        for (const QGlyphRun &run : layout.glyphRuns()) {
-            for (quint32 g : run.glyphIndexes()) {
-                QVERIFY2(g != 0, qPrintable(run.rawFont().familyName()));
-                ++glyphs;
-            }
-        }
-        QCOMPARE(glyphs, text.size());
+        const QString fault = japaneseGlyphFault(font, text);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         // Drawn one by one: each has ink, and none looks like a character the font lacks.
         const QImage missing = draw(font, QString(QChar(0x0378)));
