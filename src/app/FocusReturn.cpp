@@ -43,18 +43,24 @@ bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
     if (!isOurs(closed))
         return false;
     // Only when the program has the keyboard: a window closed while another program is in front gives nothing back.
-    // (Some systems have already taken the activation from the window by now, but not yet its focus.)
-    const QWidget *active = QApplication::activeWindow();
-    const QWindow *focus = QGuiApplication::focusWindow();
-    if (active != closed && active != m_window && !(focus && focus == closed->windowHandle()))
+    // The closing window itself may have lost the activation by now; the focus can even be in a list it popped up
+    // (a file name's completions take the Return that accepts the file dialog, and close after it).
+    if (!QApplication::activeWindow() && !QGuiApplication::focusWindow())
         return false;
-    m_closed.start();
+    m_closed.invalidate();
+    m_closePending = true;
     QTimer::singleShot(0, this, &FocusReturn::check);
     return false;
 }
 
 void FocusReturn::check()
 {
+    // The moments after the close count from when the program gets back to its events: what an accepted dialog
+    // set going (a large file's load) may have held it up for long, and the system's focus events wait till then.
+    if (m_closePending) {
+        m_closePending = false;
+        m_closed.start();
+    }
     if (!m_closed.isValid() || m_closed.elapsed() > CloseSettlesMs)
         return;
     const QWindow *focus = QGuiApplication::focusWindow();

@@ -29,7 +29,9 @@ private:
     void check();
 
     QPointer<QWidget> m_window;
-    // Since a window of ours closed with the keyboard. A focus the system takes away in the moments after it comes
-    // back; a later loss is the user's going to another program.
+    // Since the program got back to its events after a window of ours closed with the keyboard. A focus the system
+    // takes away in the moments after it comes back; a later loss is the user's going to another program.
     QElapsedTimer m_closed;
+    // A window closed with the keyboard, and the program has not yet got back to its events.
+    bool m_closePending = false;
 };

@@ -5,11 +5,15 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QtTest>
 
+#include <optional>
+
 #include "GameMgr.h"
+#include "MainWindowForm.h"
 #include "WidgetPrompter.h"
 
 using AppTest::Fixture;
@@ -39,12 +43,14 @@ bool typeText(const QString &text)
 }
 
 // What the user answers one modal box or dialog with: text typed into it, then a key; or a click on a button, for
-// one that has no key of its own.
+// one that has no key of its own. A file name the folder has brings up its completion list while it is typed: with
+// listed, the key waits for that list and goes to it, as the user's key does.
 struct Answer
 {
     QString text;
     Qt::Key key = Qt::Key_Return;
     QString click;
+    bool listed = false;
 };
 
 // Answers every modal box, dialog or list that comes up, in turn, with the next queued answer, and keeps what it saw.
@@ -75,6 +81,18 @@ private:
     void tick()
     {
         next();
+        if (m_finish) {
+            QWidget *list = QApplication::activePopupWidget();
+            if (m_finish->listed && !list && ++m_waited < 200)
+                return;
+            if (m_finish->listed && !list)
+                faults << QStringLiteral("no completion list in %1").arg(m_answeredText);
+            m_waited = 0;
+            const Answer a = *m_finish;
+            m_finish.reset();
+            finish(a);
+            return;
+        }
         QWidget *box = QApplication::activeModalWidget();
         if (!box) {
             m_waited = 0;
@@ -111,8 +129,21 @@ private:
             return;
         }
         const Answer a = m_answers.takeFirst();
+        QWindow *to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : box->windowHandle();
+        for (const QChar c : a.text)
+            post(to, c.isLetter() ? Qt::Key(Qt::Key_A + c.toLower().unicode() - u'a') : Qt::Key(c.unicode()), c);
+        if (a.listed)
+            m_finish = a;
+        else
+            finish(a);
+    }
+
+    void finish(const Answer &a)
+    {
+        if (!m_answered)
+            return;
         if (!a.click.isEmpty()) {
-            const QList<QAbstractButton *> buttons = box->findChildren<QAbstractButton *>();
+            const QList<QAbstractButton *> buttons = m_answered->findChildren<QAbstractButton *>();
             for (QAbstractButton *b : buttons) {
                 if (b->text().remove(u'&') == a.click) {
                     b->click();
@@ -122,10 +153,13 @@ private:
             faults << QStringLiteral("no button %1 in %2").arg(a.click, m_answeredText);
             return;
         }
-        QWindow *to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : box->windowHandle();
-        for (const QChar c : a.text)
-            post(to, c.isLetter() ? Qt::Key(Qt::Key_A + c.toLower().unicode() - u'a') : Qt::Key(c.unicode()), c);
-        post(to, a.key, a.key == Qt::Key_Return ? QChar(u'\r') : a.key == Qt::Key_Escape ? QChar(0x1b) : QChar());
+        QWindow *to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : m_answered->windowHandle();
+        postKey(to, a.key);
+    }
+
+    static void postKey(QWindow *to, Qt::Key key)
+    {
+        post(to, key, key == Qt::Key_Return ? QChar(u'\r') : key == Qt::Key_Escape ? QChar(0x1b) : QChar());
     }
 
     // Posted, as a window system hands keys over: the box's own loop takes the key and returns to its caller before
@@ -141,6 +175,7 @@ private:
     QPointer<QWidget> m_answered;
     QString m_answeredText;
     int m_waited = 0;
+    std::optional<Answer> m_finish;
 };
 
 // The program's own boxes, for the length of a test.
@@ -158,6 +193,23 @@ private:
     WidgetPrompter m_boxes;
     Prompter *m_previous;
 };
+
+// The keyboard is back in window's view: typing goes into it, Ctrl+Z undoes that, and Alt+E opens the Edit menu.
+void verifyKeyboardIsBack(MainWindow &w, EditView *view)
+{
+    QTRY_COMPARE(QApplication::activeWindow(), &w);
+    QCOMPARE(QApplication::focusWidget(), view);
+    const QString before = view->allText();
+    // No letter: it could bring up the word completion list, which takes keys of its own.
+    QVERIFY(typeText(QStringLiteral("%")));
+    QCOMPARE(view->allText(), QStringLiteral("%") + before);
+    QVERIFY(typeKey(Qt::Key_Z, Qt::ControlModifier));
+    QCOMPARE(view->allText(), before);
+    QVERIFY(typeKey(Qt::Key_E, Qt::AltModifier));
+    QMenu *edit = w.form().menu(QStringLiteral("menu_Edit"));
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(edit));
+    QTest::keyClick(edit, Qt::Key_Escape);
+}
 
 QString seenText(const User &user)
 {
@@ -374,6 +426,53 @@ private slots:
         QVERIFY2(user.seen.at(2).parent == &w, qPrintable(seenText(user)));
         QTRY_COMPARE(QApplication::activeWindow(), &w);
         QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    // A file dialog from its key, a name typed (its completion list comes up) and Return: the keyboard is in the
+    // file's view, however long the file takes to load.
+    void acceptedFileDialogGivesTheKeyboardToTheFile_data()
+    {
+        QTest::addColumn<QKeyCombination>("command");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("slowLoad");
+        QTest::addColumn<QStringList>("tabs");
+        QTest::addColumn<int>("focused");
+        const QStringList opened{QStringLiteral("hello.c"), QStringLiteral("r2.txt")};
+        QTest::newRow("Open") << (Qt::ControlModifier | Qt::Key_O) << QStringLiteral("r2.txt") << false << opened << 1;
+        QTest::newRow("Open, slow load") << (Qt::ControlModifier | Qt::Key_O) << QStringLiteral("r2.txt") << true
+                                         << opened << 1;
+        // The list offers hello.c for the new name.
+        QTest::newRow("Save As") << (Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_S) << QStringLiteral("hello")
+                                 << false << QStringList{QStringLiteral("hello")} << 0;
+    }
+    void acceptedFileDialogGivesTheKeyboardToTheFile()
+    {
+        QFETCH(QKeyCombination, command);
+        QFETCH(QString, name);
+        QFETCH(bool, slowLoad);
+        QFETCH(QStringList, tabs);
+        QFETCH(int, focused);
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("hello.c"), "int main();\n")});
+        f.write(QStringLiteral("r2.txt"), "second\n");
+        f.view(0)->setFocus();
+        QTRY_VERIFY(f.view(0)->hasFocus());
+        // The load holds the program up past the moments in which the system settles the close.
+        if (slowLoad)
+            connect(w.tabWidget(), &QTabWidget::currentChanged, this, [] { QThread::msleep(700); });
+        RealBoxes boxes;
+        User user;
+        user.answer({{f.path(name), Qt::Key_Return, QString(), true}});
+        QVERIFY(typeKey(command.key(), command.keyboardModifiers()));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        if (slowLoad)
+            disconnect(w.tabWidget(), &QTabWidget::currentChanged, this, nullptr);
+        QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
+        QCOMPARE(user.seen.size(), 1);
+        QCOMPARE(f.tabTexts(), tabs);
+        QVERIFY(QFile::exists(f.path(name)));
+        verifyKeyboardIsBack(w, f.view(focused));
     }
 
     // The tips window is no modal box, but Esc closes it all the same: the keyboard goes back to the view.
