@@ -58,7 +58,8 @@ KeyRole keyRole(const QKeyEvent *k, QString *typed = nullptr)
     }
     if (text == QLatin1String("\r") || text == QLatin1String("\n"))
         return ctrl ? KeyRole::CtrlReturn : KeyRole::Return;
-    if (ctrl)
+    // Alt with a letter is a menu's key, not text, though the window system gives it the letter's text.
+    if (ctrl || (k->modifiers() & (Qt::AltModifier | Qt::MetaModifier)))
         return KeyRole::None;
     const char16_t c = text.at(0).unicode();
     if (!((c >= 32 && c <= 126) || c == u'\t'))

@@ -20,6 +20,33 @@
 #include "ViewHost.h"
 #include "ViewLineMgr.h"
 
+namespace {
+
+// A key that only changes what the next key means.
+bool isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeSettings)
     : QScrollArea(nullptr)
     , m_typeSettings(typeSettings)
@@ -588,11 +615,16 @@ QStringList mergeStringLists(const QStringList &first, const QStringList &second
 
 bool EditView::event(QEvent *e)
 {
-    // The keys of a shown popup are its own, not the window's shortcuts (Ctrl+V, Ctrl+K...).
-    if (e->type() == QEvent::ShortcutOverride && m_autoCmplDlg
-        && AutoCompletionDlg::takesKey(static_cast<QKeyEvent *>(e))) {
-        e->accept();
-        return true;
+    // The keys of a shown popup are its own, not the window's shortcuts (Ctrl+V, Ctrl+K...). Any other key may run
+    // a command (undo, a menu): the popup goes first, so that no list is left over text it no longer fits.
+    if (e->type() == QEvent::ShortcutOverride && m_autoCmplDlg) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if (AutoCompletionDlg::takesKey(k)) {
+            e->accept();
+            return true;
+        }
+        if (!isModifierKey(k->key()))
+            closeAutoCompletion();
     }
     // Tab and Shift+Tab are keys of the text, never focus moves.
     if (e->type() == QEvent::KeyPress) {

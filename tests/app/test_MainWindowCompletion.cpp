@@ -1,10 +1,13 @@
 #include "AppTestUtil.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QStatusBar>
 #include <QtTest>
 
+#include "AutoCompletionDlg.h"
 #include "Document.h"
 #include "GlobalSettings.h"
 #include "TextCursor.h"
@@ -27,6 +30,44 @@ private slots:
                                  "action_EditZenCoding"})
             QVERIFY2(w.form().action(QString::fromLatin1(name))->isEnabled(), name);
         QCOMPARE(w.form().action(QStringLiteral("action_ZenCoding"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    }
+
+    // The word popup keeps the typed letters, not the window's commands: a shortcut pressed while it is up runs its
+    // command on the text without a popup over it, and Alt with a letter opens its menu instead of typing the letter.
+    void popupGivesWayToShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Ctrl+Z undoes the letters") << int(Qt::Key_Z) << int(Qt::ControlModifier)
+                                                   << QStringLiteral("int value;\n") << QString();
+        QTest::newRow("Alt+E opens the Edit menu") << int(Qt::Key_E) << int(Qt::AltModifier)
+                                                   << QStringLiteral("int value;\nva") << QStringLiteral("menu_Edit");
+    }
+
+    void popupGivesWayToShortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, text);
+        QFETCH(QString, menu);
+        Fixture f;
+        const QString path = f.write(QStringLiteral("a.cpp"), "int value;\n");
+        MainWindow &w = f.makeShown({path});
+        EditView *view = f.view(0);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("va"));
+        QTRY_VERIFY(view->autoCmplDlg());
+        QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(view->allText(), text);
+        QVERIFY(!view->autoCmplDlg());
+        if (!menu.isEmpty()) {
+            QMenu *shown = w.form().menu(menu);
+            QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(shown));
+            QTest::keyClick(shown, Qt::Key_Escape);
+        }
     }
 
     void zenCodingActsOnTheFocusedView()
