@@ -9,7 +9,7 @@ class FontFamilies
 {
 public:
     // Fills combo with the system's families and selects family when the system has exactly that name
-    // (case-sensitive); otherwise the combo stays on its first family, so that a stored name the system lacks
-    // is not replaced until the user picks one. True when the family was found.
+    // (case-sensitive); a stored name the system lacks gets a row of its own at the top and is selected, so that it
+    // is shown and kept until the user picks another. True when the system has the family.
     static bool fillCombo(QComboBox *combo, const QString &family);
 };

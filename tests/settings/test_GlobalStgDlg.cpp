@@ -173,8 +173,8 @@ private slots:
         QCOMPARE(g.text(G::Text::ZenCodingPath), QStringLiteral("/zen/user.txt"));
     }
 
-    // A stored family the system lacks stays stored through OK until the user picks one, even the first family,
-    // which the box shows meanwhile.
+    // A stored family the system lacks is shown as stored and stays stored through OK until the user picks one, even
+    // the system's first family.
     void missingFontFamilyIsKeptUntilOneIsPicked()
     {
         TempStore store;
@@ -182,7 +182,7 @@ private slots:
         g.setText(G::Text::OutputFontName, QStringLiteral("No Such Family 123"));
         {
             GlobalStgDlg dlg(&g);
-            QCOMPARE(child<QComboBox>(&dlg, "fontFamilyCB")->currentIndex(), 0);
+            QCOMPARE(child<QComboBox>(&dlg, "fontFamilyCB")->currentText(), QStringLiteral("No Such Family 123"));
             child<QPushButton>(&dlg, "pushButton")->click();
             QCOMPARE(g.text(G::Text::OutputFontName), QStringLiteral("No Such Family 123"));
         }
@@ -193,6 +193,7 @@ private slots:
             auto *box = child<QComboBox>(&dlg, "fontFamilyCB");
             box->showPopup();
             QTRY_VERIFY(box->view()->isVisible());
+            QTest::keyClick(box->view(), Qt::Key_Down);
             QTest::keyClick(box->view(), Qt::Key_Return);
             child<QPushButton>(&dlg, "pushButton")->click();
             QCOMPARE(g.text(G::Text::OutputFontName), QFontDatabase::families().value(0));

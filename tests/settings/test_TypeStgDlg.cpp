@@ -163,8 +163,9 @@ private slots:
         }
     }
 
-    // The box stays on its first family over a name the system lacks; picking that first family writes it.
-    void firstFamilyCanBePicked()
+    // A name the system lacks (the default family is drawn through stand-ins) is shown as it is stored, in a row of
+    // its own above the system's families, not as a family it is not drawn with; picking a family writes it.
+    void missingFamilyIsShownAsStored()
     {
         Fixture f;
         f.ts.setText(TS::Text::FontName, QStringLiteral("No Such Family 123"));
@@ -172,11 +173,14 @@ private slots:
         dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
         auto *box = child<QComboBox>(dlg.get(), "fontFamilyCB");
-        QCOMPARE(box->currentIndex(), 0);
+        QCOMPARE(box->currentText(), QStringLiteral("No Such Family 123"));
+        QCOMPARE(box->count(), int(QFontDatabase::families().size()) + 1);
+        QCOMPARE(f.view.fonts, 0);
         box->showPopup();
         QTRY_VERIFY(box->view()->isVisible());
+        QTest::keyClick(box->view(), Qt::Key_Down);
         QTest::keyClick(box->view(), Qt::Key_Return);
-        QCOMPARE(f.ts.text(TS::Text::FontName), box->itemText(0));
+        QCOMPARE(f.ts.text(TS::Text::FontName), QFontDatabase::families().value(0));
         QCOMPARE(f.view.fonts, 1);
     }
 
