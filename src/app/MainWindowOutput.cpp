@@ -104,7 +104,7 @@ void MainWindow::setupOutputDock()
 void MainWindow::setOutputFont()
 {
     QFont font(m_globalSettings->text(GlobalSettings::Text::OutputFontName),
-               m_globalSettings->number(GlobalSettings::Number::OutputFontSize));
+               m_globalSettings->clampedNumber(GlobalSettings::Number::OutputFontSize));
     m_outputView->setFont(font);
 }
 

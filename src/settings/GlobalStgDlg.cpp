@@ -42,6 +42,7 @@ GlobalStgDlg::GlobalStgDlg(GlobalSettings *settings, QWidget *parent)
     m_ui->alphaSB->setValue(GlobalSettings::percentToFraction(m_settings->number(Number::PictureOpacity)));
     m_ui->scaleSB->setValue(GlobalSettings::percentToFraction(m_settings->number(Number::PictureScale)));
     m_fontChosen = FontFamilies::fillCombo(m_ui->fontFamilyCB, m_settings->text(GlobalSettings::Text::OutputFontName));
+    m_ui->fontSizeSB->setMinimum(GlobalSettings::MinFontSize);
     m_ui->fontSizeSB->setValue(m_settings->number(GlobalSettings::Number::OutputFontSize));
     const bool outputTab = m_settings->flag(GlobalSettings::Flag::grepView);
     m_ui->outputView->setChecked(outputTab);

@@ -37,6 +37,8 @@ TypeStgDlg::TypeStgDlg(TypeStgView *view, TypeSettings *settings, QWidget *paren
     setWindowTitle(m_settings->typeName() + QStringLiteral(" - TypeStgDlg"));
 
     FontFamilies::fillCombo(m_ui->fontFamilyCB, m_settings->text(TypeSettings::Text::FontName));
+    // Below this the text is drawn at about a point: an empty page.
+    m_ui->fontSizeSB->setMinimum(TypeSettings::MinFontSize);
     m_ui->fontSizeSB->setValue(m_settings->number(TypeSettings::Number::FontSize));
     const int tabWidth = m_settings->number(TypeSettings::Number::TabWidth);
     m_ui->tab2->setChecked(tabWidth == 2);

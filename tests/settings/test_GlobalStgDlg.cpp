@@ -173,6 +173,24 @@ private slots:
         QCOMPARE(g.text(G::Text::ZenCodingPath), QStringLiteral("/zen/user.txt"));
     }
 
+    // A size typed below a readable one is not taken for the output pane.
+    void unreadableSizeIsNotTaken()
+    {
+        TempStore store;
+        G g(&store.store());
+        GlobalStgDlg dlg(&g);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *size = child<QSpinBox>(&dlg, "fontSizeSB");
+        size->setFocus();
+        QTRY_VERIFY(size->hasFocus());
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, QStringLiteral("0"));
+        QTest::keyClick(size, Qt::Key_Tab);
+        child<QPushButton>(&dlg, "pushButton")->click();
+        QVERIFY(g.number(G::Number::OutputFontSize) >= G::MinFontSize);
+    }
+
     // A stored family the system lacks is shown as stored and stays stored through OK until the user picks one, even
     // the system's first family.
     void missingFontFamilyIsKeptUntilOneIsPicked()

@@ -263,6 +263,28 @@ private slots:
         QVERIFY(!f.ts.flag(TS::Flag::keywordCompletion));
     }
 
+    // Sizes typed into the box below a readable one are not taken: the text would be drawn at about a point.
+    void unreadableSizeIsNotTaken()
+    {
+        Fixture f;
+        auto dlg = f.open();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto *size = child<QSpinBox>(dlg.get(), "fontSizeSB");
+        size->setFocus();
+        QTRY_VERIFY(size->hasFocus());
+        for (const char *typed : {"0", "3"}) {
+            QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(size, QString::fromLatin1(typed));
+            QTest::keyClick(size, Qt::Key_Return);
+            QVERIFY2(f.ts.number(TS::Number::FontSize) >= TS::MinFontSize, typed);
+        }
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, QStringLiteral("9"));
+        QTest::keyClick(size, Qt::Key_Return);
+        QCOMPARE(f.ts.number(TS::Number::FontSize), 9);
+    }
+
     void fontTabCommentAndKeywordEdits()
     {
         Fixture f;
