@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "HTMLView.h"
@@ -48,6 +50,8 @@ private slots:
     void copyHtmlFromTheSourceView();
     void copyHtmlAfterTheSourceClosed();
     void previewActionShowsTheDock();
+    void refreshLeavesNoLayoutForLater_data();
+    void refreshLeavesNoLayoutForLater();
 
 private:
     QTemporaryDir m_settings;
@@ -191,6 +195,37 @@ void TestMainWindowPreview::previewActionShowsTheDock()
     QVERIFY(dockOf(w)->isVisible());
     QTRY_VERIFY(previewOf(w)->hasFocus());
     QTRY_COMPARE(shown(w), QStringLiteral("shown"));
+}
+
+void TestMainWindowPreview::refreshLeavesNoLayoutForLater_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QByteArray paragraphs = "<html><body>";
+    for (int i = 0; i < 4000; ++i)
+        paragraphs += "<p>paragraph " + QByteArray::number(i) + " of a long page</p>";
+    paragraphs += "</body></html>";
+    QTest::newRow("HTML of many paragraphs") << "p.html" << paragraphs;
+    QTest::newRow("Markdown of many paragraphs") << "m.md" << QByteArray("a line of text\n\n").repeated(4000);
+}
+
+// The refresh lays out all it filled before it returns: the toolkit's later layout steps would hold up the keys
+// typed next, and the refresh's back-off, which counts what the refresh cost, would not count them.
+void TestMainWindowPreview::refreshLeavesNoLayoutForLater()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(name, text)});
+    HTMLView *preview = previewOf(w);
+    EditView *view = f.view(0);
+    QTest::keyClick(view, Qt::Key_X);
+    preview->m_lastFill.invalidate();
+    w.onTimer();
+    QCOMPARE(preview->m_changeCount, view->editCounter());
+    const QTextBlock last = preview->document()->lastBlock();
+    QVERIFY(last.isValid() && last.layout());
+    QVERIFY(last.layout()->lineCount() > 0);
 }
 
 QTEST_MAIN(TestMainWindowPreview)
