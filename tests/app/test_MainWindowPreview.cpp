@@ -11,6 +11,7 @@
 
 #include "HTMLView.h"
 #include "Markdown.h"
+#include "OutlineBar.h"
 
 using AppTest::Fixture;
 
@@ -50,6 +51,7 @@ private slots:
     void copyHtmlFromTheSourceView();
     void copyHtmlAfterTheSourceClosed();
     void previewActionShowsTheDock();
+    void refreshTimerSleepsAtRest();
     void refreshLeavesNoLayoutForLater_data();
     void refreshLeavesNoLayoutForLater();
 
@@ -195,6 +197,47 @@ void TestMainWindowPreview::previewActionShowsTheDock()
     QVERIFY(dockOf(w)->isVisible());
     QTRY_VERIFY(previewOf(w)->hasFocus());
     QTRY_COMPARE(shown(w), QStringLiteral("shown"));
+}
+
+// With both docks showing the current text the one-second timer has nothing to do and does not wake; an edit from
+// anywhere, or another current view, wakes it, and a refresh held back keeps it running.
+void TestMainWindowPreview::refreshTimerSleepsAtRest()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "one\n"), f.write(QStringLiteral("b.md"), "two\n")});
+    HTMLView *preview = previewOf(w);
+    EditView *view = f.view(1);
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("two"));
+    QVERIFY(!w.isRefreshTimerActive());
+
+    // An edit that no key made.
+    view->insertTextAt(0, QStringLiteral("zero "));
+    QVERIFY(w.isRefreshTimerActive());
+    // Within a second of the last fill the refresh waits, and so does the timer.
+    preview->m_lastFill.start();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("two"));
+    QVERIFY(w.isRefreshTimerActive());
+    preview->m_lastFill.invalidate();
+    w.findChild<OutlineBar *>()->m_lastBuild.invalidate();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("zero two"));
+    QVERIFY(!w.isRefreshTimerActive());
+
+    // Another view.
+    w.tabWidget()->setCurrentIndex(0);
+    QVERIFY(w.isRefreshTimerActive());
+    preview->m_lastFill.invalidate();
+    w.findChild<OutlineBar *>()->m_lastBuild.invalidate();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("one"));
+    QVERIFY(!w.isRefreshTimerActive());
+    // The view it slept on is no longer watched: only the current one's edits wake it.
+    view->insertTextAt(0, QStringLiteral("x"));
+    QVERIFY(!w.isRefreshTimerActive());
+    f.view(0)->insertTextAt(0, QStringLiteral("x"));
+    QVERIFY(w.isRefreshTimerActive());
 }
 
 void TestMainWindowPreview::refreshLeavesNoLayoutForLater_data()
