@@ -3,6 +3,8 @@
 // difference of the event loop's busy time is what the refresh costs.
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QTextEdit>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -13,7 +15,12 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
+#include <vector>
+
+#include <sys/resource.h>
 
 #include "BenchCommand.h"
 #include "EditView.h"
@@ -22,6 +29,8 @@
 #include "OutlineSource.h"
 
 namespace {
+
+const char *const usage = "refresh FILE [--seconds N] [--at body|name|newline] [--first-keys N [--interval MS]]";
 
 struct Busy
 {
@@ -68,6 +77,83 @@ void settle(int ms)
     loop.exec();
 }
 
+long peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// Keys typed into the view right after the window opens with the HTML dock shown, one every intervalMs: for each,
+// from when it was due to when it and its repaint were handled.
+int typeFirstKeys(MainWindow &w, EditView *view, int keys, int intervalMs)
+{
+    QTextStream out(stdout);
+    auto *html = w.findChild<QDockWidget *>(QStringLiteral("HTML"));
+    html->setVisible(true);
+    html->raise();
+    view->setFocus();
+    QCoreApplication::processEvents();
+    std::vector<double> latencies;
+    std::vector<double> handling;
+    QElapsedTimer clock;
+    clock.start();
+    // Each key is due intervalMs after the one before was due; a key that the window holds up is typed as soon
+    // as it can be, and what it waited counts.
+    QEventLoop loop;
+    int typed = 0;
+    std::function<void()> typeOne = [&] {
+        const double due = double(typed + 1) * intervalMs;
+        const double start = clock.nsecsElapsed() / 1e6;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QApplication::sendEvent(view, &release);
+        QCoreApplication::processEvents();
+        const double end = clock.nsecsElapsed() / 1e6;
+        latencies.push_back(std::max(0.0, end - due));
+        handling.push_back(end - start);
+        if (++typed == keys) {
+            loop.quit();
+            return;
+        }
+        QTimer::singleShot(std::max(0, int(due + intervalMs - end)), typeOne);
+    };
+    QTimer::singleShot(intervalMs, typeOne);
+    loop.exec();
+    // What the keys left for later (a refresh due after them) is part of the cost too.
+    const int pending = 3000;
+    QElapsedTimer after;
+    after.start();
+    qint64 longestAfter = 0;
+    while (after.elapsed() < pending) {
+        QElapsedTimer stretch;
+        stretch.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        longestAfter = std::max(longestAfter, stretch.nsecsElapsed());
+        QThread::msleep(1);
+    }
+    std::vector<double> sorted = latencies;
+    std::sort(sorted.begin(), sorted.end());
+    QStringList each;
+    for (size_t i = 0; i < latencies.size(); ++i)
+        each << QStringLiteral("%1(%2)").arg(latencies[i], 0, 'f', 0).arg(handling[i], 0, 'f', 0);
+    auto *preview = w.findChild<QTextEdit *>(QStringLiteral("htmlView"));
+    out << QStringLiteral("%1 keys from the first, one every %2 ms, HTML dock shown: late by p50 %3 ms, max %4 ms; "
+                          "longest stall in the %5 ms after %6 ms; peak memory %7 MB; preview %9 characters\n"
+                          "  each, from due to handled (of which handling), ms: %8\n")
+               .arg(keys)
+               .arg(intervalMs)
+               .arg(sorted[sorted.size() / 2], 0, 'f', 0)
+               .arg(sorted.back(), 0, 'f', 0)
+               .arg(pending)
+               .arg(longestAfter / 1e6, 0, 'f', 0)
+               .arg(peakRssMb())
+               .arg(each.join(QLatin1Char(' ')))
+               .arg(preview ? preview->document()->characterCount() : -1);
+    return 0;
+}
+
 int runRefresh(const QStringList &args)
 {
     QTextStream out(stdout);
@@ -75,24 +161,33 @@ int runRefresh(const QStringList &args)
     QStringList positional;
     int seconds = 10;
     QString at = QStringLiteral("body");
+    int keys = 0;
+    int interval = 150;
     bool ok = true;
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--seconds") && i + 1 < args.size())
             seconds = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--first-keys") && i + 1 < args.size())
+            keys = args[++i].toInt(&ok);
+        else if (args[i] == QLatin1String("--interval") && i + 1 < args.size())
+            interval = args[++i].toInt(&ok);
         else if (args[i] == QLatin1String("--at") && i + 1 < args.size())
             at = args[++i];
         else
             positional << args[i];
     }
-    if (!ok || positional.size() != 1 || seconds < 1
+    if (!ok || positional.size() != 1 || seconds < 1 || keys < 0 || interval < 1
         || !QStringList{QStringLiteral("body"), QStringLiteral("name"), QStringLiteral("newline")}.contains(at)) {
-        err << "usage: tln-bench refresh FILE [--seconds N] [--at body|name|newline]\n";
+        err << "usage: tln-bench " << usage << "\n";
         return 2;
     }
     QTemporaryDir dir;
     QSettings store(dir.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
     MainWindow w({QFileInfo(positional[0]).absoluteFilePath()}, &store);
-    w.resize(1600, 1000);
+    if (keys > 0)
+        w.resize(1270, 770);
+    else
+        w.resize(1600, 1000);
     w.show();
     EditView *view = w.currentEditView();
     auto *html = w.findChild<QDockWidget *>(QStringLiteral("HTML"));
@@ -101,6 +196,9 @@ int runRefresh(const QStringList &args)
         err << "cannot open " << positional[0] << "\n";
         return 1;
     }
+    // Where the cursor is after opening: the start of the text.
+    if (keys > 0)
+        return typeFirstKeys(w, view, keys, interval);
     // Where typing goes, from the middle of the text on: into a comment or paragraph, into a function's name, or
     // new lines that move every entry below.
     const QString text = view->allText();
@@ -166,6 +264,6 @@ int runRefresh(const QStringList &args)
     return 0;
 }
 
-BenchCommand refreshCommand("refresh", "refresh FILE [--seconds N] [--at body|name|newline]", runRefresh);
+BenchCommand refreshCommand("refresh", usage, runRefresh);
 
 } // namespace

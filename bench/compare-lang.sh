@@ -2,7 +2,7 @@
 # Outline, Markdown and tags figures on generated inputs, the outline against ctags on the same file, and how the
 # close-tag scan and zen-coding expansion grow with their input.
 # usage: bench/compare-lang.sh [BUILD_DIR] [SECTION...]   (default: build and every section: outline tags refresh
-#        scaling; inputs go to $TLN_BENCH_DIR or bench/out)
+#        scaling idle; inputs go to $TLN_BENCH_DIR or bench/out)
 # TLN_BASE_BENCH names another build's tln-bench (an older branch, say) whose close-tag figures are shown beside
 # ours in the scaling section. Never run by the tests. Needs ctags (universal-ctags, installed by scripts/deps.sh).
 set -euo pipefail
@@ -10,7 +10,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
 shift || true
-SECTIONS=${*:-outline tags refresh scaling}
+SECTIONS=${*:-outline tags refresh scaling idle}
 want() { [[ " $SECTIONS " == *" $1 "* ]]; }
 BENCH=$BUILD/bin/tln-bench
 WORK=${TLN_BENCH_DIR:-$ROOT/bench/out}
@@ -104,6 +104,22 @@ for at in body name newline; do
     QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/outline10.cpp" --seconds 10 --at "$at" 2>/dev/null | sed 's/^/  /'
 done
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/markdown10.md" --seconds 10 --at body 2>/dev/null | sed 's/^/  /'
+# The first keys into a 50 MiB HTML text of one line, the preview shown: its first fill and layout are paid for
+# before them, and its back-off keeps later refreshes away (target < 200 ms each).
+if [ ! -f "$WORK/oneline50.html" ]; then
+    python3 "$ROOT/bench/gen-html.py" "$WORK/oneline50.tmp" --mib 50
+    tr -d '\n' <"$WORK/oneline50.tmp" >"$WORK/oneline50.html" && rm "$WORK/oneline50.tmp"
+fi
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/oneline50.html" --first-keys 20 2>/dev/null | sed 's/^/  /'
+fi
+
+if want idle; then
+# The window at rest, once with the caret blinking and once without: run in a folder of its own, which the file
+# pane watches. With DISPLAY and QT_QPA_PLATFORM=xcb it runs in that X server.
+[ -f "$WORK/rest/rest.cpp" ] || { mkdir -p "$WORK/rest" && $GEN cpp "$WORK/rest/rest.cpp" --mib 1; }
+echo
+echo "== at rest: a C++ file open in the window, nothing touched (target < 0.5 % of a core)"
+(cd "$WORK/rest" && QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" idle rest.cpp 2>/dev/null) | sed 's/^/  /'
 fi
 
 if want scaling; then

@@ -1,5 +1,6 @@
 #include "HTMLView.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QUrl>
 #include <QWheelEvent>
@@ -30,12 +31,22 @@ void HTMLView::setHtmlOf(const QString &html, EditView *view)
 {
     remember(view);
     RichTextDocument::setHtml(this, html);
+    finishLayout();
 }
 
 void HTMLView::setPlainTextOf(const QString &text, EditView *view)
 {
     remember(view);
     setPlainText(text);
+    finishLayout();
+}
+
+void HTMLView::finishLayout()
+{
+    // The toolkit lays a large text out in later steps of the event loop; here it is done at once, so that the
+    // refresh that filled the view pays for it and its back-off counts it.
+    if (QAbstractTextDocumentLayout *layout = document()->documentLayout())
+        layout->documentSize();
 }
 
 void HTMLView::setFontSize(int points)

@@ -40,6 +40,7 @@ protected:
 
 private:
     void remember(EditView *view);
+    void finishLayout();
     // Pictures are read from the folder of the view's file.
     RichTextDocument *m_document = nullptr;
 };

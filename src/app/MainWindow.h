@@ -20,6 +20,7 @@
 #include "ViewHost.h"
 
 class AutoCompletionDlg;
+class Buffer;
 class CommandLine;
 class Document;
 class EditView;
@@ -590,6 +591,8 @@ public slots:
 
     // --- preview, outline and tag jumps
     void onTimer();
+    // The refresh timer runs while a dock may have something to catch up with; at rest it sleeps.
+    bool isRefreshTimerActive() const { return m_timer.isActive(); }
     void updateHTMLView(EditView *view);
     void updateHTMLView();
     void updateOutline();
@@ -833,6 +836,10 @@ private:
 
     // Preview and outline, refreshed by the one-second timer.
     QTimer m_timer;
+    // While the timer sleeps: an edit of the text it last found current wakes it (the connections' receiver).
+    QObject m_refreshWake;
+    QPointer<Buffer> m_refreshWatched;
+    void wakeRefresh();
     QDockWidget *m_htmlDock = nullptr;
     HTMLView *m_htmlView = nullptr;
     QComboBox *m_htmlViewTypeCombo = nullptr;

@@ -17,6 +17,7 @@
 #include "Markdown.h"
 #include "OutlineBar.h"
 #include "OutlineSource.h"
+#include "TabWidget.h"
 
 namespace {
 
@@ -76,6 +77,10 @@ void MainWindow::setupHtmlDock()
     layout->addWidget(m_htmlView);
 
     connect(m_htmlView, &HTMLView::focusIn, this, qOverload<>(&MainWindow::updateHTMLView));
+    // Another current view may need the docks' refresh. (The member as receiver: the focus and the tabs still
+    // change while the window's base classes tear down, after its members are gone.)
+    connect(m_tabWidget, &QTabWidget::currentChanged, &m_refreshWake, [this] { wakeRefresh(); });
+    connect(qApp, &QApplication::focusChanged, &m_refreshWake, [this] { wakeRefresh(); });
     connect(m_htmlView, &HTMLView::showMessage, this, &MainWindow::showMessage);
     connect(copy, &QPushButton::clicked, this, &MainWindow::copyHTML);
     connect(m_htmlViewTypeCombo, &QComboBox::currentIndexChanged, this, &MainWindow::htmlViewTypeChanged);
@@ -90,16 +95,47 @@ void MainWindow::setupHtmlDock()
 void MainWindow::onTimer()
 {
     EditView *view = currentEditView();
-    if (!view)
+    if (!view) {
+        m_timer.stop();
         return;
+    }
     const int count = view->editCounter();
-    if (isDockShown(m_htmlDock) && isPreviewType(view->typeName()) && count != m_htmlView->m_changeCount
-        && refreshDue(m_htmlView->m_lastFill, m_htmlCostNs))
+    // Whether a dock is shown is asked last: it walks the window's widgets, and at rest nothing else is due.
+    if (isPreviewType(view->typeName()) && count != m_htmlView->m_changeCount
+        && refreshDue(m_htmlView->m_lastFill, m_htmlCostNs) && isDockShown(m_htmlDock))
         updateHTMLView(view);
-    if (isDockShown(m_outlineDock)
-        && (view != m_outlineBar->m_view
-            || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs()))))
+    if ((view != m_outlineBar->m_view
+         || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs())))
+        && isDockShown(m_outlineDock))
         updateOutline();
+
+    // Nothing left for a later tick (a refresh held back, a parse still running): the timer sleeps until the
+    // text changes or another view becomes current. A hidden dock catches up when it shows.
+    const int now = view->editCounter();
+    const bool previewBehind = isPreviewType(view->typeName()) && now != m_htmlView->m_changeCount;
+    const bool outlineBehind = view != m_outlineBar->m_view || now != m_outlineBar->m_changeCount;
+    if ((previewBehind && isDockShown(m_htmlDock)) || (outlineBehind && isDockShown(m_outlineDock)))
+        return;
+    m_timer.stop();
+    if (m_refreshWatched)
+        disconnect(m_refreshWatched, nullptr, &m_refreshWake, nullptr);
+    if (Buffer *b = view->buffer()) {
+        m_refreshWatched = b;
+        connect(b, &Buffer::onInserted, &m_refreshWake, [this] { wakeRefresh(); });
+        connect(b, &Buffer::onDeleted, &m_refreshWake, [this] { wakeRefresh(); });
+        connect(b, &Buffer::onLinesReplaced, &m_refreshWake, [this] { wakeRefresh(); });
+    }
+}
+
+void MainWindow::wakeRefresh()
+{
+    if (m_timer.isActive())
+        return;
+    // One wake is enough: the next sleep watches the text that is current then.
+    if (m_refreshWatched)
+        disconnect(m_refreshWatched, nullptr, &m_refreshWake, nullptr);
+    m_refreshWatched = nullptr;
+    m_timer.start(1000);
 }
 
 void MainWindow::updateHTMLView(EditView *view)

@@ -43,19 +43,22 @@ bool SingleApplication::tryListen()
     }
     m_server.setSocketOptions(QLocalServer::UserAccessOption);
     m_server.setMaxPendingConnections(MaxWaitingConnections);
-    // A failure leaves a working instance that just receives no hand-overs.
-    m_server.listen(m_serverName);
+    // A failure leaves a working instance that just receives no hand-overs until a later try succeeds.
     m_first = true;
     connect(&m_listenCheck, &QTimer::timeout, this, &SingleApplication::listenAgain, Qt::UniqueConnection);
-    m_listenCheck.start(2000);
+    if (!m_server.listen(m_serverName))
+        m_listenCheck.start(2000);
     return true;
 }
 
 void SingleApplication::listenAgain()
 {
     // A name taken meanwhile by another instance stays its own: listen fails then, and this one receives nothing.
+    // Once listening, nothing is left to try: the check stops, so that it does not wake an idle program.
     if (m_first && !m_server.isListening())
         m_server.listen(m_serverName);
+    if (m_server.isListening())
+        m_listenCheck.stop();
 }
 
 void SingleApplication::sendMessage(const QString &message)

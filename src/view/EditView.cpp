@@ -95,6 +95,9 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         viewport()->update();
         m_lineNumberArea->update();
+        // Another line is under a mouse resting on the fold column.
+        if (m_lineNumberMouseIn)
+            wakeTimer();
     });
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { viewport()->update(); });
 
@@ -103,12 +106,13 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &EditView::vertScrolled);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &EditView::horzScrolled);
 
-    connect(&m_timer, &QTimer::timeout, this, &EditView::onTimer);
+    connect(&m_timer, &QTimer::timeout, this, &EditView::timerFired);
     m_lexTimer.setSingleShot(true);
     connect(&m_lexTimer, &QTimer::timeout, this, &EditView::lexSlice);
     m_knownLength = b->size();
-    m_caretBlinkCount = 25;
-    m_timer.start(20);
+    m_caretBlinkCount = CaretTicks;
+    m_timer.start(TickMs);
+    m_tickClock.start();
 }
 
 EditView::~EditView()

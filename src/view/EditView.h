@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "CursorHost.h"
@@ -186,8 +187,9 @@ public:
     bool isFoldableDirectiveLine(int line) const;
     // Draws the document map of this view's type into image.
     void drawDocumentMap(QImage &image) override;
-    // Paints the viewport into any paint device (a test or benchmark image) as a paint event would.
-    void paintTo(QPaintDevice *device);
+    // Paints the viewport into any paint device (a test or benchmark image) as a paint event of region would (the
+    // whole viewport when it is empty).
+    void paintTo(QPaintDevice *device, const QRegion &region = QRegion());
     void paintLineNumberAreaTo(QPaintDevice *device);
 
     // --- geometry
@@ -214,6 +216,11 @@ public:
     void setHorzScrollRange(int range);
     const std::vector<DeletedChar> &particles() const { return m_particles; }
     bool isCaretOn() const { return m_caretOn; }
+    // The view's timer tick; the caret toggles after CaretTicks + 1 of them.
+    static constexpr int TickMs = 20;
+    static constexpr int CaretTicks = 25;
+    // How often the view's timer wakes now, in ms; 0 when it is stopped.
+    int timerInterval() const { return m_timer.isActive() ? m_timer.interval() : 0; }
     bool deletedCharAnimation() const { return m_deletedCharAnimation; }
     void setDeletedCharAnimation(bool on) { m_deletedCharAnimation = on; }
     // The lexical state at the start of a view line: what painting, measuring and hit testing start from.
@@ -509,6 +516,8 @@ public Q_SLOTS:
     void onTimer();
 
 private Q_SLOTS:
+    // The timer's wake: at rest it sleeps through the ticks that would only count down the caret blink.
+    void timerFired();
     void onBufferChanged();
     void onLinesReplaced(int first, int last);
     // Keys the completion popup hands back to the text.
@@ -570,7 +579,18 @@ private:
     int offsetOfX(int lineStart, int lineEnd, int x);
     int docLineLimit(int pos) const;
 
-    void paintView(QPainter &p, int width, int height);
+    void paintView(QPainter &p, int width, int height, const QRegion &region);
+    // The caret's toggle drawn from the caret row of the last whole paint; false when that row is not current.
+    bool paintCaretCell(QPainter &p, int width, int height, const QRegion &region);
+    void drawCornerPicture(QPainter &p, int width, int height);
+    // What the caret row of a paint depends on besides the caret's phase.
+    std::vector<int64_t> caretRowKey(int width, int height) const;
+    // Repaints what the caret's toggle changes: its cell, or the view when the last paint is not current.
+    void updateCaret();
+    // The next wake of the view's timer: every tick while something moves, else when the caret is due.
+    void scheduleTimer();
+    // Something that moves started: the timer ticks every 20 ms again.
+    void wakeTimer();
     void drawLineText(QPainter &p, PaintState &ps, int &x, int y, int docLine, int viewLine, int start, int end,
                       int nextLineStart, ViewLineState &state);
     void drawPreedit(QPainter &p, PaintState &ps, int viewLine, int y);
@@ -707,7 +727,7 @@ private:
     bool m_deletedCharAnimation = true;
     bool m_skipDeleteAnimation = false;
     int m_gameTime = 0;
-    int m_caretBlinkCount = 25;
+    int m_caretBlinkCount = CaretTicks;
     int m_lineNumberDragFirst = -1;
     int m_lineNumberDragLast = -1;
     int m_horzScrollRange = 40960;
@@ -717,6 +737,22 @@ private:
     // The buffer's edit counter when m_forVarPositions were recorded: any other edit makes them stale.
     int m_forVarCounter = 0;
     QTimer m_timer;
+    // Since the timer was last started: a timer woken early counts the ticks it slept through.
+    QElapsedTimer m_tickClock;
+    // The fold hover's inputs at the last tick: a hover that stays the same needs no more ticks.
+    struct HoverInputs
+    {
+        QPoint mouse;
+        int firstViewLine = -1;
+        int editCounter = -1;
+        int64_t length = -1;
+        bool operator==(const HoverInputs &) const = default;
+    };
+    HoverInputs m_hoverInputs;
+    bool m_hoverMoved = false;
+    // What the last whole paint laid out on the caret's row, for the caret's toggle.
+    struct CaretRow;
+    std::shared_ptr<CaretRow> m_caretRow;
     std::vector<DeletedChar> m_particles;
     bool m_autoCmplExact = false;
     int m_autoCmplPos = 0;

@@ -541,8 +541,9 @@ void EditView::focusOutEvent(QFocusEvent *e)
 void EditView::restartCaret()
 {
     m_caretOn = true;
-    m_caretBlinkCount = 25;
-    m_timer.start(20);
+    m_caretBlinkCount = CaretTicks;
+    m_timer.start(TickMs);
+    m_tickClock.start();
 }
 
 QVariant EditView::inputMethodQuery(Qt::InputMethodQuery query) const
@@ -589,6 +590,8 @@ void EditView::addDeletedChar(char16_t c, double x, double y)
     dc.dx = 2 * std::cos(angle);
     dc.dy = 2 * std::sin(angle);
     m_particles.push_back(dc);
+    // They fly on every tick.
+    wakeTimer();
 }
 
 void EditView::spawnDeletedChars()

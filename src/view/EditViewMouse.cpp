@@ -245,6 +245,8 @@ void EditView::lineNumberAreaMove(QMouseEvent *e)
 {
     m_lineNumberMousePos = e->position().toPoint();
     m_lineNumberMouseIn = true;
+    // The fold hover follows the mouse on the next tick.
+    wakeTimer();
     // The area tracks the mouse for the fold hover; selecting needs a held button.
     if (!(e->buttons() & Qt::LeftButton) || !m_document || m_lineNumberDragLast < 0)
         return;
@@ -340,29 +342,43 @@ bool EditView::foldRange(int viewLine, int &partnerViewLine)
 // ---------------------------------------------------------------------------------------------------------------
 // The 20 ms tick
 
+void EditView::timerFired()
+{
+    // A long wait stood for the ticks that would only have counted the caret down.
+    const int slept = m_timer.interval() / TickMs - 1;
+    if (slept > 0 && hasFocus())
+        m_caretBlinkCount -= slept;
+    onTimer();
+}
+
 void EditView::onTimer()
 {
     if (!m_document)
         return;
+    m_tickClock.start();
     // 1. The fold hover holds for one tick.
     const int hoverBefore = m_foldHoverFirst;
+    const int hoverLastBefore = m_foldHoverLast;
     m_foldHoverFirst = -1;
 
-    // 2. A drag held above or below the text scrolls a line per tick.
+    // 2. A drag held above or below the text scrolls a line per tick; held still inside it, nothing changes.
     if (m_dragging && !m_mapDragging) {
-        if (m_mousePos.y() < 0)
-            m_textCursor->movePosition(MoveOp::Up, true);
-        else if (m_mousePos.y() >= viewport()->height() - 1)
-            m_textCursor->movePosition(MoveOp::Down, true);
-        makeCursorVisible();
-        updateView();
+        const int y = m_mousePos.y();
+        if (y < 0 || y >= viewport()->height() - 1) {
+            const int pos = m_textCursor->position();
+            const int first = firstVisibleViewLine();
+            m_textCursor->movePosition(y < 0 ? MoveOp::Up : MoveOp::Down, true);
+            makeCursorVisible();
+            if (m_textCursor->position() != pos || firstVisibleViewLine() != first)
+                updateView();
+        }
     }
 
     // 3. Caret blink, only while the view has the keyboard focus.
     if (hasFocus() && --m_caretBlinkCount < 0) {
         m_caretOn = !m_caretOn;
-        m_caretBlinkCount = 25;
-        updateView();
+        m_caretBlinkCount = CaretTicks;
+        updateCaret();
     }
 
     // 4. Flying deleted characters: they fall, and go when they leave the sides or the bottom.
@@ -385,7 +401,11 @@ void EditView::onTimer()
     }
 
     // 5. Fold hover over the fold-box column of the line-number area.
+    m_hoverMoved = false;
     if (m_lineNumberMouseIn) {
+        const HoverInputs inputs{m_lineNumberMousePos, firstVisibleViewLine(), editCounter(), textLength()};
+        m_hoverMoved = inputs != m_hoverInputs;
+        m_hoverInputs = inputs;
         const int w = m_lineNumberArea->width();
         const int w8 = QFontMetrics(m_lineNumberArea->font()).horizontalAdvance(QLatin1Char('8'));
         const QPoint p = m_lineNumberMousePos;
@@ -402,15 +422,47 @@ void EditView::onTimer()
                 c.partner = -1;
                 c.found = !m_viewLineMgr->isFolded(v) && foldRange(v, c.partner) && c.partner >= 0;
             }
-            const int partner = c.partner;
             if (c.found) {
                 m_foldHoverFirst = v;
-                m_foldHoverLast = partner;
-                m_lineNumberArea->update();
+                m_foldHoverLast = c.partner;
             }
         }
+    } else {
+        m_hoverInputs = HoverInputs();
     }
-    // A hover that ended must not stay drawn.
-    if (hoverBefore >= 0 && m_foldHoverFirst < 0)
+    // Only a range that came, went or moved is drawn again.
+    if (m_foldHoverFirst != hoverBefore || (m_foldHoverFirst >= 0 && m_foldHoverLast != hoverLastBefore))
         m_lineNumberArea->update();
+
+    scheduleTimer();
+}
+
+void EditView::scheduleTimer()
+{
+    // A timer stopped by a focus-out stays stopped until a caret restart.
+    if (!m_timer.isActive())
+        return;
+    const bool moving = (m_dragging && !m_mapDragging) || !m_particles.empty() || m_hoverMoved;
+    int interval = TickMs;
+    if (!moving) {
+        // Nothing moves: without the focus nothing is left to do, with it only the caret's next toggle.
+        if (!hasFocus()) {
+            m_timer.stop();
+            return;
+        }
+        interval = (std::max(m_caretBlinkCount, 0) + 1) * TickMs;
+    }
+    m_timer.start(interval);
+    m_tickClock.start();
+}
+
+void EditView::wakeTimer()
+{
+    if (!m_timer.isActive() || m_timer.interval() == TickMs)
+        return;
+    // The caret keeps its rhythm: the ticks slept so far count.
+    if (hasFocus())
+        m_caretBlinkCount = std::max(0, m_caretBlinkCount - int(m_tickClock.elapsed() / TickMs));
+    m_timer.start(TickMs);
+    m_tickClock.start();
 }

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <optional>
 
@@ -70,7 +71,15 @@ struct EditView::PaintState
     std::vector<Segment> segs;
     bool complete = false;
     int lineWidth = 0;
-    ViewLineWalker *walker = nullptr;
+    const TextMetrics *metrics = nullptr;
+
+    // Only segments that reach into [clipLeft, clipRight] (viewport x) are drawn.
+    int clipLeft = INT_MIN / 2;
+    int clipRight = INT_MAX / 2;
+    // Where the bands under the text go as they are drawn, when set.
+    std::vector<std::pair<QRect, QColor>> *bands = nullptr;
+    // The cell that the caret covers when it is shown (viewport x); empty when none was placed.
+    QRect caretCell;
 
     // Content x of a position of the current view line; at least stopX when it lies past the right edge.
     int xOf(int pos) const
@@ -83,12 +92,57 @@ struct EditView::PaintState
             return 0;
         --it;
         if (pos < it->end())
-            return walker->xAt(*it, pos - it->pos);
+            return ViewLineWalker::xAt(*metrics, *it, pos - it->pos);
         if (it + 1 != segs.end())
             return it->x + it->width;
         return complete ? lineWidth : std::max(lineWidth, stopX);
     }
 };
+
+// What the last whole paint laid out on the caret's row: a caret toggle draws its cell again from it alone.
+struct EditView::CaretRow
+{
+    std::vector<int64_t> key; // caretRowKey() of that paint
+    // The caret's toggle needs a whole paint: something else over the cell (map, flying characters, pre-edit) or
+    // glyphs of the rows above and below that may reach into it.
+    bool wholePaint = false;
+    QRect cell;               // empty: the toggle changes nothing on screen
+    PaintState ps;
+    int viewLine = 0;
+    int y = 0;
+    std::vector<std::pair<QRect, QColor>> bands;
+    bool emptyLast = false;   // the empty line after a final break
+    int textEnd = 0;          // content x where the row's text ended
+    bool eofAfter = false;
+    bool continues = false;
+    bool foldedAfter = false;
+};
+
+std::vector<int64_t> EditView::caretRowKey(int width, int height) const
+{
+    const Buffer *b = buffer();
+    return {b->m_editCounter,
+            textLength(),
+            m_textCursor->position(),
+            m_textCursor->anchor(),
+            int(m_textCursor->mode()),
+            m_textCursor->viewLine(),
+            firstVisibleViewLine(),
+            horizontalScrollBar()->value(),
+            width,
+            height,
+            viewLineCount(),
+            m_mainWindow ? m_mainWindow->viMode() : -1,
+            m_lineHeight,
+            m_fontPixelSize,
+            reinterpret_cast<intptr_t>(m_typeSettings),
+            m_matchPos,
+            m_parenPos,
+            m_unmatchedParen,
+            int64_t(qHash(m_curWord)),
+            m_preeditText.size(),
+            int64_t(m_particles.size())};
+}
 
 QColor EditView::color(int index) const
 {
@@ -104,21 +158,88 @@ bool EditView::wholeMapShown() const
 
 // ---------------------------------------------------------------------------------------------------------------
 
-void EditView::paintEvent(QPaintEvent *)
+void EditView::paintEvent(QPaintEvent *e)
 {
     QPainter p(viewport());
-    paintView(p, viewport()->width(), viewport()->height());
+    paintView(p, viewport()->width(), viewport()->height(), e->region());
 }
 
-void EditView::paintTo(QPaintDevice *device)
+void EditView::paintTo(QPaintDevice *device, const QRegion &region)
 {
     QPainter p(device);
-    paintView(p, viewport()->width(), viewport()->height());
+    paintView(p, viewport()->width(), viewport()->height(), region);
 }
 
-void EditView::paintView(QPainter &p, int width, int height)
+void EditView::drawCornerPicture(QPainter &p, int width, int height)
+{
+    const GlobalSettings *g = globalSettings();
+    if (!g || !g->flag(GlobalSettings::Flag::ViewRtBtmPicture) || !m_mainWindow)
+        return;
+    const QPixmap pict = m_particles.empty() ? m_mainWindow->cornerPicture1() : m_mainWindow->cornerPicture2();
+    if (pict.isNull())
+        return;
+    const double scale = g->number(GlobalSettings::Number::PictureScale) / 100.0;
+    const int w = int(pict.width() * scale);
+    const int h = int(pict.height() * scale);
+    p.setOpacity(g->number(GlobalSettings::Number::PictureOpacity) / 100.0);
+    p.drawPixmap(QRect(width - 9 - w, height - 9 - h, w, h), pict);
+    p.setOpacity(1.0);
+}
+
+void EditView::updateCaret()
+{
+    const CaretRow *row = m_caretRow.get();
+    if (!row || row->wholePaint || row->key != caretRowKey(viewport()->width(), viewport()->height())) {
+        updateView();
+        return;
+    }
+    // A caret off the screen, or the box cursor (which does not blink), shows no change.
+    if (!row->cell.isEmpty())
+        viewport()->update(row->cell);
+}
+
+bool EditView::paintCaretCell(QPainter &p, int width, int height, const QRegion &region)
+{
+    CaretRow *row = m_caretRow.get();
+    if (!row || row->wholePaint || row->cell.isEmpty() || !(region - QRegion(row->cell)).isEmpty()
+        || row->key != caretRowKey(width, height))
+        return false;
+    PaintState &ps = row->ps;
+    const int y = row->y;
+    p.setClipRect(row->cell);
+    p.fillRect(row->cell, color(C::BackGround));
+    drawCornerPicture(p, width, height);
+    for (const auto &[r, c] : row->bands)
+        p.fillRect(r, c);
+    ps.clipLeft = row->cell.left();
+    ps.clipRight = row->cell.right();
+    drawCursor(p, ps, row->viewLine, y);
+    drawLineCursor(p, ps, y);
+    if (row->emptyLast) {
+        drawMarkText(p, ps, -ps.hscroll, y, QStringLiteral("[EOF]"), color(C::Eof));
+        return true;
+    }
+    int x = 0;
+    ViewLineState state;
+    drawLineText(p, ps, x, y, 0, row->viewLine, ps.lineStart, ps.lineEnd, ps.lineEnd, state);
+    const int sx = row->textEnd - ps.hscroll;
+    if (row->eofAfter)
+        drawMarkText(p, ps, sx, y, QStringLiteral("[EOF]"), color(C::Eof));
+    if (row->continues)
+        drawMarkText(p, ps, sx, y, QStringLiteral("<"), color(C::NewLine));
+    if (row->foldedAfter) {
+        p.setPen(QPen(color(C::Text), 1, Qt::DotLine));
+        p.drawLine(0, y + m_lineHeight - 1, width, y + m_lineHeight - 1);
+    }
+    return true;
+}
+
+void EditView::paintView(QPainter &p, int width, int height, const QRegion &region)
 {
     if (!m_document)
+        return;
+    // A caret toggle repaints its cell from what the last paint laid out: no walking, no shaping.
+    if (!region.isEmpty() && paintCaretCell(p, width, height, region))
         return;
     m_inPaint = true;
     syncMetrics();
@@ -130,6 +251,7 @@ void EditView::paintView(QPainter &p, int width, int height)
     ps.stopX = ps.hscroll + width;
     ps.ascent = QFontMetrics(m_font).ascent();
     ps.textLength = textLength();
+    ps.metrics = &m_metrics;
 
     // 1, 2.
     if (m_textCursor->position() > ps.textLength)
@@ -139,18 +261,7 @@ void EditView::paintView(QPainter &p, int width, int height)
 
     // 3, 4.
     p.fillRect(QRect(0, 0, width, height), color(C::BackGround));
-    const GlobalSettings *g = globalSettings();
-    if (g && g->flag(GlobalSettings::Flag::ViewRtBtmPicture) && m_mainWindow) {
-        const QPixmap pict = m_particles.empty() ? m_mainWindow->cornerPicture1() : m_mainWindow->cornerPicture2();
-        if (!pict.isNull()) {
-            const double scale = g->number(GlobalSettings::Number::PictureScale) / 100.0;
-            const int w = int(pict.width() * scale);
-            const int h = int(pict.height() * scale);
-            p.setOpacity(g->number(GlobalSettings::Number::PictureOpacity) / 100.0);
-            p.drawPixmap(QRect(width - 9 - w, height - 9 - h, w, h), pict);
-            p.setOpacity(1.0);
-        }
-    }
+    drawCornerPicture(p, width, height);
 
     // 5.
     b->getMarks(ps.marks);
@@ -161,6 +272,19 @@ void EditView::paintView(QPainter &p, int width, int height)
     ps.cursorPos = m_textCursor->position();
     if (!m_curWord.isEmpty() && !ps.hasSelection)
         setUpCurWordSearch();
+    auto row = std::make_shared<CaretRow>();
+    const QFontMetrics fm(m_font);
+    // Glyphs of the rows above and below stay out of the caret's cell only when a row holds the font's height.
+    row->wholePaint = fm.height() > m_lineHeight || QFontMetrics(m_boldFont).height() > m_lineHeight
+                      || !m_particles.empty() || !m_preeditText.isEmpty();
+    // The row as laid out, without what the walk alone needs.
+    auto keepRow = [&](int viewLine, int y) {
+        row->ps = ps;
+        row->ps.marks.clear();
+        row->ps.bands = nullptr;
+        row->viewLine = viewLine;
+        row->y = y;
+    };
 
     // 7.
     const bool wrap = m_viewLineMgr->lineBreak();
@@ -220,7 +344,6 @@ void EditView::paintView(QPainter &p, int width, int height)
         ps.viewLine = v;
         ps.lineStart = s;
         ps.lineEnd = e;
-        ps.walker = &w;
         ps.segs.clear();
         ps.complete = true;
         Segment seg;
@@ -233,6 +356,9 @@ void EditView::paintView(QPainter &p, int width, int height)
         }
         ps.lineWidth = w.x();
 
+        const bool caretRow = v == ps.cursorViewLine;
+        if (caretRow)
+            ps.bands = &row->bands;
         drawPreedit(p, ps, v, y);
         drawCurWordHits(p, ps, v, y);
         drawSearchHits(p, ps, v, y);
@@ -242,7 +368,8 @@ void EditView::paintView(QPainter &p, int width, int height)
         if (m_matchPos >= 0)
             drawAssocParen(p, ps, v, y);
         drawSelection(p, ps, v, y);
-        if (v == ps.cursorViewLine) {
+        ps.bands = nullptr;
+        if (caretRow) {
             drawCursor(p, ps, v, y);
             drawLineCursor(p, ps, y);
         }
@@ -281,11 +408,17 @@ void EditView::paintView(QPainter &p, int width, int height)
                 w.finish();
             rememberState(e, d, w.state());
         }
-        ps.walker = nullptr;
 
         const int sx = x - ps.hscroll;
         // Lines hidden after d, also when they run to the end of the text and no view line follows.
         const bool foldedAfter = !continues && m_viewLineMgr->isFolded(v);
+        if (caretRow) {
+            keepRow(v, y);
+            row->textEnd = x;
+            row->eofAfter = v + 1 == count && !b->endsWithNewLine() && !foldedAfter;
+            row->continues = continues;
+            row->foldedAfter = foldedAfter;
+        }
         if (v + 1 == count && !b->endsWithNewLine() && !foldedAfter) {
             drawMarkText(p, ps, sx, y, QStringLiteral("[EOF]"), color(C::Eof));
             ++v;
@@ -321,6 +454,8 @@ void EditView::paintView(QPainter &p, int width, int height)
         if (ps.cursorViewLine == v || ps.cursorPos >= ps.textLength) {
             drawCursor(p, ps, v, y);
             drawLineCursor(p, ps, y);
+            keepRow(v, y);
+            row->emptyLast = true;
         }
         drawMarkText(p, ps, -ps.hscroll, y, QStringLiteral("[EOF]"), color(C::Eof));
     }
@@ -343,6 +478,17 @@ void EditView::paintView(QPainter &p, int width, int height)
     // 13.
     updateCurWord();
     m_inPaint = false;
+
+    // The caret's cell, when the map is not drawn over it. Taken last: painting may have moved the cursor's
+    // view line, and the key must be what the next paint compares with.
+    row->cell = row->ps.caretCell;
+    if (!row->cell.isEmpty() && wholeMapShown()) {
+        const QImage map = m_document->wholeMapPixmap();
+        if (!map.isNull() && row->cell.intersects(QRect(width - map.width(), 0, map.width(), height)))
+            row->wholePaint = true;
+    }
+    row->key = caretRowKey(width, height);
+    m_caretRow = std::move(row);
 }
 
 void EditView::drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QString &text, const QColor &c)
@@ -419,11 +565,16 @@ void EditView::drawLineText(QPainter &p, PaintState &ps, int &x, int y, int docL
         }
     };
     x = 0;
+    // Glyphs may reach a little past their cell.
+    const int reach = m_lineHeight;
     for (const Segment &seg : ps.segs) {
         const int sx = seg.x - ps.hscroll;
         if (sx >= ps.width)
             break;
         x = seg.x + seg.width;
+        if ((sx > ps.clipRight + reach || sx + seg.width < ps.clipLeft - reach)
+            && !(seg.type == Segment::NewLine && !showNewLine))
+            continue;
         switch (seg.type) {
         case Segment::Tab:
             if (showTab) {
@@ -478,7 +629,7 @@ void EditView::drawLineText(QPainter &p, PaintState &ps, int &x, int y, int docL
             if (cuts[i + 1] <= cuts[i])
                 continue;
             p.setPen(i == 1 ? selText : c);
-            p.drawText(QPoint(ps.walker->xAt(seg, cuts[i]) - ps.hscroll, baseline),
+            p.drawText(QPoint(ViewLineWalker::xAt(*ps.metrics, seg, cuts[i]) - ps.hscroll, baseline),
                        seg.text.mid(cuts[i], cuts[i + 1] - cuts[i]));
         }
     }
@@ -498,7 +649,10 @@ void EditView::fillBand(QPainter &p, PaintState &ps, int x0, int x1, int top, in
     x1 = std::min(x1, ps.width);
     if (x1 < x0 || bottom < top)
         return;
-    p.fillRect(QRect(QPoint(x0, top), QPoint(x1, bottom)), c);
+    const QRect r(QPoint(x0, top), QPoint(x1, bottom));
+    p.fillRect(r, c);
+    if (ps.bands)
+        ps.bands->emplace_back(r, c);
 }
 
 void EditView::drawPreedit(QPainter &p, PaintState &ps, int viewLine, int y)
@@ -612,7 +766,7 @@ void EditView::drawCursor(QPainter &p, PaintState &ps, int viewLine, int y)
         drawBoxCursor(p, ps);
         return;
     }
-    if (!m_caretOn || y + m_lineHeight < 0 || y >= ps.height)
+    if (y + m_lineHeight < 0 || y >= ps.height)
         return;
     const int pos = ps.cursorPos;
     const int x = ps.xOf(pos) - ps.hscroll;
@@ -631,15 +785,16 @@ void EditView::drawCursor(QPainter &p, PaintState &ps, int viewLine, int y)
     const int a = ps.ascent;
     const int top = y + 2;
     const int mode = m_mainWindow ? m_mainWindow->viMode() : ViewHost::ViInsert;
-    const QColor col = color(C::Cursor);
+    QRect cell;
     switch (mode) {
-    case ViewHost::ViReplace: p.fillRect(QRect(QPoint(x, top), QPoint(x + w - 1, top + a - 1)), col); break;
+    case ViewHost::ViReplace: cell = QRect(QPoint(x, top), QPoint(x + w - 1, top + a - 1)); break;
     case ViewHost::ViCommand:
-    case ViewHost::ViCommandLine:
-        p.fillRect(QRect(QPoint(x, top + a / 2), QPoint(x + w - 1, top + a / 2 + a / 2 - 1)), col);
-        break;
-    default: p.fillRect(QRect(QPoint(x, top), QPoint(x + 1, top + a - 1)), col); break;
+    case ViewHost::ViCommandLine: cell = QRect(QPoint(x, top + a / 2), QPoint(x + w - 1, top + a / 2 + a / 2 - 1)); break;
+    default: cell = QRect(QPoint(x, top), QPoint(x + 1, top + a - 1)); break;
     }
+    ps.caretCell = cell.intersected(QRect(0, 0, ps.width, ps.height));
+    if (m_caretOn)
+        p.fillRect(cell, color(C::Cursor));
 }
 
 void EditView::drawBoxCursor(QPainter &p, PaintState &ps)

@@ -322,13 +322,12 @@ void ViewLineWalker::finish()
     m_styled = true;
 }
 
-int ViewLineWalker::xAt(const Segment &seg, int offset) const
+int ViewLineWalker::xAt(const TextMetrics &tm, const Segment &seg, int offset)
 {
     if (offset <= 0)
         return seg.x;
     if (offset >= seg.len)
         return seg.x + seg.width;
-    const TextMetrics &tm = *m_context.metrics;
     switch (seg.type) {
     case Segment::Text: return seg.x + tm.advance(QStringView(seg.text).left(offset), seg.bold);
     default: return seg.x; // one cell: a position inside it is at its left edge, where a click finds it

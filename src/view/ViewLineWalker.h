@@ -82,7 +82,9 @@ public:
     int end() const { return m_end; }
 
     // x of a unit offset inside a segment (0 to len).
-    int xAt(const Segment &seg, int offset) const;
+    int xAt(const Segment &seg, int offset) const { return xAt(*m_context.metrics, seg, offset); }
+    // The same from the metrics alone, for segments kept after their walk.
+    static int xAt(const TextMetrics &metrics, const Segment &seg, int offset);
     // Unit offset inside a segment of the character under x (x relative to the walk's start and inside the
     // segment); never between the two units of a surrogate pair.
     int offsetAt(const Segment &seg, int x) const;

@@ -5,10 +5,13 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 #include "HTMLView.h"
 #include "Markdown.h"
+#include "OutlineBar.h"
 
 using AppTest::Fixture;
 
@@ -48,6 +51,9 @@ private slots:
     void copyHtmlFromTheSourceView();
     void copyHtmlAfterTheSourceClosed();
     void previewActionShowsTheDock();
+    void refreshTimerSleepsAtRest();
+    void refreshLeavesNoLayoutForLater_data();
+    void refreshLeavesNoLayoutForLater();
 
 private:
     QTemporaryDir m_settings;
@@ -191,6 +197,78 @@ void TestMainWindowPreview::previewActionShowsTheDock()
     QVERIFY(dockOf(w)->isVisible());
     QTRY_VERIFY(previewOf(w)->hasFocus());
     QTRY_COMPARE(shown(w), QStringLiteral("shown"));
+}
+
+// With both docks showing the current text the one-second timer has nothing to do and does not wake; an edit from
+// anywhere, or another current view, wakes it, and a refresh held back keeps it running.
+void TestMainWindowPreview::refreshTimerSleepsAtRest()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "one\n"), f.write(QStringLiteral("b.md"), "two\n")});
+    HTMLView *preview = previewOf(w);
+    EditView *view = f.view(1);
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("two"));
+    QVERIFY(!w.isRefreshTimerActive());
+
+    // An edit that no key made.
+    view->insertTextAt(0, QStringLiteral("zero "));
+    QVERIFY(w.isRefreshTimerActive());
+    // Within a second of the last fill the refresh waits, and so does the timer.
+    preview->m_lastFill.start();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("two"));
+    QVERIFY(w.isRefreshTimerActive());
+    preview->m_lastFill.invalidate();
+    w.findChild<OutlineBar *>()->m_lastBuild.invalidate();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("zero two"));
+    QVERIFY(!w.isRefreshTimerActive());
+
+    // Another view.
+    w.tabWidget()->setCurrentIndex(0);
+    QVERIFY(w.isRefreshTimerActive());
+    preview->m_lastFill.invalidate();
+    w.findChild<OutlineBar *>()->m_lastBuild.invalidate();
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("one"));
+    QVERIFY(!w.isRefreshTimerActive());
+    // The view it slept on is no longer watched: only the current one's edits wake it.
+    view->insertTextAt(0, QStringLiteral("x"));
+    QVERIFY(!w.isRefreshTimerActive());
+    f.view(0)->insertTextAt(0, QStringLiteral("x"));
+    QVERIFY(w.isRefreshTimerActive());
+}
+
+void TestMainWindowPreview::refreshLeavesNoLayoutForLater_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("text");
+    QByteArray paragraphs = "<html><body>";
+    for (int i = 0; i < 4000; ++i)
+        paragraphs += "<p>paragraph " + QByteArray::number(i) + " of a long page</p>";
+    paragraphs += "</body></html>";
+    QTest::newRow("HTML of many paragraphs") << "p.html" << paragraphs;
+    QTest::newRow("Markdown of many paragraphs") << "m.md" << QByteArray("a line of text\n\n").repeated(4000);
+}
+
+// The refresh lays out all it filled before it returns: the toolkit's later layout steps would hold up the keys
+// typed next, and the refresh's back-off, which counts what the refresh cost, would not count them.
+void TestMainWindowPreview::refreshLeavesNoLayoutForLater()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, text);
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(name, text)});
+    HTMLView *preview = previewOf(w);
+    EditView *view = f.view(0);
+    QTest::keyClick(view, Qt::Key_X);
+    preview->m_lastFill.invalidate();
+    w.onTimer();
+    QCOMPARE(preview->m_changeCount, view->editCounter());
+    const QTextBlock last = preview->document()->lastBlock();
+    QVERIFY(last.isValid() && last.layout());
+    QVERIFY(last.layout()->lineCount() > 0);
 }
 
 QTEST_MAIN(TestMainWindowPreview)
