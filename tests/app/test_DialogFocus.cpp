@@ -47,10 +47,17 @@ bool typeText(const QString &text)
 // listed, the key waits for that list and goes to it, as the user's key does.
 struct Answer
 {
+    Answer(QString typed = {}, Qt::Key then = Qt::Key_Return, QString button = {}, bool waitForList = false)
+        : text(std::move(typed))
+        , key(then)
+        , click(std::move(button))
+        , listed(waitForList)
+    {
+    }
     QString text;
-    Qt::Key key = Qt::Key_Return;
+    Qt::Key key;
     QString click;
-    bool listed = false;
+    bool listed;
 };
 
 // Answers every modal box, dialog or list that comes up, in turn, with the next queued answer, and keeps what it saw.
@@ -219,6 +226,14 @@ QString seenText(const User &user)
     return texts.join(QStringLiteral(" | "));
 }
 
+// Lesson 1 started from its action, its two boxes answered (Start ? Yes; Ready ? OK).
+bool startLesson1(MainWindow &w, User &user)
+{
+    user.answer({{}, {}});
+    act(w, "action_Lesson1")->trigger();
+    return QTest::qWaitFor([&] { return user.unused() == 0; });
+}
+
 } // namespace
 
 class TestDialogFocus : public QObject
@@ -263,10 +278,7 @@ private slots:
         MainWindow &w = f.makeShown();
         RealBoxes boxes;
         User user;
-        // Start ? Yes; Ready ? OK.
-        user.answer({{}, {}});
-        act(w, "action_Lesson1")->trigger();
-        QTRY_COMPARE(user.unused(), 0);
+        QVERIFY(startLesson1(w, user));
         QTRY_VERIFY(!QApplication::activeModalWidget());
         EditView *game = w.gameMgr() ? w.gameMgr()->gameView() : nullptr;
         QVERIFY(game);
@@ -305,9 +317,7 @@ private slots:
         MainWindow &w = f.makeShown();
         RealBoxes boxes;
         User user;
-        user.answer({{}, {}});
-        act(w, "action_Lesson1")->trigger();
-        QTRY_COMPARE(user.unused(), 0);
+        QVERIFY(startLesson1(w, user));
         EditView *game = w.gameMgr()->gameView();
         // Not Cleared, Help: the stage's tips; then the Cleared box.
         user.answer({{QString(), Qt::Key_Return, QStringLiteral("Help")}, {}});
