@@ -58,12 +58,7 @@ void keepTail(EditView *view, OutputTail &tail)
     text.lines = buffer->lineCount();
     text.lineStart = [buffer](int line) { return qsizetype(buffer->lineStartPosition(line)); };
     text.lineOf = [buffer](qsizetype pos) { return buffer->positionToLine(pos); };
-    text.firstLine = [buffer] {
-        QString line = getLineText(*buffer, 0);
-        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        return line;
-    };
+    text.firstLine = [buffer] { return getLineContent(*buffer, 0); };
     const std::optional<OutputTail::Trim> trim = tail.trim(text);
     if (!trim)
         return;
@@ -142,20 +137,8 @@ void MainWindow::doOutputToGrepView(const QString &text, const QStringList &head
         return;
     const int firstLine = m_grepTabView->lineCount() - 1;
     appendToView(m_grepTabView, text);
-    if (!headings.isEmpty()) {
-        HeadingPaths *kept = m_grepTabView->headingPaths();
-        const qsizetype n = std::min(headings.size(), paths.size());
-        qsizetype k = 0;
-        for (int line = firstLine; line < m_grepTabView->lineCount() && k < n; ++line) {
-            QString lineText = m_grepTabView->lineText(line);
-            while (lineText.endsWith(QLatin1Char('\n')) || lineText.endsWith(QLatin1Char('\r')))
-                lineText.chop(1);
-            if (lineText == headings[k]) {
-                kept->add(line, headings[k], paths[k]);
-                ++k;
-            }
-        }
-    }
+    if (!headings.isEmpty())
+        m_grepTabView->headingPaths()->addShown(firstLine, headings, paths);
     // Results are no work of the user's: closing the tab asks nothing.
     m_grepTabView->setModified(false);
 }

@@ -36,10 +36,7 @@ bool HeadingPaths::reads(int line, const QString &heading) const
 {
     if (!m_buffer || line < 0 || line >= m_buffer->lineCount())
         return false;
-    QString text = getLineText(*m_buffer, line);
-    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    return text == heading;
+    return getLineContent(*m_buffer, line) == heading;
 }
 
 void HeadingPaths::add(int line, const QString &heading, const QByteArray &path)
@@ -49,6 +46,20 @@ void HeadingPaths::add(int line, const QString &heading, const QByteArray &path)
         *it = {line, heading, path};
     else
         m_entries.insert(it, {line, heading, path});
+}
+
+void HeadingPaths::addShown(int firstLine, const QStringList &headings, const QByteArrayList &paths)
+{
+    if (!m_buffer)
+        return;
+    const qsizetype n = std::min(headings.size(), paths.size());
+    qsizetype k = 0;
+    for (int line = firstLine; line < m_buffer->lineCount() && k < n; ++line) {
+        if (reads(line, headings[k])) {
+            add(line, headings[k], paths[k]);
+            ++k;
+        }
+    }
 }
 
 const QByteArray *HeadingPaths::find(int line) const

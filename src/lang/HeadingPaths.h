@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <vector>
@@ -22,6 +24,9 @@ public:
 
     // heading: the text of line, without its break; path: the file as its bytes.
     void add(int line, const QString &heading, const QByteArray &path);
+    // Output just appended from firstLine on: each of headings, in order, at the first line after the one before
+    // that reads as it, with the file of the same index in paths.
+    void addShown(int firstLine, const QStringList &headings, const QByteArrayList &paths);
     // The file of the heading at line while that line still reads as it did; null otherwise.
     const QByteArray *find(int line) const;
     int count() const { return int(m_entries.size()); }

@@ -8,6 +8,10 @@ class QComboBox;
 class FontFamilies
 {
 public:
+    // Font sizes in points that are drawn readably; below the least a text shows as an empty page.
+    static constexpr int MinSize = 6;
+    static constexpr int MaxSize = 256;
+
     // Fills combo with the system's families and selects family when the system has exactly that name
     // (case-sensitive); a stored name the system lacks gets a row of its own at the top and is selected, so that it
     // is shown and kept until the user picks another. True when the system has the family.

@@ -5,6 +5,8 @@
 
 #include <array>
 
+#include "FontFamilies.h"
+
 class QSettings;
 
 // The settings that do not depend on a file type. Store keys are "global/<kind><KeyName>" with the kinds
@@ -47,9 +49,8 @@ public:
     // Out-of-range indexes read as false, 0 or empty, and are ignored when set.
     bool flag(int i) const;
     void setFlag(int i, bool on);
-    // Font sizes in points that are drawn; a smaller one shows text no one can read.
-    static constexpr int MinFontSize = 6;
-    static constexpr int MaxFontSize = 256;
+    static constexpr int MinFontSize = FontFamilies::MinSize;
+    static constexpr int MaxFontSize = FontFamilies::MaxSize;
 
     // What the store gives is held to 0 up to a maximum per number (PictureOpacity 100, PictureScale 10000); an
     // OutputFontSize outside MinFontSize to MaxFontSize gives the default.

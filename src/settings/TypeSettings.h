@@ -7,6 +7,8 @@
 
 #include <array>
 
+#include "FontFamilies.h"
+
 class QSettings;
 
 // Everything that depends on a file type: colours, flags, font and tab width, comment strings, keyword files and
@@ -94,9 +96,8 @@ public:
     void setColor(int i, const QColor &c);
     bool flag(int i) const;
     void setFlag(int i, bool on);
-    // Font sizes in points that are drawn; a smaller one shows text no one can read.
-    static constexpr int MinFontSize = 6;
-    static constexpr int MaxFontSize = 256;
+    static constexpr int MinFontSize = FontFamilies::MinSize;
+    static constexpr int MaxFontSize = FontFamilies::MaxSize;
 
     // The value as set (may be 0 or negative). What the store and ".stg" files give is held to 0 up to 64 for
     // TabWidth; a FontSize outside MinFontSize to MaxFontSize gives the default.

@@ -467,6 +467,14 @@ QString getLineText(const Buffer &buffer, int line)
     return getText(buffer, start, buffer.lineSize(line));
 }
 
+QString getLineContent(const Buffer &buffer, int line)
+{
+    QString text = getLineText(buffer, line);
+    while (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    return text;
+}
+
 bool isUrlChar(char16_t c)
 {
     if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'))

@@ -197,6 +197,8 @@ private:
 QString getText(const Buffer &buffer, int64_t pos, int64_t n);
 // The line with its break.
 QString getLineText(const Buffer &buffer, int line);
+// The line without its break.
+QString getLineContent(const Buffer &buffer, int line);
 // Class of a unit for word motions and whole-word tests.
 unsigned char charClass(char16_t c);
 // A unit that may stand in a URL (after "http://" and the like).
