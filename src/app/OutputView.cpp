@@ -87,13 +87,9 @@ void OutputView::jumpAtCursor()
         // A heading that grep wrote names its file by the bytes kept with it, not by the text shown.
         const QTextBlock heading = doc->findBlockByNumber(target.headingLine);
         const auto *file = dynamic_cast<const HeadingFile *>(heading.userData());
-        if (file && file->heading == heading.text()) {
-            const QString path = OutputLine::pathOfBytes(file->path);
-            if (path.isEmpty()) {
-                Prompter::warning(OutputLine::unopenableText(target.file));
-                return;
-            }
-            target.file = path;
+        if (file && file->heading == heading.text() && !target.takeFileOfBytes(file->path)) {
+            Prompter::warning(OutputLine::unopenableText(target.file));
+            return;
         }
     }
     switch (target.kind) {

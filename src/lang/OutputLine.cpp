@@ -63,10 +63,13 @@ QString OutputLine::headingText(const QString &path)
     return QLatin1Char('"') + path + QStringLiteral("\":");
 }
 
-QString OutputLine::pathOfBytes(const QByteArray &path)
+bool OutputLine::takeFileOfBytes(const QByteArray &path)
 {
     const QString decoded = QFile::decodeName(path);
-    return QFile::encodeName(decoded) == path ? decoded : QString();
+    if (QFile::encodeName(decoded) != path)
+        return false;
+    file = decoded;
+    return true;
 }
 
 QString OutputLine::unopenableText(const QString &shownPath)

@@ -51,9 +51,10 @@ public:
     // The file (and line, -1 for none) of a line that starts with a double quote; false when it names none.
     static bool parseHeading(QStringView text, QString &file, int &line);
 
-    // A file named by its bytes as a path the program can open: empty when the bytes are no UTF-8, which file
-    // names in the program are (they would name another file).
-    static QString pathOfBytes(const QByteArray &path);
+    // File: takes the file from its bytes (what grep kept beside a heading) in place of the name shown; false, the
+    // shown name left, when the bytes are no UTF-8, which file names in the program are (they would name another
+    // file).
+    bool takeFileOfBytes(const QByteArray &path);
     // What the user is told for such a file, shown as the output shows it.
     static QString unopenableText(const QString &shownPath);
 };

@@ -26,13 +26,10 @@ void EditView::tagJumpAtCursor()
         OutputLine target = OutputLine::parse([this](int l) { return lineText(l); }, line, false);
         if (target.kind == OutputLine::Kind::File && m_headingPaths) {
             // A heading that grep wrote names its file by the bytes kept beside it, not by the text shown.
-            if (const QByteArray *bytes = m_headingPaths->find(target.headingLine)) {
-                const QString path = OutputLine::pathOfBytes(*bytes);
-                if (path.isEmpty()) {
-                    Prompter::warning(OutputLine::unopenableText(target.file));
-                    return;
-                }
-                target.file = path;
+            const QByteArray *bytes = m_headingPaths->find(target.headingLine);
+            if (bytes && !target.takeFileOfBytes(*bytes)) {
+                Prompter::warning(OutputLine::unopenableText(target.file));
+                return;
             }
         }
         if (target.kind == OutputLine::Kind::File) {
