@@ -671,6 +671,9 @@ private:
     // Removes the tab and deletes its page with every pane; documents go with their last view.
     void deletePage(int index);
     bool saveView(EditView *view);
+    // Tells of the copies of the old content that interrupted saves of the file at path left, and opens them
+    // when asked.
+    void tellOfSaveBackups(const QString &path);
     void jumpToLine(EditView *view, int line);
     void refuseGameSave();
     void setTabWidth(int width);

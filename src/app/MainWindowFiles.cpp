@@ -15,6 +15,7 @@
 #include "EditView.h"
 #include "FileLists.h"
 #include "GlobalSettings.h"
+#include "InPlaceFile.h"
 #include "InputMethodControl.h"
 #include "Prompter.h"
 #include "RichTextDocument.h"
@@ -248,6 +249,9 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
             return nullptr;
         }
         setDataWord(FilesOpened, dataWord(FilesOpened) + 1);
+        // Once per open, after the caller has placed the view, so that a backup opened from the box does not
+        // come between.
+        QMetaObject::invokeMethod(this, [this, path] { tellOfSaveBackups(path); }, Qt::QueuedConnection);
     } else {
         // Nothing is written until the first save.
         view->document()->setFullPath(path);
@@ -306,6 +310,28 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     FileLists::addRecentFile(m_store, path);
     updateRecentFileMenu();
     return true;
+}
+
+void MainWindow::tellOfSaveBackups(const QString &path)
+{
+    const QStringList backups = InPlaceFile::backupsOf(path);
+    if (backups.isEmpty())
+        return;
+    const QString text = backups.size() == 1
+        ? tr("An earlier save of '%1' was interrupted.\n"
+             "The file may hold part of the old text and part of the new.\n"
+             "The whole old text is kept in\n%2\n\nOpen the backup?")
+        : tr("Earlier saves of '%1' were interrupted.\n"
+             "The file may hold part of the old text and part of the new.\n"
+             "The whole old text of each is kept in\n%2\n\nOpen the backups?");
+    const int answer = Prompter::instance()->message(Prompter::Warning, programTitle,
+                                                     text.arg(path, backups.join(QLatin1Char('\n'))),
+                                                     Prompter::Yes | Prompter::No, Prompter::Yes);
+    if (answer != Prompter::Yes)
+        return;
+    // Read like any file: nothing is written to a backup unless the user saves it.
+    for (const QString &backup : backups)
+        openFile(backup, false);
 }
 
 void MainWindow::fileSystemViewDoubleClicked(const QModelIndex &index)

@@ -87,6 +87,28 @@ bool renameNoReplace(const QByteArray &from, const QByteArray &to, int &error)
     return false;
 }
 
+// At most this many copies of one file's old content lie side by side: NAME.save-backup, then -2 and on.
+constexpr int MaxBackups = 100;
+
+QString numbered(const QString &folder, const QString &name, int n)
+{
+    return folder + QLatin1Char('/') + (n == 1 ? name : name + QLatin1Char('-') + QString::number(n));
+}
+
+// The name of the copies in the file's own folder.
+QString besideName(const QFileInfo &info)
+{
+    return fittingName(info.fileName(), InPlaceFile::backupSuffix());
+}
+
+// The name of the copies in the backup folder: the whole path, so that the copy tells which file it belongs to.
+QString elsewhereName(const QFileInfo &info)
+{
+    QString escaped = info.absoluteFilePath();
+    escaped.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('/'), QLatin1String("%2F"));
+    return fittingName(escaped, InPlaceFile::backupSuffix());
+}
+
 // Flushes a folder, so that a name made in it is on disk.
 void syncFolder(const QString &folder)
 {
@@ -109,6 +131,28 @@ QString InPlaceFile::backupFolder()
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/TessolinEditor/save-backups");
 }
 
+QStringList InPlaceFile::backupsOf(const QString &path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        info = QFileInfo(canonical);
+    QStringList found;
+    auto look = [&found](const QString &folder, const QString &name) {
+        for (int n = 1; n <= MaxBackups; ++n) {
+            const QString candidate = numbered(folder, name, n);
+            struct stat st {};
+            if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
+                found << candidate;
+        }
+    };
+    look(info.absolutePath(), besideName(info));
+    const QString folder = backupFolder();
+    if (!folder.isEmpty())
+        look(folder, elsewhereName(info));
+    return found;
+}
+
 void InPlaceFile::setWriteHook(void (*hook)())
 {
     g_writeHook = hook;
@@ -128,7 +172,14 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
 {
     m_error.clear();
     m_written = 0;
-    m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+    m_touched = false;
+    m_oldVersion = FileIdentity();
+    m_restoredVersion = FileIdentity();
+    const QByteArray name = QFile::encodeName(path);
+    // Reading the old bytes for the copy is no use of the file: its access time stays (where the system lets it).
+    m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOATIME);
+    if (m_fd < 0 && errno == EPERM)
+        m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         m_error = qt_error_string(errno);
         return false;
@@ -139,6 +190,9 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
         error = errno;
     } else {
         m_oldSize = st.st_size;
+        m_oldTimes[0] = st.st_atim;
+        m_oldTimes[1] = st.st_mtim;
+        m_oldVersion = FileIdentity::ofOpen(m_fd);
         try {
             m_old.resize(m_oldSize);
         } catch (const std::bad_alloc &) {
@@ -153,13 +207,15 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
         close();
         return false;
     }
-    if (!reserve(newSize)) {
+    // The copy first: until it is on disk nothing of the file changes, not even its times.
+    if (!makeBackup(path)) {
+        m_restoredVersion = FileIdentity::ofOpen(m_fd);
         close();
         return false;
     }
-    if (!makeBackup(path)) {
-        if (newSize > m_oldSize)
-            ::ftruncate(m_fd, m_oldSize);
+    if (!reserve(newSize)) {
+        restoreSizeAndTimes(false);
+        removeBackup();
         close();
         return false;
     }
@@ -170,15 +226,12 @@ bool InPlaceFile::makeBackup(const QString &path)
 {
     const QFileInfo info(path);
     int error = 0;
-    if (writeBackup(info.absolutePath(), fittingName(info.fileName(), backupSuffix()), error))
+    if (writeBackup(info.absolutePath(), besideName(info), error))
         return true;
-    // The whole path in the name, so that the copy tells which file it belongs to.
-    QString escaped = info.absoluteFilePath();
-    escaped.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('/'), QLatin1String("%2F"));
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         ::chmod(QFile::encodeName(folder).constData(), 0700);
-        if (writeBackup(folder, fittingName(escaped, backupSuffix()), error))
+        if (writeBackup(folder, elsewhereName(info), error))
             return true;
     }
     m_error = QCoreApplication::translate("InPlaceFile", "No copy of the old content could be written first: %1")
@@ -208,8 +261,8 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
         return false;
     }
     // A copy left by an earlier crash stays: it may be the only good one.
-    for (int n = 1; n <= 100; ++n) {
-        const QString candidate = folder + QLatin1Char('/') + (n == 1 ? name : name + QLatin1Char('-') + QString::number(n));
+    for (int n = 1; n <= MaxBackups; ++n) {
+        const QString candidate = numbered(folder, name, n);
         if (!renameNoReplace(temporary, QFile::encodeName(candidate), error)) {
             if (error == EEXIST)
                 continue;
@@ -246,7 +299,6 @@ bool InPlaceFile::reserve(qint64 newSize)
     for (qint64 at = m_oldSize; at < newSize; at += qint64(sizeof zeros)) {
         if (!writeAt(m_fd, zeros, std::min<qint64>(sizeof zeros, newSize - at), at, error)) {
             m_error = qt_error_string(error);
-            ::ftruncate(m_fd, m_oldSize);
             return false;
         }
     }
@@ -258,6 +310,8 @@ bool InPlaceFile::write(const char *data, qint64 n)
     if (m_fd < 0)
         return false;
     int error = 0;
+    // A write that fails may have changed some bytes already.
+    m_touched = true;
     if (!writeAt(m_fd, data, n, m_written, error))
         return fail(error);
     m_written += n;
@@ -293,9 +347,10 @@ void InPlaceFile::rollback()
         return;
     // Within the old size every block is still the file's: the old bytes need no new room.
     int error = 0;
-    bool restored = m_written == 0 || writeAt(m_fd, m_old.constData(), m_oldSize, 0, error);
-    restored = ::ftruncate(m_fd, m_oldSize) == 0 && restored;
-    restored = ::fdatasync(m_fd) == 0 && restored;
+    bool restored = !m_touched || writeAt(m_fd, m_old.constData(), m_oldSize, 0, error);
+    restored = restoreSizeAndTimes(m_touched) && restored;
+    if (!restored)
+        m_restoredVersion = FileIdentity();
     if (restored) {
         removeBackup();
     } else if (!m_backup.isEmpty()) {
@@ -305,6 +360,25 @@ void InPlaceFile::rollback()
     }
     m_old.clear();
     close();
+}
+
+bool InPlaceFile::restoreSizeAndTimes(bool changed)
+{
+    struct stat st {};
+    bool ok = ::fstat(m_fd, &st) == 0;
+    // Cutting moves the modification time even at the same size: only where bytes were written or the size
+    // differs. Room taken beyond the end without a write stays until the next save cuts the file.
+    if (ok && (changed || st.st_size != m_oldSize)) {
+        ok = ::ftruncate(m_fd, m_oldSize) == 0;
+        changed = true;
+    }
+    if (changed) {
+        ok = ::fdatasync(m_fd) == 0 && ok;
+        // Refused to anyone but the owner: the file then keeps a new time, which restoredVersion tells.
+        ::futimens(m_fd, m_oldTimes);
+    }
+    m_restoredVersion = ok ? FileIdentity::ofOpen(m_fd) : FileIdentity();
+    return ok;
 }
 
 void InPlaceFile::close()

@@ -2,15 +2,20 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
+#include <sys/stat.h>
+
+#include "FileIdentity.h"
+
 // Rewrites an existing file in place (when it cannot be replaced by a new one) without ever
-// leaving it cut short or half new: the room for the new size is taken before the first byte
-// changes, the old bytes are kept, and a failed write puts them back. Before the first byte
-// changes, a copy of the old bytes is written and flushed to disk beside the file (or, when
-// its folder takes no new file, in the user's cache folder), so that a crash on the way
-// leaves it; it goes once the new content is on disk. The copy takes its name only once it
-// is whole.
+// leaving it cut short or half new: before anything of the file changes, a copy of the old
+// bytes is written and flushed to disk beside the file (or, when its folder takes no new file,
+// in the user's cache folder), so that a crash on the way leaves it; then the room for the new
+// size is taken, and a failed write puts the old bytes and times back. The copy goes once the
+// new content is on disk. It takes its name only once it is whole; one that a crash left is
+// never replaced or removed here (backupsOf finds them).
 class InPlaceFile
 {
 public:
@@ -27,8 +32,14 @@ public:
     bool write(const char *data, qint64 n);
     // Cuts the file to the bytes written and syncs it. A failure puts the old content back.
     bool commit();
-    // Puts the old content back (after a failed write the file is restored already).
+    // Puts the old content and times back (after a failed write the file is restored already).
     void rollback();
+
+    // The file as open() found it; none when it could not be opened.
+    const FileIdentity &oldVersion() const { return m_oldVersion; }
+    // After a failed open or a rollback: the file, holding the old bytes again (its time may be new when the
+    // system would not let it be put back); none when the old bytes could not be put back.
+    const FileIdentity &restoredVersion() const { return m_restoredVersion; }
 
     // The system's text for the first failure.
     QString errorString() const { return m_error; }
@@ -39,6 +50,9 @@ public:
     static QString backupSuffix();
     // Where the copies go when the file's own folder takes none.
     static QString backupFolder();
+    // The copies of the old content of the file at path that earlier saves left, beside it and in the
+    // backup folder, in the order of their names.
+    static QStringList backupsOf(const QString &path);
     // Tests only: called after each piece of the new content is written.
     static void setWriteHook(void (*hook)());
 
@@ -48,6 +62,8 @@ public:
 private:
     bool fail(int error);
     bool reserve(qint64 newSize);
+    // Cuts the file back to its old size when it has another, and gives it its old times when it was changed.
+    bool restoreSizeAndTimes(bool changed);
     bool makeBackup(const QString &path);
     bool writeBackup(const QString &folder, const QString &name, int &error);
     void removeBackup();
@@ -55,7 +71,12 @@ private:
 
     int m_fd = -1;
     qint64 m_oldSize = 0;
+    struct timespec m_oldTimes[2] = {};
+    FileIdentity m_oldVersion;
+    FileIdentity m_restoredVersion;
     qint64 m_written = 0;
+    // Some byte of the file may have been written.
+    bool m_touched = false;
     QByteArray m_old;
     QString m_error;
     QString m_backup;

@@ -19,6 +19,12 @@ public:
             return;
         }
         QSettings appStore(organizationName(), applicationName());
+        createPrivate(appStore.fileName());
         fn(appStore);
     }
+
+    // The store holds the user's file paths and search history: when its file does not exist yet, the file
+    // (mode 0600) and every missing folder above it (0700) are made for the user alone. An existing store and
+    // its folders are left as they are.
+    static void createPrivate(const QString &fileName);
 };

@@ -3,13 +3,13 @@
 #include "Document.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextCodec>
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
+#include "AtomicFile.h"
 #include "FileIdentity.h"
 #include "InPlaceFile.h"
 #include "Prompter.h"
@@ -76,8 +76,8 @@ bool Document::save()
     bool inPlace = identity.exists() && identity.links() > 1;
     QString errorText;
     if (!inPlace) {
-        QSaveFile out(target);
-        if (out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        AtomicFile out(target);
+        if (out.open()) {
             qint64 invalid = 0;
             qint64 bytes = 0;
             // Straight to the descriptor, so that a failed write tells the system's reason.
@@ -129,6 +129,15 @@ bool Document::save()
             if (errorText.isEmpty())
                 errorText = out.errorString();
             out.rollback();
+            // The old bytes again, perhaps under a time that could not be put back: still the version last
+            // read, not another program's change.
+            const FileIdentity restored = out.restoredVersion();
+            if (restored.exists()) {
+                if (out.oldVersion().sameVersion(m_diskVersion))
+                    m_diskVersion = restored;
+                if (out.oldVersion().sameVersion(m_seenDiskVersion))
+                    m_seenDiskVersion = restored;
+            }
             Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
             return false;
         }

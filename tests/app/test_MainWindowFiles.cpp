@@ -1,5 +1,6 @@
 #include "AppTestUtil.h"
 #include "ScriptedPrompter.h"
+#include "TestFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -8,9 +9,14 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "Document.h"
+#include "InPlaceFile.h"
 #include "LineFlag.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
@@ -62,6 +68,9 @@ private slots:
     void testViewMadeOnFirstUse();
     void lineFlagsUpToALimit_data();
     void lineFlagsUpToALimit();
+    void refusedInPlaceSaveAsksNothingAfter();
+    void interruptedSaveIsToldAtOpen_data();
+    void interruptedSaveIsToldAtOpen();
 
 private:
     QTemporaryDir m_settings;
@@ -744,6 +753,172 @@ void TestMainWindowFiles::lineFlagsUpToALimit()
     QVERIFY(view);
     QCOMPARE(view->textLength(), units);
     QCOMPARE(bool(view->lineFlags(1) & InBlockComment), flagged);
+}
+
+
+namespace {
+struct stat statOf(const QString &path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+bool sameTime(const timespec &a, const timespec &b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+} // namespace
+
+// A save refused at the file size limit, of a file rewritten in place because a second name shares it, leaves the
+// file as it was, times included: the focus coming back asks nothing about a reload, the edits stay, and the
+// next save, without the limit, writes without a question about a change on disk.
+void TestMainWindowFiles::refusedInPlaceSaveAsksNothingAfter()
+{
+    // As the program does: a write past the limit fails instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QByteArray old = QByteArray(20000, 'x') + "\n";
+    const QString a = f.write(QStringLiteral("linked.txt"), old);
+    QCOMPARE(::link(QFile::encodeName(a).constData(), QFile::encodeName(a + ".link").constData()), 0);
+    MainWindow &w = f.makeShown({a});
+    EditView *view = f.view(0);
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("ab"));
+    const struct stat before = statOf(a);
+
+    rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const rlimit small {10 * 1024, saved.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    const QStringList texts = prompter.takeTexts();
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot write file %1:\n").arg(a)), qPrintable(texts[0]));
+    const struct stat after = statOf(a);
+    QCOMPARE(Fixture::read(a), old);
+    QVERIFY(sameTime(after.st_mtim, before.st_mtim));
+    QVERIFY(sameTime(after.st_atim, before.st_atim));
+    QVERIFY(sameTime(after.st_ctim, before.st_ctim));
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(view->isModified());
+
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    QVERIFY(view->allText().contains(QStringLiteral("ab")));
+    QCOMPARE(view->allText().size(), old.size() + 2);
+
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    QVERIFY(!view->isModified());
+    QCOMPARE(Fixture::read(a + ".link"), view->allText().toLatin1());
+}
+
+// A file beside which an interrupted in-place save left the copy of its old content: opening it tells at once,
+// naming every copy, and offers to open them; a copy in the cache folder (where it goes when the file's folder
+// takes no new file) counts as well. The copies are read, never changed or removed. Asked once per open: not
+// when the open file is opened again, not when the focus comes back, again after the tab was closed.
+void TestMainWindowFiles::interruptedSaveIsToldAtOpen_data()
+{
+    QTest::addColumn<QStringList>("beside");
+    QTest::addColumn<bool>("inCache");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("beside") << QStringList{QStringLiteral("f.txt.save-backup")} << false << int(Prompter::Yes);
+    QTest::newRow("beside, two") << QStringList{QStringLiteral("f.txt.save-backup"),
+                                                QStringLiteral("f.txt.save-backup-2")}
+                                 << false << int(Prompter::Yes);
+    QTest::newRow("in the cache folder") << QStringList() << true << int(Prompter::Yes);
+    QTest::newRow("declined") << QStringList{QStringLiteral("f.txt.save-backup")} << false << int(Prompter::No);
+}
+
+void TestMainWindowFiles::interruptedSaveIsToldAtOpen()
+{
+    QFETCH(QStringList, beside);
+    QFETCH(bool, inCache);
+    QFETCH(int, answer);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString file = f.write(QStringLiteral("f.txt"), "half new, half old\n");
+    QStringList backups;
+    for (const QString &name : beside)
+        backups << f.write(name, "the whole old text " + name.toUtf8() + "\n");
+    struct CacheCopy
+    {
+        QString path;
+        ~CacheCopy()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } cacheCopy;
+    if (inCache) {
+        QString escaped = file;
+        escaped.replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('/'), QLatin1String("%2F"));
+        const QString folder = InPlaceFile::backupFolder();
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(QDir().mkpath(folder));
+        cacheCopy.path = folder + QLatin1Char('/') + escaped + InPlaceFile::backupSuffix();
+        QVERIFY(TestFiles::write(cacheCopy.path, "the whole old text in the cache\n"));
+        backups << cacheCopy.path;
+    }
+    QList<struct stat> before;
+    QList<QByteArray> contents;
+    for (const QString &b : backups) {
+        before << statOf(b);
+        contents << Fixture::read(b);
+    }
+
+    MainWindow &w = f.makeShown();
+    prompter.answer(answer);
+    EditView *view = w.openFile(file);
+    QVERIFY(view);
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    const ScriptedPrompter::Message box = prompter.messages().first();
+    QCOMPARE(box.icon, Prompter::Warning);
+    QCOMPARE(box.title, QStringLiteral("TessolinEditor"));
+    QCOMPARE(box.buttons, int(Prompter::Yes | Prompter::No));
+    QVERIFY2(box.text.contains(QStringLiteral("interrupted")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(file), qPrintable(box.text));
+    for (const QString &b : backups)
+        QVERIFY2(box.text.contains(QLatin1Char('\n') + b + QLatin1Char('\n')), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(backups.size() == 1 ? QStringLiteral("\n\nOpen the backup?")
+                                                   : QStringLiteral("\n\nOpen the backups?")),
+             qPrintable(box.text));
+    QCoreApplication::processEvents();
+
+    QStringList tabs{QStringLiteral("f.txt")};
+    if (answer == Prompter::Yes) {
+        for (const QString &b : backups)
+            tabs << QFileInfo(b).fileName();
+    }
+    QCOMPARE(f.tabTexts(), tabs);
+    if (answer == Prompter::Yes) {
+        QCOMPARE(f.view(int(tabs.size()) - 1)->allText().toUtf8(), contents.last());
+        QCOMPARE(f.view(int(tabs.size()) - 1)->fullPath(), backups.last());
+    }
+
+    // The open file again, the focus back: nothing more.
+    QCOMPARE(w.openFile(file), view);
+    focusLeavesAndComesBack(w, view);
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.messages().size(), 1);
+    // A new open asks again.
+    w.tabCloseRequested(0);
+    prompter.answer(Prompter::No);
+    QVERIFY(w.openFile(file));
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    QCOMPARE(prompter.messages().last().text, box.text);
+
+    for (int i = 0; i < backups.size(); ++i) {
+        QCOMPARE(Fixture::read(backups[i]), contents[i]);
+        const struct stat now = statOf(backups[i]);
+        QVERIFY(sameTime(now.st_mtim, before[i].st_mtim));
+        QCOMPARE(now.st_size, before[i].st_size);
+    }
+    QCOMPARE(prompter.unusedAnswers(), 0);
 }
 
 QTEST_MAIN(TestMainWindowFiles)

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "Document.h"
 #include "InPlaceFile.h"
 #include "IsolatedChild.h"
@@ -169,6 +171,138 @@ private Q_SLOTS:
         checkRefusedAndIntact(result.report, QString::fromLocal8Bit(std::strerror(EFBIG)));
         if (linked)
             QCOMPARE(readFile(file + ".link"), oldText());
+    }
+
+    // A save refused at the file size limit leaves the file as it was: its bytes and its times, so that the
+    // document still knows it as the version it read and nothing later takes the refusal for another program's
+    // change. Rewritten in place and cut off at the limit, the old bytes and times are put back; when not even
+    // the copy of the old bytes fits, the file is never touched at all. A file of another user gets its bytes
+    // back but keeps the new time: the document then takes that time as its own.
+    void refusedSaveKeepsFileAndTimes_data()
+    {
+        QTest::addColumn<int>("oldLines");
+        QTest::addColumn<int>("added");
+        QTest::addColumn<bool>("linked");
+        QTest::addColumn<bool>("othersFile");
+        QTest::addColumn<bool>("timesKept");
+        QTest::addColumn<bool>("untouched");
+        // A character deleted at the start and the text added at the end: the new text goes in one piece,
+        // which the limit cuts off in its middle.
+        QTest::addColumn<bool>("bothEnds");
+        // 21 bytes a line; a limit of 10 KiB.
+        QTest::newRow("in place, no room for the copy") << 953 << 2 << true << false << true << true << false;
+        QTest::newRow("in place, cut off while writing") << 400 << 4000 << true << false << true << false << false;
+        QTest::newRow("in place, cut off in the first write")
+            << 400 << 4000 << true << false << true << false << true;
+        QTest::newRow("in place, another user's file, cut off while writing")
+            << 400 << 4000 << true << true << false << false << false;
+        QTest::newRow("replaced") << 953 << 2 << false << false << true << true << false;
+    }
+
+    void refusedSaveKeepsFileAndTimes()
+    {
+        QFETCH(int, oldLines);
+        QFETCH(int, added);
+        QFETCH(bool, linked);
+        QFETCH(bool, othersFile);
+        QFETCH(bool, timesKept);
+        QFETCH(bool, untouched);
+        QFETCH(bool, bothEnds);
+        if (othersFile && ::geteuid() != 0)
+            QSKIP("a file of another user needs root to make");
+        const QString folder = path(QStringLiteral("refused-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString file = folder + QStringLiteral("/f.txt");
+        const QByteArray old = QByteArray("old line of the file\n").repeated(oldLines);
+        const auto result = IsolatedChild::run(
+            {0, QString(), othersFile},
+            [&] {
+                QDir().mkpath(folder);
+                ::chmod(QFile::encodeName(folder).constData(), 0777);
+                writeFile(file, old);
+                if (linked)
+                    ::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData());
+                if (othersFile) {
+                    ::chown(QFile::encodeName(file).constData(), 65534, 65534);
+                    ::chmod(QFile::encodeName(file).constData(), 0666);
+                }
+            },
+            [&] {
+                ScriptedPrompter prompter;
+                Document doc;
+                if (!doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                if (bothEnds) {
+                    doc.deleteText(0, 1);
+                    doc.insertText(int(doc.size()), QString(added, QLatin1Char('n')));
+                } else {
+                    doc.insertText(0, QString(added, QLatin1Char('n')));
+                }
+                const struct stat before = statOf(file);
+                const rlimit limit {10 * 1024, 10 * 1024};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const bool saved = doc.save();
+                const struct stat after = statOf(file);
+                auto same = [](const timespec &a, const timespec &b) {
+                    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+                };
+                return QStringList{QStringLiteral("saved=%1").arg(saved),
+                                   QStringLiteral("intact=%1").arg(readFile(file) == old),
+                                   QStringLiteral("times kept=%1").arg(same(before.st_mtim, after.st_mtim)
+                                                                       && same(before.st_atim, after.st_atim)),
+                                   QStringLiteral("untouched=%1").arg(same(before.st_ctim, after.st_ctim)),
+                                   QStringLiteral("changed on disk=%1").arg(doc.changedOnDisk()),
+                                   QStringLiteral("unseen change=%1").arg(doc.unseenChangeOnDisk()),
+                                   QStringLiteral("modified=%1").arg(doc.isModified())}
+                       + prompter.texts();
+            });
+        if (!result.skipped.isEmpty())
+            QSKIP(qPrintable(result.skipped));
+        QVERIFY2(result.report.size() == 8, qPrintable(result.report.join('|')));
+        QCOMPARE(result.report.mid(0, 7),
+                 (QStringList{QStringLiteral("saved=0"), QStringLiteral("intact=1"),
+                              QStringLiteral("times kept=%1").arg(timesKept),
+                              QStringLiteral("untouched=%1").arg(untouched), QStringLiteral("changed on disk=0"),
+                              QStringLiteral("unseen change=0"), QStringLiteral("modified=1")}));
+        QVERIFY2(result.report[7].startsWith(QStringLiteral("Cannot write file %1:\n").arg(file)),
+                 qPrintable(result.report[7]));
+        QVERIFY2(result.report[7].contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(result.report[7]));
+        // Nothing left beside it but the second name.
+        const QStringList names = linked ? QStringList{QStringLiteral("f.txt"), QStringLiteral("f.txt.link")}
+                                         : QStringList{QStringLiteral("f.txt")};
+        QCOMPARE(QDir(folder).entryList(QDir::Files), names);
+    }
+
+    // A crash just before the new file takes the old one's name leaves the old file whole and the new text under
+    // a name that tells what it is: the file's name, and a suffix that marks it as a temporary file of a save.
+    void crashBeforeRenameLeavesNamedTemporary()
+    {
+        const QString folder = path(QStringLiteral("crash-rename"));
+        const QString file = folder + QStringLiteral("/big.txt");
+        const auto crashed = IsolatedChild::run(
+            {},
+            [&] {
+                QDir().mkpath(folder);
+                writeFile(file, oldText());
+            },
+            [&] {
+                ScriptedPrompter prompter;
+                Document doc;
+                if (!doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                doc.insertText(0, QStringLiteral("new "));
+                AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+            });
+        QVERIFY(crashed.skipped.isEmpty());
+        QCOMPARE(crashed.report.size(), 1);
+        QVERIFY2(crashed.report[0].startsWith(QStringLiteral("child ended")), qPrintable(crashed.report.join('|')));
+        QCOMPARE(readFile(file), oldText());
+        const QStringList names = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0], QStringLiteral("big.txt"));
+        const QRegularExpression temporary(QStringLiteral("^big\\.txt\\.saving-[A-Za-z0-9]{6}\\.tmp$"));
+        QVERIFY2(temporary.match(names[1]).hasMatch(), qPrintable(names[1]));
+        QCOMPARE(readFile(folder + QLatin1Char('/') + names[1]), "new " + oldText());
     }
 
     // A crash between the writes of an in-place save leaves the file neither old nor new, and a

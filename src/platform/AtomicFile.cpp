@@ -1,0 +1,154 @@
+#include "AtomicFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+void (*g_renameHook)() = nullptr;
+
+// The file's name with the suffix, the name cut short where the two would not fit in the 255 bytes a name may have.
+QString fittingName(QString name, const QString &suffix)
+{
+    const qsizetype room = 255 - QFile::encodeName(suffix).size();
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+        name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
+    return name + suffix;
+}
+
+QString randomPart()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString s;
+    for (int i = 0; i < 6; ++i)
+        s += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
+    return s;
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace
+
+AtomicFile::AtomicFile(const QString &path)
+    : m_path(QFileInfo(path).absoluteFilePath())
+{
+}
+
+AtomicFile::~AtomicFile()
+{
+    cancelWriting();
+}
+
+QString AtomicFile::temporaryInfix()
+{
+    return QStringLiteral(".saving-");
+}
+
+void AtomicFile::setRenameHook(void (*hook)())
+{
+    g_renameHook = hook;
+}
+
+bool AtomicFile::open()
+{
+    cancelWriting();
+    m_error.clear();
+    const QByteArray path = QFile::encodeName(m_path);
+    const bool exists = ::access(path.constData(), F_OK) == 0;
+    if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
+        m_error = QCoreApplication::translate("AtomicFile", "Existing file %1 is not writable").arg(m_path);
+        return false;
+    }
+    // Nobody else may read the new content before it has the old file's mode.
+    m_mode = exists ? 0600 : 0666;
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    // Unnamed needs /proc to be named later.
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode);
+        if (m_fd >= 0) {
+            m_unnamed = true;
+            return true;
+        }
+        // Only a file system without unnamed files goes on to a named one.
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return fail(errno);
+    }
+    return nameTemporary();
+}
+
+bool AtomicFile::nameTemporary()
+{
+    const QString folder = QFileInfo(m_path).absolutePath() + QLatin1Char('/');
+    const QString name = QFileInfo(m_path).fileName();
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString candidate =
+            folder + fittingName(name, temporaryInfix() + randomPart() + QStringLiteral(".tmp"));
+        const QByteArray encoded = QFile::encodeName(candidate);
+        int r = 0;
+        if (m_unnamed) {
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+            r = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW);
+        } else {
+            m_fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode);
+            r = m_fd < 0 ? -1 : 0;
+        }
+        if (r == 0) {
+            m_temporary = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return fail(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool AtomicFile::commit()
+{
+    if (m_fd < 0)
+        return false;
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    // A file without a name cannot replace another: it gets one just before.
+    if (m_unnamed && !nameTemporary())
+        return false;
+    if (g_renameHook)
+        g_renameHook();
+    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+        return fail(errno);
+    m_temporary.clear();
+    ::close(m_fd);
+    m_fd = -1;
+    syncFolder(QFileInfo(m_path).absolutePath());
+    return true;
+}
+
+bool AtomicFile::fail(int error)
+{
+    if (m_error.isEmpty())
+        m_error = qt_error_string(error);
+    cancelWriting();
+    return false;
+}
+
+void AtomicFile::cancelWriting()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_unnamed = false;
+    if (!m_temporary.isEmpty())
+        ::unlink(QFile::encodeName(m_temporary).constData());
+    m_temporary.clear();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+// Writes a new content for a file beside it and gives it the file's name only once it is whole
+// and on disk, so that the name always holds either the old content or the new. While it is
+// written the new content has no name where the system allows that; otherwise, and in the
+// moment before it takes the file's name, it is named after the file with ".saving-XXXXXX.tmp",
+// so that one left by a crash tells what it is.
+class AtomicFile
+{
+public:
+    explicit AtomicFile(const QString &path);
+    // Drops the new content unless committed.
+    ~AtomicFile();
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
+
+    // False, with nothing made, when the folder takes no new file or the file may not be written.
+    bool open();
+    // The descriptor to write the new content to; -1 when not open.
+    int handle() const { return m_fd; }
+    // Flushes the new content and gives it the file's name. A failure drops it.
+    bool commit();
+    // Drops the new content; the file stays as it was.
+    void cancelWriting();
+
+    // The system's text for the failure.
+    QString errorString() const { return m_error; }
+
+    // What comes between the file's name and the random part of a temporary name.
+    static QString temporaryInfix();
+    // Tests only: called just before the new content takes the file's name.
+    static void setRenameHook(void (*hook)());
+
+private:
+    bool fail(int error);
+    bool nameTemporary();
+
+    QString m_path;
+    QString m_temporary;
+    int m_fd = -1;
+    unsigned m_mode = 0666;
+    // Made without a name (it needs one before it can take the file's).
+    bool m_unnamed = false;
+    QString m_error;
+};
