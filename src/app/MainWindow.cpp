@@ -119,6 +119,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     setupStatusBar();
     updateModeLabel();
     loadCornerPictures();
+    setupFollowing();
 
     setDataWord(Launches, dataWord(Launches) + 1);
 
@@ -147,8 +148,10 @@ MainWindow::~MainWindow()
     stopGrep();
     // Closing the window hides the docks after the form's actions have gone.
     disconnect(m_outputDock, nullptr, this, nullptr);
-    // Views read the settings and search objects until they go, so they go first.
+    // Views read the settings and search objects until they go, so they go first; nothing follows them on the way.
     disconnect(m_tabWidget, nullptr, this, nullptr);
+    disconnect(m_tabWidget, nullptr, &m_refreshWake, nullptr);
+    disconnect(qApp, nullptr, &m_refreshWake, nullptr);
     while (m_tabWidget->count() > 0)
         deletePage(m_tabWidget->count() - 1);
     delete m_gameMgr;
@@ -327,7 +330,8 @@ void MainWindow::updateModeLabel()
 void MainWindow::onCursorPosChanged(int line, int column)
 {
     auto *view = qobject_cast<EditView *>(sender());
-    if (!view || !isEditView(view))
+    // Every pane reports its cursor, also when an edit in another pane moves it; only the followed one is shown.
+    if (!view || !isEditView(view) || view != statusView())
         return;
     m_curPosLabel->setText(QStringLiteral("%1(%2:%3)").arg(view->cursorPosition()).arg(line).arg(column));
     updateCurPosCharCode(view);

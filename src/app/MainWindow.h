@@ -666,6 +666,24 @@ private:
     void applyHandOver(const QStringList &items, int dropped);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
+    // The pane whose cursor the status bar shows: the current tab's pane that has the window's focus, which a
+    // dialog over the window leaves where it was; else the current view.
+    QWidget *statusView() const;
+    // The status bar shows the place of w (a view's cursor, nothing for a page without one) from now on.
+    void showPlaceOf(QWidget *w);
+    // Connects what follows the current view: the status bar, the outline and the preview.
+    void setupFollowing();
+    // Another tab, or the focus in another pane: the status bar and the docks follow at once.
+    void followCurrentView();
+    // The docks follow the current view: a page without text empties the outline at once; for a text the
+    // refresh wakes, and its next tick fills what another view or name left behind.
+    void docksFollowCurrentView();
+    // The current view took a new name or type: the outline's heading shows it at once.
+    void docksFollowName();
+    // Whether the outline's heading or its syntax are another view's, or an older name's.
+    bool outlineHeadingDiffers(const EditView *view) const;
+    // Whether the preview shows the view's text (of any pane of its document), maybe at an older count.
+    bool previewShowsTextOf(const EditView *view) const;
     // Puts a view into a new splitter page with the given tab text and makes it current.
     int addPage(EditView *view, const QString &text, const QString &toolTip);
     // Removes the tab and deletes its page with every pane; documents go with their last view.
@@ -760,6 +778,8 @@ private:
 
     int m_curTabIndex = -1;
     bool m_sortingTabs = false;
+    // The view whose place the status bar shows; other views' reports are not shown.
+    QPointer<QWidget> m_placeView;
     int m_formerTabIndex = -1;
     int m_newDocCount = 0;
     QByteArray m_data;
@@ -839,7 +859,8 @@ private:
 
     // Preview and outline, refreshed by the one-second timer.
     QTimer m_timer;
-    // While the timer sleeps: an edit of the text it last found current wakes it (the connections' receiver).
+    // While the timer sleeps: an edit of the text it last found current wakes it. The receiver of these and of
+    // the connections that follow the current view (tabs, focus).
     QObject m_refreshWake;
     QPointer<Buffer> m_refreshWatched;
     void wakeRefresh();

@@ -145,9 +145,28 @@ void MainWindow::setupOutlineDock()
     // A hidden dock is not refreshed; it catches up when it shows again.
     connect(m_outlineDock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         EditView *view = currentEditView();
-        if (visible && view && (view != m_outlineBar->m_view || view->editCounter() != m_outlineBar->m_changeCount))
+        if (visible && view
+            && (view != m_outlineBar->m_view || outlineHeadingDiffers(view)
+                || view->editCounter() != m_outlineBar->m_changeCount))
             updateOutline();
     });
+}
+
+bool MainWindow::outlineHeadingDiffers(const EditView *view) const
+{
+    const QStringList &key = m_outlineBar->m_key;
+    return key.value(0) != view->title() || key.value(1) != view->typeName();
+}
+
+void MainWindow::docksFollowName()
+{
+    if (m_sortingTabs)
+        return;
+    EditView *view = currentEditView();
+    if (view && outlineHeadingDiffers(view) && isDockShown(m_outlineDock))
+        updateOutline();
+    // The preview follows a text that a new type made one to preview on the next tick.
+    wakeRefresh();
 }
 
 void MainWindow::updateOutline()

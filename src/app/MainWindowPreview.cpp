@@ -77,10 +77,6 @@ void MainWindow::setupHtmlDock()
     layout->addWidget(m_htmlView);
 
     connect(m_htmlView, &HTMLView::focusIn, this, qOverload<>(&MainWindow::updateHTMLView));
-    // Another current view may need the docks' refresh. (The member as receiver: the focus and the tabs still
-    // change while the window's base classes tear down, after its members are gone.)
-    connect(m_tabWidget, &QTabWidget::currentChanged, &m_refreshWake, [this] { wakeRefresh(); });
-    connect(qApp, &QApplication::focusChanged, &m_refreshWake, [this] { wakeRefresh(); });
     connect(m_htmlView, &HTMLView::showMessage, this, &MainWindow::showMessage);
     connect(copy, &QPushButton::clicked, this, &MainWindow::copyHTML);
     connect(m_htmlViewTypeCombo, &QComboBox::currentIndexChanged, this, &MainWindow::htmlViewTypeChanged);
@@ -100,20 +96,26 @@ void MainWindow::onTimer()
         return;
     }
     const int count = view->editCounter();
+    // Another text is shown at once; an edit of the shown one waits for the last refresh to be a second old.
     // Whether a dock is shown is asked last: it walks the window's widgets, and at rest nothing else is due.
-    if (isPreviewType(view->typeName()) && count != m_htmlView->m_changeCount
-        && refreshDue(m_htmlView->m_lastFill, m_htmlCostNs) && isDockShown(m_htmlDock))
+    if (isPreviewType(view->typeName())
+        && (!previewShowsTextOf(view)
+            || (count != m_htmlView->m_changeCount && refreshDue(m_htmlView->m_lastFill, m_htmlCostNs)))
+        && isDockShown(m_htmlDock))
         updateHTMLView(view);
-    if ((view != m_outlineBar->m_view
+    if ((view != m_outlineBar->m_view || outlineHeadingDiffers(view)
          || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs())))
         && isDockShown(m_outlineDock))
         updateOutline();
 
     // Nothing left for a later tick (a refresh held back, a parse still running): the timer sleeps until the
-    // text changes or another view becomes current. A hidden dock catches up when it shows.
+    // text changes, another view becomes current or the current one is renamed. A hidden dock catches up when it
+    // shows.
     const int now = view->editCounter();
-    const bool previewBehind = isPreviewType(view->typeName()) && now != m_htmlView->m_changeCount;
-    const bool outlineBehind = view != m_outlineBar->m_view || now != m_outlineBar->m_changeCount;
+    const bool previewBehind =
+        isPreviewType(view->typeName()) && (!previewShowsTextOf(view) || now != m_htmlView->m_changeCount);
+    const bool outlineBehind =
+        view != m_outlineBar->m_view || outlineHeadingDiffers(view) || now != m_outlineBar->m_changeCount;
     if ((previewBehind && isDockShown(m_htmlDock)) || (outlineBehind && isDockShown(m_outlineDock)))
         return;
     m_timer.stop();
@@ -125,6 +127,23 @@ void MainWindow::onTimer()
         connect(b, &Buffer::onDeleted, &m_refreshWake, [this] { wakeRefresh(); });
         connect(b, &Buffer::onLinesReplaced, &m_refreshWake, [this] { wakeRefresh(); });
     }
+}
+
+void MainWindow::docksFollowCurrentView()
+{
+    if (!currentEditView()) {
+        if (m_outlineBar->m_view || m_outlineBar->topLevelItemCount() > 0)
+            refreshOutline(false);
+        return;
+    }
+    wakeRefresh();
+}
+
+bool MainWindow::previewShowsTextOf(const EditView *view) const
+{
+    // Panes of one document show one text.
+    const EditView *shown = m_htmlView->m_view;
+    return shown && shown->buffer() == view->buffer();
 }
 
 void MainWindow::wakeRefresh()
@@ -140,11 +159,18 @@ void MainWindow::wakeRefresh()
 
 void MainWindow::updateHTMLView(EditView *view)
 {
-    if (!view || (view == m_htmlView->m_view && view->editCounter() == m_htmlView->m_changeCount))
+    if (!view)
         return;
+    const QString type = view->typeName();
+    if (!isPreviewType(type))
+        return; // the preview keeps what it showed
+    if (previewShowsTextOf(view) && view->editCounter() == m_htmlView->m_changeCount) {
+        // The same text in another pane: nothing to fill, but Copy HTML now copies from this one.
+        m_htmlView->m_view = view;
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
-    const QString type = view->typeName();
     if (type == QLatin1String("HTML")) {
         m_htmlView->setHtmlOf(view->allText(), view);
     } else if (type == QLatin1String("MARKDN")) {
@@ -182,6 +208,8 @@ void MainWindow::htmlViewTypeChanged(int)
 
 void MainWindow::copyHTML()
 {
+    // What is copied is what the preview shows, and that is the current tab's text, also before the next tick.
+    updateHTMLView(currentEditView());
     EditView *view = m_htmlView->m_view;
     if (!view || !view->buffer())
         return;

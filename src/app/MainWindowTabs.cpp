@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QtDebug>
@@ -158,13 +160,16 @@ void MainWindow::showCurrentTab()
         enableViewActions(false);
         action("action_BoxSelectionMode")->setChecked(false);
         statusBar()->clearMessage();
+        showPlaceOf(w);
+        // A page without a text has no type; blank, so that no view's record is attached on the way.
+        const QSignalBlocker block(m_typeCombo);
+        m_typeCombo->setCurrentIndex(-1);
         return;
     }
     auto *view = static_cast<EditView *>(w);
     enableViewActions(true);
-    action("action_BoxSelectionMode")->setChecked(view->isBoxSelectionMode());
     showMessage(view->fullPath(), 3000);
-    view->emitCursorPosChanged();
+    showPlaceOf(view);
     if (TypeSettings *ts = view->typeSettings()) {
         action("action_LineNumber")->setChecked(ts->flag(TypeSettings::Flag::LineNum));
         action("action_LineBreakWinWidth")->setChecked(ts->flag(TypeSettings::Flag::LineBreakWinWidth));
@@ -192,7 +197,51 @@ void MainWindow::showTypeInBox(const QString &typeName)
         m_typeCombo->setMaxVisibleItems(m_typeCombo->count());
         index = m_typeCombo->count() - 1;
     }
+    // A blank box showed no type, so selecting the view's own turns nothing.
+    const QSignalBlocker block(m_typeCombo->currentIndex() < 0 ? m_typeCombo : nullptr);
     m_typeCombo->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+QWidget *MainWindow::statusView() const
+{
+    // The window's focus child, not the application's: a dialog over the window does not move the status bar.
+    QWidget *page = m_tabWidget->currentWidget();
+    QWidget *focus = focusWidget();
+    if (isSplitter(page) && isEditView(focus) && focus->parentWidget() == page)
+        return focus;
+    return currentView();
+}
+
+void MainWindow::showPlaceOf(QWidget *w)
+{
+    m_placeView = w;
+    if (!isEditView(w)) {
+        m_curPosLabel->clear();
+        m_charCodeLabel->clear();
+        return;
+    }
+    auto *view = static_cast<EditView *>(w);
+    action("action_BoxSelectionMode")->setChecked(view->isBoxSelectionMode());
+    view->emitCursorPosChanged();
+}
+
+void MainWindow::setupFollowing()
+{
+    // The member as receiver: the focus and the tabs still change while the window's base classes tear down,
+    // after its members are gone.
+    connect(m_tabWidget, &QTabWidget::currentChanged, &m_refreshWake, [this] { followCurrentView(); });
+    connect(qApp, &QApplication::focusChanged, &m_refreshWake, [this] { followCurrentView(); });
+}
+
+void MainWindow::followCurrentView()
+{
+    // Sorting shows only its end result.
+    if (m_sortingTabs)
+        return;
+    QWidget *w = statusView();
+    if (w != m_placeView)
+        showPlaceOf(w);
+    docksFollowCurrentView();
 }
 
 void MainWindow::enableViewActions(bool on)
@@ -222,6 +271,8 @@ void MainWindow::updateTabText(EditView *view)
         text += QStringLiteral(" *");
     m_tabWidget->setTabText(index, tabLabel(text));
     m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(path));
+    // Wherever the tab takes a new name, the docks' headings take it too.
+    docksFollowName();
 }
 
 void MainWindow::modifiedChanged()
@@ -330,6 +381,7 @@ void MainWindow::sortTabs()
     }
     m_curTabIndex = m_tabWidget->currentIndex();
     showCurrentTab();
+    docksFollowCurrentView();
 }
 
 void MainWindow::closeAllTabs()

@@ -17,6 +17,7 @@
 #include "GameMgr.h"
 #include "GameRecords.h"
 #include "LoopbackHttpServer.h"
+#include "OutlineBar.h"
 #include "ScriptedPrompter.h"
 #include "TLNStartPage.h"
 
@@ -200,6 +201,8 @@ private slots:
     void offlineFinishSendsNothing();
     void statisticsClearAndRank();
     void startPageShowsTheNewRank();
+    void endOfLessonLeavesNothingOfTheGame_data();
+    void endOfLessonLeavesNothingOfTheGame();
 
 private:
     QTemporaryDir m_settings;
@@ -547,6 +550,80 @@ void TestMainWindowGame::startPageShowsTheNewRank()
     QCOMPARE(rank->text(), QStringLiteral("<p>Your TessolinEditor Rank: 10-kyu"));
     playThrough(g, prompter, 1, 1000);
     QCOMPARE(rank->text(), QStringLiteral("<p>Your TessolinEditor Rank: 8-dan"));
+}
+
+namespace {
+// A modal box runs the event loop, and with it the window's one-second refresh.
+class TickingPrompter : public ScriptedPrompter
+{
+public:
+    explicit TickingPrompter(MainWindow &w)
+        : m_window(w)
+    {
+    }
+    int message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton) override
+    {
+        m_window.onTimer();
+        return ScriptedPrompter::message(icon, title, text, buttons, defaultButton);
+    }
+
+private:
+    MainWindow &m_window;
+};
+} // namespace
+
+void TestMainWindowGame::endOfLessonLeavesNothingOfTheGame_data()
+{
+    QTest::addColumn<bool>("played");
+    QTest::newRow("lesson played to its end") << true;
+    QTest::newRow("No at the start question") << false;
+}
+
+// The game's tab goes and the start page becomes current: the outline and the status bar show nothing of the game
+// from that moment on, before any other tab is chosen.
+void TestMainWindowGame::endOfLessonLeavesNothingOfTheGame()
+{
+    QFETCH(bool, played);
+    Fixture f;
+    GameWindow g(f);
+    TickingPrompter prompter(g.w);
+    g.w.form().action(QStringLiteral("action_StartPage"))->trigger();
+    g.w.raiseDockTab(QStringLiteral("Outline"));
+    auto *bar = g.w.findChild<OutlineBar *>(QStringLiteral("outlineBar"));
+    QTRY_VERIFY(!bar->visibleRegion().isEmpty());
+    auto *position = g.w.findChild<QLabel *>(QStringLiteral("curPosLabel"));
+    auto *code = g.w.findChild<QLabel *>(QStringLiteral("charCodeLabel"));
+    auto *types = g.w.findChild<QComboBox *>(QStringLiteral("typeCombo"));
+
+    if (played) {
+        QVERIFY(g.start(prompter, 1));
+        // What the game showed while it ran.
+        QCOMPARE(bar->topLevelItem(0)->text(0), QStringLiteral("TessolinGame"));
+        QCOMPARE(position->text(), QStringLiteral("0(1:0)"));
+        QCOMPARE(types->currentText(), QStringLiteral("CPP"));
+        for (int s = 1; s <= GameMgr::StageCount; ++s) {
+            typeTarget(g);
+            QTest::keyClick(g.gameView(), Qt::Key_Escape);
+        }
+        QTRY_VERIFY(!g.w.gameMgr());
+    } else {
+        prompter.answer(Prompter::No);
+        g.w.form().action(QStringLiteral("action_Lesson1"))->trigger();
+        QVERIFY(!g.w.gameMgr());
+        QVERIFY(prompter.texts().first().endsWith(QStringLiteral("\nStart ?")));
+    }
+    QVERIFY(!holdsGameTab(g.w));
+    QVERIFY(isStartPage(g.w.currentView()));
+    QCOMPARE(bar->topLevelItemCount(), 0);
+    QVERIFY(!bar->m_view);
+    QCOMPARE(position->text(), QString());
+    QCOMPARE(code->text(), QString());
+    QCOMPARE(types->currentText(), QString());
+
+    // Back on the document the status bar shows its own again.
+    g.w.tabWidget()->setCurrentIndex(0);
+    QCOMPARE(position->text(), QStringLiteral("0(1:0)"));
+    QCOMPARE(types->currentText(), f.view(0)->typeName());
 }
 
 QTEST_MAIN(TestMainWindowGame)

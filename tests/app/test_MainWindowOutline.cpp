@@ -9,6 +9,7 @@
 
 #include "OutlineBar.h"
 #include "OutlineSource.h"
+#include "ScriptedPrompter.h"
 #include "TextCursor.h"
 
 using AppTest::Fixture;
@@ -90,6 +91,8 @@ private slots:
     void movedLinesKeepTheTree();
     void longTextParsedAside();
     void commandsAreEnabled();
+    void headingFollowsSaveAs_data();
+    void headingFollowsSaveAs();
 
 private:
     QTemporaryDir m_settings;
@@ -395,6 +398,38 @@ void TestMainWindowOutline::longTextParsedAside()
     f.destroy();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+}
+
+void TestMainWindowOutline::headingFollowsSaveAs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("tree");
+    QTest::newRow("another type") << "named.cpp" << QStringList{"named.cpp", "  ~global", "    f() : void  @1 [icon]"};
+    QTest::newRow("the same type") << "named.txt" << QStringList{"named.txt"};
+}
+
+// Save As gives a new document its name: the outline's heading takes it with the tab and the title, at once.
+void TestMainWindowOutline::headingFollowsSaveAs()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, tree);
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.makeShown();
+    OutlineBar *bar = barOf(w);
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("void f() {}"));
+    bar->m_lastBuild.invalidate();
+    w.onTimer();
+    QCOMPARE(treeOf(bar), QStringList{QStringLiteral("Untitled-1")});
+    QVERIFY(!w.isRefreshTimerActive());
+
+    prompter.answerFile(f.path(name));
+    AppTest::act(w, "action_SaveAs")->trigger();
+    QCOMPARE(f.tabTexts(), QStringList{name});
+    QVERIFY(w.windowTitle().startsWith(name));
+    QCOMPARE(treeOf(bar), tree);
 }
 
 void TestMainWindowOutline::commandsAreEnabled()

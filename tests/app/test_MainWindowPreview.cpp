@@ -45,7 +45,7 @@ private slots:
     void markdownPreviewFollowsEdits();
     void htmlOutputShowsTheSource();
     void htmlDocumentShownAsItIs();
-    void tabSwitchWaitsForTheFocus();
+    void previewFollowsTheCurrentTab();
     void hiddenDockIsNotFilled();
     void otherTypesKeepThePreview();
     void copyHtmlFromTheSourceView();
@@ -107,25 +107,44 @@ void TestMainWindowPreview::htmlDocumentShownAsItIs()
     QCOMPARE(shown(w), QStringLiteral("Head\npara bold\uFFFC"));
 }
 
-void TestMainWindowPreview::tabSwitchWaitsForTheFocus()
+// Two documents that were never edited share their change count: the preview follows the current tab all the same,
+// on the timer's next tick, and Copy HTML copies the current tab's.
+void TestMainWindowPreview::previewFollowsTheCurrentTab()
 {
     Fixture f;
-    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.md"), "first\n"), f.write(QStringLiteral("b.md"), "second\n")});
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("page.html"), "<p>page</p>\n")});
     HTMLView *preview = previewOf(w);
-    // The last file opened is current and was previewed when the dock showed.
-    QCOMPARE(shown(w), QStringLiteral("second"));
-    EditView *first = f.view(0);
-    QCOMPARE(first->editCounter(), f.view(1)->editCounter());
-
-    // The counts match, so the timer does not fill it again...
-    w.tabWidget()->setCurrentIndex(0);
-    preview->m_lastFill.invalidate();
     w.onTimer();
-    QCOMPARE(shown(w), QStringLiteral("second"));
-    // ...until the preview gets the focus.
-    preview->setFocus();
-    QTRY_COMPARE(shown(w), QStringLiteral("first"));
-    QCOMPARE(preview->m_view.data(), first);
+    QCOMPARE(shown(w), QStringLiteral("page"));
+    EditView *page = f.view(0);
+    EditView *notes = w.openFile(f.write(QStringLiteral("notes.md"), "notes\n"));
+    QCOMPARE(page->editCounter(), notes->editCounter());
+    // The new tab woke the timer; its first tick fills the preview, without waiting for a second since the last.
+    QVERIFY(w.isRefreshTimerActive());
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("notes"));
+    QCOMPARE(preview->m_view.data(), notes);
+    QVERIFY(!w.isRefreshTimerActive());
+
+    auto *copy = w.findChild<QPushButton *>(QStringLiteral("copyHtmlButton"));
+    QTRY_VERIFY(notes->hasFocus());
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(w.currentEditView(), page);
+    QVERIFY(w.isRefreshTimerActive());
+    w.onTimer();
+    QCOMPARE(shown(w), QStringLiteral("page"));
+    QVERIFY(!w.isRefreshTimerActive());
+
+    // Copied before any tick: the current tab's HTML, and the preview shows what was copied.
+    QTest::keyClick(page, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(w.currentEditView(), notes);
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("<p>notes\n"));
+    QCOMPARE(shown(w), QStringLiteral("notes"));
+    QTest::keyClick(notes, Qt::Key_Tab, Qt::ControlModifier);
+    copy->click();
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("<p>page</p>\n"));
+    QCOMPARE(shown(w), QStringLiteral("page"));
 }
 
 void TestMainWindowPreview::hiddenDockIsNotFilled()

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMimeData>
+#include <QSignalSpy>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QtEndian>
 #include <QtTest>
@@ -60,6 +62,7 @@ private slots:
     void labelsFollowLineCommands_data();
     void labelsFollowLineCommands();
     void switchingTabsChangesNothing();
+    void splitShowsTheFocusedPane();
     void unknownCodecKeepsTheBox();
     void typeBoxAttachesType();
     void resizeShowsSize();
@@ -201,6 +204,69 @@ void TestMainWindowStatus::switchingTabsChangesNothing()
     QCOMPARE(f.view(1)->document()->bomLength(), 2);
     QCOMPARE(f.view(0)->document()->newLineCode(), LF);
     QCOMPARE(f.view(1)->document()->newLineCode(), CRLF);
+}
+
+// Both panes of a split tab report their cursors, the one without the focus too when an edit in the other moves its
+// cursor; the status bar shows the focused pane's alone, and the other's as soon as it takes the focus.
+void TestMainWindowStatus::splitShowsTheFocusedPane()
+{
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.cpp"), "int f()\n{\n    a;\n    b;\n}\nint g;\n")});
+    AppTest::act(w, "action_SplitVertical")->trigger();
+    auto *page = qobject_cast<QSplitter *>(w.tabWidget()->currentWidget());
+    QCOMPARE(page->count(), 2);
+    auto *upper = qobject_cast<EditView *>(page->widget(0));
+    auto *lower = qobject_cast<EditView *>(page->widget(1));
+    // The label as a view's own report makes it.
+    const auto placeOf = [](EditView *view) {
+        const int pos = view->cursorPosition();
+        const int line = view->positionToLine(pos);
+        return QStringLiteral("%1(%2:%3)").arg(pos).arg(line + 1).arg(pos - view->lineStartPosition(line));
+    };
+    const auto repaintBoth = [&] {
+        upper->viewport()->repaint();
+        lower->viewport()->repaint();
+    };
+    repaintBoth();
+
+    // In the lower pane: the body of f collapsed, the cursor on its first line.
+    QTest::mouseClick(lower->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(lower->hasFocus());
+    QTest::keyClick(lower, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(lower, Qt::Key_Down);
+    QTest::keyClick(lower, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(lower, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(lower, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keySequence(lower, QKeySequence(QStringLiteral("Ctrl+K, Ctrl+S")));
+    repaintBoth();
+    QCOMPARE(lower->cursorPosition(), 8);
+    QCOMPARE(labelText(w, "curPosLabel"), QStringLiteral("8(2:0)"));
+
+    // The focus into the upper pane: the lower one, leaving, paints and reports its cursor again.
+    QSignalSpy lowerReports(lower, &EditView::cursorPosChanged);
+    upper->setFocus();
+    QTRY_VERIFY(upper->hasFocus());
+    QCOMPARE(w.currentView(), upper);
+    QTRY_VERIFY(!lowerReports.isEmpty());
+    QCOMPARE(labelText(w, "curPosLabel"), placeOf(upper));
+
+    // Typed at the start of the upper pane: the lower pane, whose cursor lies behind the edit, reports it again.
+    lowerReports.clear();
+    QTest::keyClick(upper, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(upper, QStringLiteral("xy"));
+    QTRY_VERIFY(!lowerReports.isEmpty());
+    QCOMPARE(labelText(w, "curPosLabel"), QStringLiteral("2(1:2)"));
+    QCOMPARE(labelText(w, "charCodeLabel"), QStringLiteral("0x69 "));
+
+    // The focus alone, without a key, brings the other pane's place.
+    lower->setFocus();
+    QTRY_VERIFY(lower->hasFocus());
+    QCOMPARE(labelText(w, "curPosLabel"), placeOf(lower));
+    QVERIFY(placeOf(lower) != placeOf(upper));
+    // A click both focuses and moves the cursor, which reports at the next paint.
+    QTest::mouseClick(upper->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTRY_VERIFY(upper->hasFocus());
+    QTRY_COMPARE(labelText(w, "curPosLabel"), placeOf(upper));
 }
 
 void TestMainWindowStatus::unknownCodecKeepsTheBox()
