@@ -29,6 +29,8 @@ private Q_SLOTS:
     void backward();
     void nestedLookBehinds_data();
     void nestedLookBehinds();
+    void lookBehindReach_data();
+    void lookBehindReach();
     void emptyMatchesWalk_data();
     void emptyMatchesWalk();
     void emptyMatchesPassedOverOrNotAtFrom();
@@ -202,6 +204,42 @@ void TestTextSearchRegex::nestedLookBehinds()
         QVERIFY2(scan.hit() == shifted(forward[i].first),
                  qPrintable(where + QStringLiteral(" scan: %1").arg(scan.hit())));
     }
+}
+
+void TestTextSearchRegex::lookBehindReach_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("atMost"); // -1: any
+
+    // With one look-behind at most, the context stays what it always was.
+    QTest::newRow("none") << "abc" << 0 << 0;
+    QTest::newRow("\\b") << "\\bab" << 1 << 1;
+    QTest::newRow("one") << "(?<=ab)c" << 2 << 2;
+    QTest::newRow("one of two lengths") << "(?<!a|bcd)e" << 3 << 3;
+    QTest::newRow("opener in a class") << "[(?<=]x" << 0 << 0;
+    // Nested, in each of the engine's forms.
+    QTest::newRow("nested") << "(?<=(?<=abc)def)g" << 6 << -1;
+    QTest::newRow("nested negative") << "(?<!x(?<!abc)de)g" << 6 << -1;
+    QTest::newRow("behind a look-ahead") << "(?<=(?=(?<=abc))def)g" << 6 << -1;
+    QTest::newRow("alphabetic names") << "(*plb:(*negative_lookbehind:abc)def)g" << 6 << -1;
+    QTest::newRow("non-atomic") << "(?<*(*naplb:abc)def)g" << 6 << -1;
+    QTest::newRow("in a called group") << "(?(DEFINE)(?<B>b(?<=aaab)))(?<=(?&B)cd)e" << 6 << -1;
+    QTest::newRow("depth 3 with \\b") << "(?<=(?<=(?<=\\bab)cd)ef)g" << 6 << -1;
+}
+
+// The context a search reads before its start covers every chain of look-behinds, and no more than before where
+// there is nothing to chain.
+void TestTextSearchRegex::lookBehindReach()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, atLeast);
+    QFETCH(int, atMost);
+    TextSearch s;
+    QVERIFY2(s.setup(pattern, SearchFlag::RegExp, SearchAlgorithm::RegExp), qPrintable(s.errorText()));
+    QVERIFY2(s.lookBehind() >= atLeast, qPrintable(QString::number(s.lookBehind())));
+    if (atMost >= 0)
+        QCOMPARE(s.lookBehind(), atMost);
 }
 
 // Searches that go on from each hit, as the find commands do: forward from the unit after the hit (from inside
