@@ -106,6 +106,27 @@ int64_t textEnd(const Buffer &buffer, int64_t lineStart, int64_t next)
 }
 
 const char16_t EmptySubject[1] = {0};
+
+// Units before a match's start that its look-behinds may read, from the longest single look-behind that the
+// engine reports. A look-behind inside another (also behind a look-ahead there, or in a group it calls) starts
+// where the outer one got to, so a chain of them reaches at most the longest times their number; the engine
+// refuses one that would reach itself again. Openers are counted by their text, also where they are escaped
+// or in a class: a reach too long costs a few units, one too short misses hits.
+int64_t lookBehindReach(const std::u16string &pattern, uint32_t longest)
+{
+    int64_t openers = 0;
+    for (size_t i = 0; i + 2 < pattern.size(); ++i) {
+        if (pattern[i] != u'(')
+            continue;
+        // (?<= (?<! (?<*, and the alphabetic forms such as (*plb: (with every other (* verb).
+        if (pattern[i + 1] == u'*')
+            ++openers;
+        else if (pattern[i + 1] == u'?' && pattern[i + 2] == u'<' && i + 3 < pattern.size()
+                 && (pattern[i + 3] == u'=' || pattern[i + 3] == u'!' || pattern[i + 3] == u'*'))
+            ++openers;
+    }
+    return static_cast<int64_t>(longest) * std::max<int64_t>(openers, 1);
+}
 }
 
 struct TextSearch::Regex
@@ -368,9 +389,9 @@ bool TextSearch::setupRegex()
             return false;
         uint32_t lookbehind = 0;
         pcre2_pattern_info(r.code, PCRE2_INFO_MAXLOOKBEHIND, &lookbehind);
-        // One more than the longest look-behind, so that it never reaches the start of a
-        // subject that begins inside the line.
-        r.contextBefore = static_cast<int64_t>(lookbehind) + 1;
+        // One more than the look-behinds reach (\b there reads the unit before), so that they
+        // never get to the start of a subject that begins inside the line.
+        r.contextBefore = lookBehindReach(m_pattern, lookbehind) + 1;
         m_searchFn = nullptr;
         return true;
     } catch (...) {
@@ -865,9 +886,9 @@ int64_t TextSearch::backwardOnce(Buffer &buffer, int64_t from, int64_t lowest)
     return scanBackward(buffer.store(), m_backFromLowest ? std::max<int64_t>(lowest, 0) : 0, length, from - 1);
 }
 
-int TextSearch::lookBehind() const
+int64_t TextSearch::lookBehind() const
 {
-    return m_regex && m_regex->code ? static_cast<int>(m_regex->contextBefore - 1) : 0;
+    return m_regex && m_regex->code ? m_regex->contextBefore - 1 : 0;
 }
 
 void TextSearch::beginBatch()

@@ -70,9 +70,9 @@ public:
     unsigned flags() const { return m_flags; }
     int algorithm() const { return m_algorithm; }
     int patternLength() const { return m_patternLength; }
-    // Units before a search's start that the expression may look at (look-behind, \b); 0 for
-    // the literal algorithms.
-    int lookBehind() const;
+    // Units before a search's start that the expression's look-behinds may reach, nested ones
+    // too (a \b there reads one unit more); 0 for the literal algorithms.
+    int64_t lookBehind() const;
     // The last search gave up on an expression that needed more than its step or memory
     // limit, or than what was left of the budget; its result was "no hit".
     bool tooComplex() const { return m_tooComplex; }

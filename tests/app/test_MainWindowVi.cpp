@@ -73,6 +73,7 @@ private Q_SLOTS:
     void searchLineFindsAndRepeats();
     void searchLineWithOperatorAndEsc();
     void emptyMatchesByKeys();
+    void nestedLookBehindByKeys();
     void exLineGoesToTheSeamAndRestoresTheMode();
     void selfReplayingRegisterStopsWithAMessage();
     void insertionIsRecordedForRepeat();
@@ -261,6 +262,41 @@ void TestMainWindowVi::emptyMatchesByKeys()
     // From the last empty line the next one is the first, found by wrapping round.
     typeLine(':', QStringLiteral("/^$/d"));
     QCOMPARE(view->allText(), QStringLiteral("a\nb\n\nc\n"));
+}
+
+// From the e of abcdefg, /(?<=(?<=abc)def)g finds the g: the search sees the line back to where the inner
+// look-behind reaches; n and :s the same.
+void TestMainWindowVi::nestedLookBehindByKeys()
+{
+    Fixture f;
+    setViCommand(f, true);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "abcdefg\nabcdefg\n")});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("4l"));
+    QCOMPARE(view->cursorPosition(), 4);
+    QTest::keyClick(view, '/');
+    CommandLine *line = w.cmdLineEdit();
+    QVERIFY(line);
+    QTRY_VERIFY(line->hasFocus());
+    QTest::keyClicks(line, QStringLiteral("(?<=(?<=abc)def)g"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_VERIFY(view->hasFocus());
+    QCOMPARE(view->cursorPosition(), 6);
+    QVERIFY(!w.statusBar()->currentMessage().contains(QLatin1String("not found")));
+    // The next one from the e of the second line.
+    QTest::keyClicks(view, QStringLiteral("j0"));
+    QTest::keyClicks(view, QStringLiteral("4l"));
+    QCOMPARE(view->cursorPosition(), 12);
+    QTest::keyClick(view, 'n');
+    QCOMPARE(view->cursorPosition(), 14);
+    QTest::keyClick(view, ':');
+    QTRY_VERIFY(line->hasFocus());
+    QTest::keyClicks(line, QStringLiteral("%s/(?<=(?<=abc)def)g|e/X/g"));
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(view->allText(), QStringLiteral("abcdXfX\nabcdXfX\n"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("4 replaced."));
 }
 
 void TestMainWindowVi::searchLineWithOperatorAndEsc()

@@ -62,6 +62,7 @@ private slots:
     void replaceAllWithoutFindTextRecordsNothing();
     void replaceAllInSelectionThenUndoRestoresIt();
     void expressionWithBackReferences();
+    void nestedLookBehindsInASelection();
     void invalidExpressionIsReported();
     void findAndReplaceFind();
     void emptyMatchesInASelection();
@@ -232,6 +233,31 @@ void TestReplaceDlg::expressionWithBackReferences()
     dlg->replaceAll();
     QCOMPARE(d.view->allText(), QStringLiteral("value\tkey\ny\tx\n"));
     QVERIFY(d.window->globalSettings()->flag(GlobalSettings::Flag::RegExp));
+}
+
+// Over a selection that starts inside the line, and from the e with the find buttons, the hits are those perl gives:
+// the searches see as far back as the nested look-behinds reach.
+void TestReplaceDlg::nestedLookBehindsInASelection()
+{
+    DlgFixture d("abcdefg\nabcdefg\n");
+    d.view->textCursor()->setPosition(4);
+    auto dlg = d.open();
+    dlg->setRegExp(true);
+    dlg->setFindText(QStringLiteral("(?<=(?<=abc)def)g|e"));
+    dlg->setReplaceString(QStringLiteral("X"));
+    child<QPushButton>(dlg.get(), "findForward")->click();
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 6);
+    child<QPushButton>(dlg.get(), "findBackward")->click();
+    QCOMPARE(d.view->textCursor()->selectionBegin(), 4);
+    d.view->textCursor()->setPosition(12);
+    d.view->textCursor()->setPosition(15, true);
+    dlg->setSelectedDoc(true);
+    child<QPushButton>(dlg.get(), "replaceAll")->click();
+    QCOMPARE(d.view->allText(), QStringLiteral("abcdefg\nabcdXfX\n"));
+    QVERIFY2(d.status().startsWith(QLatin1String("2 replaced, ")), qPrintable(d.status()));
+    dlg->setSelectedDoc(false);
+    child<QPushButton>(dlg.get(), "replaceAll")->click();
+    QCOMPARE(d.view->allText(), QStringLiteral("abcdXfX\nabcdXfX\n"));
 }
 
 void TestReplaceDlg::invalidExpressionIsReported()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "NestedLookBehinds.h"
 #include "TestSeeds.h"
 #include "TextSearch.h"
 #include "ToolReplace.h"
@@ -195,6 +196,8 @@ private Q_SLOTS:
     void sameAsTools_data();
     void sameAsTools();
     void fuzzAgainstTools();
+    void nestedLookBehinds_data();
+    void nestedLookBehinds();
     void modelAndUndo();
     void denseHitsAsPerHit();
     void denseHitsOneEdit();
@@ -525,6 +528,52 @@ void TestReplaceAll::fuzzAgainstTools()
             ++compared;
         }
         qDebug("seed %u: %d of %d cases compared", seed, compared, int(all.size()));
+    }
+}
+
+void TestReplaceAll::nestedLookBehinds_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("blanks");
+    for (int i = 0; i < NestedLookBehinds::cases().size(); ++i) {
+        QTest::addRow("%s", NestedLookBehinds::cases()[i].name) << i << 0;
+        QTest::addRow("%s, far into the line", NestedLookBehinds::cases()[i].name) << i << NestedLookBehinds::FarInto;
+    }
+}
+
+// Replace-all from every position of the text to its end, against perl's hits: each hit is judged on the text as it
+// was, as far back as its look-behinds reach, also where a hit before it has been replaced.
+void TestReplaceAll::nestedLookBehinds()
+{
+    QFETCH(int, index);
+    QFETCH(int, blanks);
+    const NestedLookBehinds::Case &c = NestedLookBehinds::cases()[index];
+    const QString text = QString::fromLatin1(c.text);
+    const QString before(blanks, QLatin1Char(' '));
+    const auto forward = NestedLookBehinds::hits(c.forward);
+    QCOMPARE(forward.size(), text.size() + 1);
+    for (int from = 0; from <= text.size(); ++from) {
+        // Perl's hits from there on, each search going on where the hit before it ended.
+        QString want = text.left(from);
+        int count = 0;
+        int done = from;
+        for (int pos = from; forward[pos].first >= 0;) {
+            const auto [hit, length] = forward[pos];
+            want += text.mid(done, hit - done) + QLatin1Char('[') + text.mid(hit, length) + QLatin1Char(']');
+            done = pos = hit + length;
+            ++count;
+        }
+        want += text.mid(done);
+        if (from == 0) {
+            QCOMPARE(want, QString::fromLatin1(c.bracketed));
+            QCOMPARE(count, c.count);
+        }
+        Buffer b;
+        fill(b, before + text);
+        const int n = replaceAll(b, QString::fromLatin1(c.pattern), QStringLiteral("[\\0]"),
+                                 c.flags | SearchFlag::RegExp, SearchAlgorithm::RegExp, blanks + from);
+        QVERIFY2(all(b) == before + want, qPrintable(QStringLiteral("from %1: %2").arg(from).arg(all(b).mid(blanks))));
+        QVERIFY2(n == count, qPrintable(QStringLiteral("from %1: %2 replaced").arg(from).arg(n)));
     }
 }
 

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "NestedLookBehinds.h"
+#include "SearchScan.h"
 #include "TextSearch.h"
 
 namespace {
@@ -25,6 +27,10 @@ private Q_SLOTS:
     void forward();
     void backward_data();
     void backward();
+    void nestedLookBehinds_data();
+    void nestedLookBehinds();
+    void lookBehindReach_data();
+    void lookBehindReach();
     void emptyMatchesWalk_data();
     void emptyMatchesWalk();
     void emptyMatchesPassedOverOrNotAtFrom();
@@ -151,6 +157,89 @@ void TestTextSearchRegex::backward()
     QCOMPARE(s.findBackward(b, from, 0), hit);
     if (hit >= 0)
         QCOMPARE(s.m_matchLength, length);
+}
+
+void TestTextSearchRegex::nestedLookBehinds_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("blanks");
+    for (int i = 0; i < NestedLookBehinds::cases().size(); ++i) {
+        QTest::addRow("%s", NestedLookBehinds::cases()[i].name) << i << 0;
+        QTest::addRow("%s, far into the line", NestedLookBehinds::cases()[i].name) << i << NestedLookBehinds::FarInto;
+    }
+}
+
+// Forward, backward and through the chunked scan of the find commands, from every position of the text: the
+// expression sees all of the line before the start that its look-behinds reach, however deep they nest.
+void TestTextSearchRegex::nestedLookBehinds()
+{
+    QFETCH(int, index);
+    QFETCH(int, blanks);
+    const NestedLookBehinds::Case &c = NestedLookBehinds::cases()[index];
+    const QString text = QString(blanks, QLatin1Char(' ')) + QString::fromLatin1(c.text);
+    const auto forward = NestedLookBehinds::hits(c.forward);
+    const auto backward = NestedLookBehinds::hits(c.backward);
+    QCOMPARE(forward.size(), text.size() - blanks + 1);
+    QCOMPARE(backward.size(), text.size() - blanks + 1);
+    auto shifted = [&](int hit) { return hit < 0 ? hit : hit + blanks; };
+    Buffer b;
+    fill(b, text);
+    TextSearch s;
+    QVERIFY(s.setup(QString::fromLatin1(c.pattern), c.flags | SearchFlag::RegExp, SearchAlgorithm::RegExp));
+    for (int i = 0; i < forward.size(); ++i) {
+        const int from = blanks + i;
+        const QString where = QStringLiteral("from %1").arg(from);
+        const int hit = s.findForward(b, from);
+        QVERIFY2(hit == shifted(forward[i].first), qPrintable(where + QStringLiteral(" forward: %1").arg(hit)));
+        if (hit >= 0)
+            QVERIFY2(s.m_matchLength == forward[i].second, qPrintable(where));
+        const int back = s.findBackward(b, from, 0);
+        QVERIFY2(back == shifted(backward[i].first), qPrintable(where + QStringLiteral(" backward: %1").arg(back)));
+        if (back >= 0)
+            QVERIFY2(s.m_matchLength == backward[i].second, qPrintable(where));
+        // The scan of the find commands, in chunks as small as they go.
+        SearchScan scan(b, s, from, -1);
+        scan.setChunkUnits(1, 1);
+        scan.run();
+        QVERIFY2(scan.hit() == shifted(forward[i].first),
+                 qPrintable(where + QStringLiteral(" scan: %1").arg(scan.hit())));
+    }
+}
+
+void TestTextSearchRegex::lookBehindReach_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("atLeast");
+    QTest::addColumn<int>("atMost"); // -1: any
+
+    // With one look-behind at most, the context stays what it always was.
+    QTest::newRow("none") << "abc" << 0 << 0;
+    QTest::newRow("\\b") << "\\bab" << 1 << 1;
+    QTest::newRow("one") << "(?<=ab)c" << 2 << 2;
+    QTest::newRow("one of two lengths") << "(?<!a|bcd)e" << 3 << 3;
+    QTest::newRow("opener in a class") << "[(?<=]x" << 0 << 0;
+    // Nested, in each of the engine's forms.
+    QTest::newRow("nested") << "(?<=(?<=abc)def)g" << 6 << -1;
+    QTest::newRow("nested negative") << "(?<!x(?<!abc)de)g" << 6 << -1;
+    QTest::newRow("behind a look-ahead") << "(?<=(?=(?<=abc))def)g" << 6 << -1;
+    QTest::newRow("alphabetic names") << "(*plb:(*negative_lookbehind:abc)def)g" << 6 << -1;
+    QTest::newRow("non-atomic") << "(?<*(*naplb:abc)def)g" << 6 << -1;
+    QTest::newRow("in a called group") << "(?(DEFINE)(?<B>b(?<=aaab)))(?<=(?&B)cd)e" << 6 << -1;
+    QTest::newRow("depth 3 with \\b") << "(?<=(?<=(?<=\\bab)cd)ef)g" << 6 << -1;
+}
+
+// The context a search reads before its start covers every chain of look-behinds, and no more than before where
+// there is nothing to chain.
+void TestTextSearchRegex::lookBehindReach()
+{
+    QFETCH(QString, pattern);
+    QFETCH(int, atLeast);
+    QFETCH(int, atMost);
+    TextSearch s;
+    QVERIFY2(s.setup(pattern, SearchFlag::RegExp, SearchAlgorithm::RegExp), qPrintable(s.errorText()));
+    QVERIFY2(s.lookBehind() >= atLeast, qPrintable(QString::number(s.lookBehind())));
+    if (atMost >= 0)
+        QCOMPARE(s.lookBehind(), atMost);
 }
 
 // Searches that go on from each hit, as the find commands do: forward from the unit after the hit (from inside

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void changeBarsAndMarkLetters();
     void cornerPicture();
     void searchHitsMarksAndGameRanges();
+    void nestedLookBehindHitOnAWrappedLine();
     void emptyMatchesHighlightNothing();
     void selectedLineBreakInSelText();
 };
@@ -642,6 +643,32 @@ void TestEditViewPaint::searchHitsMarksAndGameRanges()
     QCOMPARE(QColor(img.pixel(x3, mid)), game);
     QCOMPARE(QColor(img.pixel(x3 + 1, mid)), game);
     QVERIFY(QColor(img.pixel(x3 + 2, mid)) != game);
+}
+
+// The hit on a continuation line is judged on as much of the line before it as its look-behinds reach, nested ones
+// too; the text before the look-behinds' reach does not count.
+void TestEditViewPaint::nestedLookBehindHitOnAWrappedLine()
+{
+    const QColor hit(250, 150, 0);
+    for (const int as : {90, 89}) {
+        const QString text = QString(as, QLatin1Char('a')) + QString(90, QLatin1Char('b')) + QStringLiteral("c\n");
+        Fixture f(text, QStringLiteral("CPP"), 12, QSize(400, 300));
+        EditView *v = f.view;
+        v->viewLineMgr()->setLineBreak(true);
+        v->textCursor()->setPosition(0);
+        QVERIFY(f.host.textSearch()->setup(QStringLiteral("(?<=(?<=a{90})b{90})c"), SearchFlag::RegExp,
+                                           int(SearchAlgorithm::RegExp)));
+        const QImage img = f.paint();
+        const int c = as + 90;
+        int line = 0;
+        while (v->viewLineStart(line + 1) <= c)
+            ++line;
+        QVERIFY(line > 1);
+        const int offset = c - v->viewLineStart(line);
+        const int x = (v->positionToX(line, offset) + v->positionToX(line, offset + 1)) / 2;
+        const int y = f.lineTop(line) + 2 + v->lineHeight() / 2;
+        QCOMPARE(QColor(img.pixel(x, y)) == hit, as == 90);
+    }
 }
 
 // A selected line break is drawn in the selection's text colour like the rest of the selection.

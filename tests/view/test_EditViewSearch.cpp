@@ -56,6 +56,7 @@ private Q_SLOTS:
     void replaceMatchedExpandsGroups();
     void replaceMatchedAtAnEmptyHit();
     void substituteFirstHitPerLine();
+    void nestedLookBehindFromInsideTheLine();
     void substituteGlobalAndReported();
     void invalidExpressionIsReported();
     void tooComplexExpressionIsReported();
@@ -326,6 +327,30 @@ void TestEditViewSearch::replaceMatchedAtAnEmptyHit()
     QCOMPARE(f.view->cursorPosition(), 1);
     f.view->replaceMatched(QStringLiteral("> "));
     QCOMPARE(f.view->allText(), QStringLiteral("ab\n> cd\n"));
+}
+
+// Every search and replacement that starts inside the line sees as much of it as nested look-behinds reach: find
+// from the e, find backward, replace-all in a selection, the selected hit replaced, :s over the line.
+void TestEditViewSearch::nestedLookBehindFromInsideTheLine()
+{
+    const QString pattern = QStringLiteral("(?<=(?<=abc)def)g|e");
+    SearchFixture f(QStringLiteral("abcdefg\n"), 4);
+    f.setFlag(GlobalSettings::Flag::RegExp, true);
+    QVERIFY(f.view->findForward(pattern, SearchFlag::RegExp, false, true, false));
+    QCOMPARE(f.selBegin(), 6);
+    QCOMPARE(f.selEnd(), 7);
+    f.view->replaceMatched(QStringLiteral("X"));
+    QCOMPARE(f.view->allText(), QStringLiteral("abcdefX\n"));
+    f.doc->undo();
+    f.select(7, 7);
+    QVERIFY(f.view->findBackward(pattern, SearchFlag::RegExp, false, false));
+    QCOMPARE(f.selBegin(), 6);
+    f.select(4, 7);
+    QCOMPARE(f.view->replaceAll(pattern, QStringLiteral("X"), SearchFlag::RegExp, true), 2);
+    QCOMPARE(f.view->allText(), QStringLiteral("abcdXfX\n"));
+    f.doc->undo();
+    f.view->substitute(0, 0, pattern, QStringLiteral("X"), QStringLiteral("g"));
+    QCOMPARE(f.view->allText(), QStringLiteral("abcdXfX\n"));
 }
 
 void TestEditViewSearch::substituteFirstHitPerLine()
