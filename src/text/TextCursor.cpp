@@ -441,8 +441,9 @@ int TextCursor::nextWordStart(int pos, bool stopAtEnd, int count, bool inLine) c
 
 // The span [from, to) of a vi operator's forward word motion. When no word follows it, the count ran out of words:
 // the span then ends at the end of the line of the last word it moved over, so that the line break stays. Without a
-// word moved over, blanks go up to the line break, and an empty line goes unless its break is the text's last unit.
-int TextCursor::endOfLastWordLine(int from, int to) const
+// word moved over, blanks go up to the line break; an empty line goes when the motion takes one (not the change
+// forms of w and W) and its break is not the text's last unit.
+int TextCursor::endOfLastWordLine(int from, int to, bool takesEmptyLine) const
 {
     const int len = textLength();
     for (int q = to; q < len; ++q) {
@@ -452,7 +453,7 @@ int TextCursor::endOfLastWordLine(int from, int to) const
     int end = to;
     while (end > from && blankOrBreak(end - 1))
         --end;
-    if (end == from && isBreak(unit(from)) && lineStartsAt(from) && from + breakLength(from) < len)
+    if (end == from && takesEmptyLine && isBreak(unit(from)) && lineStartsAt(from) && from + breakLength(from) < len)
         return std::min(to, from + breakLength(from));
     while (end < len && !isBreak(unit(end)))
         ++end;
@@ -683,7 +684,7 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
             }
             q = r;
         } else if (withinLine) {
-            q = endOfLastWordLine(p, q);
+            q = endOfLastWordLine(p, q, true);
         }
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
@@ -695,7 +696,7 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
         const bool inLine = withinLine && keepAnchor;
         int q = nextWordStart(p, op == 8, count, inLine);
         if (inLine)
-            q = endOfLastWordLine(p, q);
+            q = endOfLastWordLine(p, q, op == 7);
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
     }
@@ -736,7 +737,7 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
                 --q;
         }
         if (withinLine && keepAnchor)
-            q = endOfLastWordLine(p, q);
+            q = endOfLastWordLine(p, q, true);
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
     }
@@ -747,7 +748,7 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
         const bool inLine = withinLine && keepAnchor;
         int q = nextWORDStart(p, op == 13, count, inLine);
         if (inLine)
-            q = endOfLastWordLine(p, q);
+            q = endOfLastWordLine(p, q, op == 12);
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
     }

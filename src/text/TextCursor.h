@@ -169,7 +169,7 @@ private:
 
     int runEnd(int pos, int &lastUnit) const;
     int nextWordStart(int pos, bool stopAtEnd, int count, bool inLine = false) const;
-    int endOfLastWordLine(int from, int to) const;
+    int endOfLastWordLine(int from, int to, bool takesEmptyLine) const;
     int prevWordStart(int pos) const;
     int nextWORDStart(int pos, bool stopAtEnd, int count, bool inLine = false) const;
     int WORDEnd(int pos, bool &found) const;

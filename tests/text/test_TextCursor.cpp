@@ -196,6 +196,8 @@ private Q_SLOTS:
         row("2dW on the last empty line takes nothing", QStringLiteral("ab\n\n"), 3, 12, 3, 1, true, 2, true);
         row("2dw on an empty line before the last takes that line", QStringLiteral("ab\n\n\n"), 3, 7, 4, 2, true, 2,
             true);
+        row("2cw on an empty line before the last takes nothing", QStringLiteral("ab\n\n\n"), 3, 8, 3, 1, true, 2,
+            true);
         row("2dw reaching a later word still crosses lines", QStringLiteral("ab cd\nef gh\n"), 3, 7, 9, 1, true, 2,
             true);
         row("2w without an operator still goes to the end", last, 0, 7, 4, 1, false, 2, true);
