@@ -439,6 +439,27 @@ int TextCursor::nextWordStart(int pos, bool stopAtEnd, int count, bool inLine) c
     return pos;
 }
 
+// The span [from, to) of a vi operator's forward word motion. When no word follows it, the count ran out of words:
+// the span then ends at the end of the line of the last word it moved over, so that the line break stays. Without a
+// word moved over, blanks go up to the line break; an empty line goes when the motion takes one (not the change
+// forms of w and W) and its break is not the text's last unit.
+int TextCursor::endOfLastWordLine(int from, int to, bool takesEmptyLine) const
+{
+    const int len = textLength();
+    for (int q = to; q < len; ++q) {
+        if (!blankOrBreak(q))
+            return to;
+    }
+    int end = to;
+    while (end > from && blankOrBreak(end - 1))
+        --end;
+    if (end == from && takesEmptyLine && isBreak(unit(from)) && lineStartsAt(from) && from + breakLength(from) < len)
+        return std::min(to, from + breakLength(from));
+    while (end < len && !isBreak(unit(end)))
+        ++end;
+    return std::min(to, end);
+}
+
 int TextCursor::prevWordStart(int pos) const
 {
     if (pos <= 0)
@@ -662,16 +683,23 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
                 r = last >= 0 ? last : len;
             }
             q = r;
+        } else if (withinLine) {
+            q = endOfLastWordLine(p, q, true);
         }
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
     }
     case 7:
-    case 8:
+    case 8: {
         if (p >= len)
             return;
-        finish(nextWordStart(p, op == 8, count, withinLine && keepAnchor), -1, keepAnchor, XRule::FromPosition);
+        const bool inLine = withinLine && keepAnchor;
+        int q = nextWordStart(p, op == 8, count, inLine);
+        if (inLine)
+            q = endOfLastWordLine(p, q, op == 7);
+        finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
+    }
     case 9: {
         int q = p;
         for (int c = 0; c < count; ++c) {
@@ -708,15 +736,22 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
             if (onLast)
                 --q;
         }
+        if (withinLine && keepAnchor)
+            q = endOfLastWordLine(p, q, true);
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
     }
     case 12:
-    case 13:
+    case 13: {
         if (p >= len)
             return;
-        finish(nextWORDStart(p, op == 13, count, withinLine && keepAnchor), -1, keepAnchor, XRule::FromPosition);
+        const bool inLine = withinLine && keepAnchor;
+        int q = nextWORDStart(p, op == 13, count, inLine);
+        if (inLine)
+            q = endOfLastWordLine(p, q, op == 12);
+        finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
+    }
     case 14:
     case 15:
     case 16: {

@@ -82,7 +82,8 @@ public:
     void setPosition(int pos, bool keepAnchor = false);
     void setViewLinePosition(int viewLine, int pos, bool keepAnchor = false);
     // Any op outside 0 to 27 does nothing. With withinLine and keepAnchor (the span of a vi operator) the forward
-    // word ops 7, 8, 12 and 13 end at the line break after their last word, never past it.
+    // word ops 7, 8, 12 and 13 end at the line break after their last word, never past it; these and the word-end
+    // ops 6 and 11, when their count runs out of words, end at the end of the last word's line.
     void movePosition(int op, bool keepAnchor = false, int count = 1, bool withinLine = false);
     void movePosition(MoveOp op, bool keepAnchor = false, int count = 1, bool withinLine = false)
     {
@@ -168,6 +169,7 @@ private:
 
     int runEnd(int pos, int &lastUnit) const;
     int nextWordStart(int pos, bool stopAtEnd, int count, bool inLine = false) const;
+    int endOfLastWordLine(int from, int to, bool takesEmptyLine) const;
     int prevWordStart(int pos) const;
     int nextWORDStart(int pos, bool stopAtEnd, int count, bool inLine = false) const;
     int WORDEnd(int pos, bool &found) const;

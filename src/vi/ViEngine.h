@@ -163,7 +163,8 @@ public:
     // Command 59: the selected register's text runs as typed keys. False when this replay was stopped because
     // replays nested too deeply (a register that replays itself); only the outermost replay reports it.
     bool replayRegister();
-    // The executor reports that the motion of a pending operator selected nothing; the operator is then dropped.
+    // The executor reports that the motion of a pending operator failed, or selected nothing for d or y; the
+    // operator is then dropped: no change, no register write, no insert mode.
     void setMotionFailed() { m_motionFailed = true; }
 
     // (count or 1) x operator count, saturated.

@@ -402,8 +402,9 @@ public:
     // --- vi commands: the ids of the vi key parser carried out on this view
     void execViCommand();
     void moveCursor(MoveOp op, int n, bool withinLine);
-    void findCharForward(QChar c, bool till, bool keepAnchor, int n);
-    void findCharBackward(QChar c, bool till, bool keepAnchor, int n);
+    // f t F T within the cursor's line; false when fewer than n are found.
+    bool findCharForward(QChar c, bool till, bool keepAnchor, int n);
+    bool findCharBackward(QChar c, bool till, bool keepAnchor, int n);
     void yankSelection();
     void yankLines();
     void putAfter();
@@ -411,8 +412,8 @@ public:
     // A regular expression typed after '/' or '?'; true when found.
     bool searchText(const QString &text, bool forward);
     void searchCmdLine(const QString &line);
-    // The vi text object around the cursor on its line: inside the pair, or with it.
-    void selectTextObject(QChar open, bool inner);
+    // The vi text object around the cursor on its line: inside the pair, or with it; false when no pair is there.
+    bool selectTextObject(QChar open, bool inner);
     // Deletes every line flagged Marked (by :g) as one undo step; the count of lines deleted.
     int deleteMarkedLines();
 
@@ -685,7 +686,7 @@ private:
     int unitsWithinLine(int pos, int n) const;
     bool selectLines(TextCursor &c, int line, int n) const;
     void prevSection(int n, bool keepAnchor);
-    void repeatSearch(bool forward, int n);
+    bool repeatSearch(bool forward, int n);
     bool execExLineCommand(int cmd, const ExRange &range);
     void putRegister(bool after);
 

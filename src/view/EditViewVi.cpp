@@ -80,6 +80,10 @@ void EditView::execViCommand()
     auto move = [&](MoveOp op, int count, bool withinLine) { c->movePosition(op, keepAnchor, count, withinLine); };
     Buffer *b = buffer();
     const bool wasModified = b->isModified();
+    const int before = c->position();
+    // The motion of a pending operator found no place to go: no character, mark, match, partner, pair, or line or
+    // word in its direction. Other motions that stay where they are select nothing but have not failed.
+    bool failed = false;
 
     switch (cmd) {
     case ViCmd::OpenNextLine: openNextLine(); break;
@@ -94,14 +98,23 @@ void EditView::execViCommand()
             move(MoveOp::Right, n, true);
         }
         break;
-    case ViCmd::Up: move(MoveOp::Up, n, true); break;
-    case ViCmd::Down: move(MoveOp::Down, n, true); break;
+    case ViCmd::Up:
+    case ViCmd::Down:
+        move(cmd == ViCmd::Up ? MoveOp::Up : MoveOp::Down, n, true);
+        failed = c->position() == before;
+        break;
     case ViCmd::SubWord: move(MoveOp::NextSubWord, n, true); break;
     case ViCmd::WordForward: move(vi->m_operator == 'c' ? MoveOp::NextWordEnd : MoveOp::NextWordStart, n, true); break;
-    case ViCmd::WordBackward: move(MoveOp::PrevWordStart, n, true); break;
+    case ViCmd::WordBackward:
+        move(MoveOp::PrevWordStart, n, true);
+        failed = c->position() == before;
+        break;
     case ViCmd::WordEnd: move(MoveOp::RunEnd, n, true); break;
     case ViCmd::WORDForward: move(vi->m_operator == 'c' ? MoveOp::NextWORDEnd : MoveOp::NextWORDStart, n, true); break;
-    case ViCmd::WORDBackward: move(MoveOp::PrevWORDStart, n, true); break;
+    case ViCmd::WORDBackward:
+        move(MoveOp::PrevWORDStart, n, true);
+        failed = c->position() == before;
+        break;
     case ViCmd::WORDEnd: move(MoveOp::WORDEnd, n, true); break;
     case ViCmd::LineStart: move(MoveOp::StartOfLine, n, true); break;
     case ViCmd::Column: c->setPosition(columnToPosition(c->viewLine(), n - 1), keepAnchor); break;
@@ -124,7 +137,10 @@ void EditView::execViCommand()
     case ViCmd::ScreenTop: jumpToTopOfScreen(true, n); break;
     case ViCmd::ScreenMiddle: jumpToMiddleOfScreen(true); break;
     case ViCmd::ScreenBottom: jumpToBottomOfScreen(true, n); break;
-    case ViCmd::MatchingPair: move(MoveOp::MatchingPair, 1, false); break;
+    case ViCmd::MatchingPair:
+        move(MoveOp::MatchingPair, 1, false);
+        failed = c->position() == before;
+        break;
     case ViCmd::PrevParagraph: move(MoveOp::PrevEmptyLine, n, false); break;
     case ViCmd::NextParagraph: move(MoveOp::NextEmptyLine, n, false); break;
     case ViCmd::PrevSection: prevSection(n, keepAnchor); break;
@@ -140,27 +156,27 @@ void EditView::execViCommand()
             jumpToLine(n - 1, true);
         }
         break;
-    case ViCmd::SearchText: {
-        const int from = cursorPosition();
-        if (searchText(vi->m_searchText, vi->m_searchForward) && keepAnchor) {
+    case ViCmd::SearchText:
+        if (!searchText(vi->m_searchText, vi->m_searchForward)) {
+            failed = true;
+        } else if (keepAnchor) {
             const int hit = cursorPosition();
-            c->setPosition(from);
+            c->setPosition(before);
             c->setPosition(hit, true);
         }
         break;
-    }
-    case ViCmd::SearchCurWord: searchCurWord(); break;
+    case ViCmd::SearchCurWord: failed = !searchCurWord(); break;
     case ViCmd::SearchNext:
     case ViCmd::SearchPrev:
-        repeatSearch(cmd == ViCmd::SearchNext, n);
+        failed = !repeatSearch(cmd == ViCmd::SearchNext, n);
         break;
     case ViCmd::FindCharForward:
     case ViCmd::TillCharForward:
-        findCharForward(QChar(vi->m_findChar), cmd == ViCmd::TillCharForward, keepAnchor, n);
+        failed = !findCharForward(QChar(vi->m_findChar), cmd == ViCmd::TillCharForward, keepAnchor, n);
         break;
     case ViCmd::FindCharBackward:
     case ViCmd::TillCharBackward:
-        findCharBackward(QChar(vi->m_findChar), cmd == ViCmd::TillCharBackward, keepAnchor, n);
+        failed = !findCharBackward(QChar(vi->m_findChar), cmd == ViCmd::TillCharBackward, keepAnchor, n);
         break;
     case ViCmd::ScrollTop: scrollCurTopOfScreen(); break;
     case ViCmd::ScrollCenter: scrollCurCenterOfScreen(); break;
@@ -179,10 +195,13 @@ void EditView::execViCommand()
     case ViCmd::VisualLine: c->setSelectionMode(SelectionMode::Line); break;
     case ViCmd::InnerObject:
     case ViCmd::OuterObject:
-        selectTextObject(QChar(vi->m_textObjectChar), cmd == ViCmd::InnerObject);
+        failed = !selectTextObject(QChar(vi->m_textObjectChar), cmd == ViCmd::InnerObject);
         break;
     case ViCmd::Delete:
         if (!c->hasSelection()) {
+            // An operator's motion selected nothing: nothing to delete (c goes on to insert at the cursor).
+            if (vi->m_operator != 0)
+                return;
             // The n characters up to the line end go at once: a selection would first place its far end, which
             // on a long line costs more than the deletion.
             const int from = cursorPosition();
@@ -315,10 +334,9 @@ void EditView::execViCommand()
         return;
     }
 
-    // cw and cW on a line break (an empty line, a line end) change nothing there but still insert.
-    const bool changeAtBreak = vi->m_operator == 'c' && (cmd == ViCmd::WordForward || cmd == ViCmd::WORDForward)
-                               && isBreak(charAt(cursorPosition()));
-    if (keepAnchor && isMotionCmd(cmd) && !c->hasSelection() && !changeAtBreak)
+    // A failed motion drops any operator. One that selects nothing leaves d and y nothing to do, while c still
+    // inserts at the cursor.
+    if (keepAnchor && isMotionCmd(cmd) && (failed || (!c->hasSelection() && vi->m_operator != 'c')))
         vi->setMotionFailed();
     // A selection that went ends visual mode.
     if (!c->hasSelection())
@@ -350,15 +368,16 @@ void EditView::prevSection(int n, bool keepAnchor)
     setScrollValue(v);
 }
 
-void EditView::repeatSearch(bool forward, int n)
+// False when there is nothing to find or the first search finds nothing.
+bool EditView::repeatSearch(bool forward, int n)
 {
     const QString text = m_mainWindow ? m_mainWindow->findString() : QString();
     if (text.isEmpty())
-        return;
+        return false;
     int first = -1;
     for (int i = 0; i < n; ++i) {
         if (!(forward ? findForwardCmd(text, true) : findBackwardCmd(text, true)))
-            return;
+            return i > 0;
         // Wrapping round to the first hit again: the rest of the count goes round the same cycle.
         if (first < 0) {
             first = cursorPosition();
@@ -366,15 +385,16 @@ void EditView::repeatSearch(bool forward, int n)
             const int rest = (n - 1 - i) % i;
             for (int k = 0; k < rest; ++k)
                 forward ? findForwardCmd(text, true) : findBackwardCmd(text, true);
-            return;
+            return true;
         }
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // f F t T
 
-void EditView::findCharForward(QChar ch, bool till, bool keepAnchor, int n)
+bool EditView::findCharForward(QChar ch, bool till, bool keepAnchor, int n)
 {
     const int pos = cursorPosition();
     const int line = positionToLine(pos);
@@ -383,12 +403,13 @@ void EditView::findCharForward(QChar ch, bool till, bool keepAnchor, int n)
     for (int p = pos + 1; p < end; ++p) {
         if (charAt(p) == ch.unicode() && ++found == n) {
             m_textCursor->setPosition(p - (till ? 1 : 0) + (keepAnchor ? 1 : 0), keepAnchor);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-void EditView::findCharBackward(QChar ch, bool till, bool keepAnchor, int n)
+bool EditView::findCharBackward(QChar ch, bool till, bool keepAnchor, int n)
 {
     const int pos = cursorPosition();
     const int start = lineStartPosition(positionToLine(pos));
@@ -396,9 +417,10 @@ void EditView::findCharBackward(QChar ch, bool till, bool keepAnchor, int n)
     for (int p = pos - 1; p >= start; --p) {
         if (charAt(p) == ch.unicode() && ++found == n) {
             m_textCursor->setPosition(p + (till ? 1 : 0), keepAnchor);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -521,10 +543,11 @@ void EditView::searchCmdLine(const QString &line)
 // ---------------------------------------------------------------------------------------------------------------
 // Text objects
 
-void EditView::selectTextObject(QChar open, bool inner)
+// False when no pair of the delimiter encloses the cursor within its line.
+bool EditView::selectTextObject(QChar open, bool inner)
 {
     if (!m_document)
-        return;
+        return false;
     QChar close = open;
     switch (open.unicode()) {
     case u'(': close = u')'; break;
@@ -545,7 +568,7 @@ void EditView::selectTextObject(QChar open, bool inner)
     while (to < end && charAt(to) != close.unicode())
         ++to;
     if (from < start || to >= end)
-        return;
+        return false;
     m_textCursor->setSelectionMode(SelectionMode::Plain);
     // On a quote both ends are that quote: nothing lies inside.
     if (inner && to <= from) {
@@ -557,4 +580,5 @@ void EditView::selectTextObject(QChar open, bool inner)
         m_textCursor->setPosition(from);
         m_textCursor->setPosition(to + 1, true);
     }
+    return true;
 }

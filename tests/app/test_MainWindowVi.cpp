@@ -70,6 +70,7 @@ private Q_SLOTS:
     void viOffStartsInInsertMode();
     void modesSwapShortcutsAndInputMethod();
     void keysRunCommandsOnTheCurrentView();
+    void operatorsAtTheEdgesByKeys();
     void searchLineFindsAndRepeats();
     void searchLineWithOperatorAndEsc();
     void emptyMatchesByKeys();
@@ -174,6 +175,37 @@ void TestMainWindowVi::keysRunCommandsOnTheCurrentView()
     QCOMPARE(view->allText(), QStringLiteral("three\nfour\nthree\n"));
     QCOMPARE(f.view(0)->allText(), QStringLiteral("x\n"));
     QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("1 lines, 6 characters are yanked."));
+}
+
+// In the shown window: a counted yank that runs out of words leaves the line break, and c with a motion that
+// selects nothing takes the typed text.
+void TestMainWindowVi::operatorsAtTheEdgesByKeys()
+{
+    Fixture f;
+    setViCommand(f, true);
+    const QString a = f.write(QStringLiteral("a.txt"), "abc\n");
+    const QString b = f.write(QStringLiteral("b.txt"), "ab\n\ncd\n");
+    MainWindow &w = f.makeShown({a, b});
+    EditView *view = f.view(1);
+    QCOMPARE(w.currentEditView(), view);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("jc$new"));
+    QCOMPARE(w.viMode(), int(ViEngine::Insert));
+    QCOMPARE(modeLabel(w), QStringLiteral("INS"));
+    QTest::keyClick(view, Qt::Key_Escape);
+    QCOMPARE(view->allText(), QStringLiteral("ab\nnew\ncd\n"));
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
+    QTest::keyClicks(view, QStringLiteral("u"));
+    QCOMPARE(view->allText(), QStringLiteral("ab\n\ncd\n"));
+
+    w.tabWidget()->setCurrentIndex(0);
+    view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, QStringLiteral("y2wP"));
+    QCOMPARE(view->allText(), QStringLiteral("abcabc\n"));
+    QCOMPARE(w.statusBar()->currentMessage(), QStringLiteral("3 characters are yanked."));
 }
 
 void TestMainWindowVi::searchLineFindsAndRepeats()

@@ -175,6 +175,32 @@ private Q_SLOTS:
             true);
         row("4dW ends at the break after the last WORD", QStringLiteral("a b.c\n  d e\n  f"), 0, 12, 11, 1, true, 4,
             true);
+        // A count that runs out of words ends the span at the end of the line of the last word moved over: the line
+        // break (the text's last one included) stays; an empty line moved over is taken unless it ends the text.
+        const QString last = QStringLiteral("abc\n");
+        row("2dw at the text's last word keeps the break", last, 0, 7, 3, 0, true, 2, true);
+        row("2cw at the text's last word keeps the break", last, 0, 8, 3, 0, true, 2, true);
+        row("2dW at the text's last WORD keeps the break", last, 0, 12, 3, 0, true, 2, true);
+        row("2cW at the text's last WORD keeps the break", last, 0, 13, 3, 0, true, 2, true);
+        row("2de at the text's last word keeps the break", last, 0, 6, 3, 0, true, 2, true);
+        row("2dE at the text's last WORD keeps the break", last, 0, 11, 3, 0, true, 2, true);
+        row("2de keeps a CR LF", QStringLiteral("abc\r\n"), 0, 6, 3, 0, true, 2, true);
+        row("3dw from a line's last word keeps the empty lines after it", QStringLiteral("ab cd\n\n\n"), 3, 7, 5, 0,
+            true, 3, true);
+        row("2de takes the blanks before the break", QStringLiteral("ab cd  \n"), 3, 6, 7, 0, true, 2, true);
+        row("2dE takes the blanks before the break", QStringLiteral("ab cd  \n"), 3, 11, 7, 0, true, 2, true);
+        row("de at the last word keeps the blanks after it", QStringLiteral("ab cd  \n"), 3, 6, 5, 0, true, 1, true);
+        row("2dw from blanks takes them up to the break", QStringLiteral("ab\n  \n"), 3, 7, 5, 1, true, 2, true);
+        row("dw on the last empty line takes nothing", QStringLiteral("ab\n\n"), 3, 7, 3, 1, true, 1, true);
+        row("2dw on the last empty line takes nothing", QStringLiteral("ab\n\n"), 3, 7, 3, 1, true, 2, true);
+        row("2dW on the last empty line takes nothing", QStringLiteral("ab\n\n"), 3, 12, 3, 1, true, 2, true);
+        row("2dw on an empty line before the last takes that line", QStringLiteral("ab\n\n\n"), 3, 7, 4, 2, true, 2,
+            true);
+        row("2cw on an empty line before the last takes nothing", QStringLiteral("ab\n\n\n"), 3, 8, 3, 1, true, 2,
+            true);
+        row("2dw reaching a later word still crosses lines", QStringLiteral("ab cd\nef gh\n"), 3, 7, 9, 1, true, 2,
+            true);
+        row("2w without an operator still goes to the end", last, 0, 7, 4, 1, false, 2, true);
         // Ctrl+Right and Ctrl+Delete still pass the break and the indentation.
         row("word right from an empty line", gap, 3, 7, 6, 2, true);
         row("word right from a line end", QStringLiteral("ab\n  cd"), 2, 7, 5, 1, true);

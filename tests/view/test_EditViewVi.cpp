@@ -211,6 +211,20 @@ void TestEditViewVi::commands_data()
     row("s", "a|bc", "sX\\e", "a|Xc", "b");
     row("ciw cancels", "one t|wo three", "ciwX\\e", "one |wo three", "t");
     row("ci(", "f(a, |b) x", "ci(X\\e", "f(|X) x", "a, b");
+    // c with a motion that selects nothing inserts at the cursor; the keys typed after it are text.
+    row("c0 at column 0", "|abc def", "c0dd\\e", "d|dabc def", "");
+    row("ch at column 0", "|abc", "chdd\\e", "d|dabc", "");
+    row("c^ on the first non-blank", "  |abc", "c^dd\\e", "  d|dabc", "");
+    row("c$ on an empty line", "a\n|\nb", "c$new\\e", "a\nne|w\nb", "");
+    row("cl on an empty line", "a\n|\nb", "clnew\\e", "a\nne|w\nb", "");
+    row("2cl on an empty line", "a\n|\nb", "2clnew\\e", "a\nne|w\nb", "");
+    row("c$ on an empty line, repeated", "a\n|\n\nb", "c$new\\ej.", "a\nnew\nne|w\nb", "");
+    row("ci( inside empty parentheses", "f(|) x", "ci(ab\\e", "f(a|b) x", "");
+    // A count that runs out of words ends at the end of the last word's line.
+    row("y2wP at the last word", "|abc\n", "y2wP", "ab|cabc\n", "abc");
+    row("d2w at the last word", "|abc\n", "d2w", "|\n", "abc");
+    row("c2w at the last word", "|abc\n", "c2wX\\e", "|X\n", "abc");
+    row("c2w repeated at the last word", "|ab cd ef\ngh\n", "c2wX\\ej0.", "X ef\n|X\n", "gh");
     row("R", "|abc", "Rxy\\e", "x|yc");
     row("R past the end", "a|b\nc", "Rxyz\\e", "axy|z\nc");
     row("R over the same character, repeated", "|abcdef", "Rax\\ell.", "axcax|f");
@@ -261,8 +275,8 @@ void TestEditViewVi::commands()
     QCOMPARE(int(f.vi->m_mode), mode);
 }
 
-// A motion that fails or selects nothing drops the operator: nothing is deleted, nothing is yanked, insert mode
-// does not start.
+// A motion that fails drops the operator, and so does one that selects nothing under d or y: nothing is deleted,
+// nothing is yanked, insert mode does not start.
 void TestEditViewVi::failedMotionsChangeNothing_data()
 {
     QTest::addColumn<QString>("before");
@@ -274,6 +288,13 @@ void TestEditViewVi::failedMotionsChangeNothing_data()
     QTest::newRow("dj on the last line") << "a\n|bc" << "dj";
     QTest::newRow("d`q without mark q") << "a|bc" << "d`q";
     QTest::newRow("yb at the start") << "|abc" << "yb";
+    QTest::newRow("cfz without z") << "|abc" << "cfz";
+    QTest::newRow("c`q without mark q") << "a|bc" << "c`q";
+    QTest::newRow("ck on the first line") << "a|bc\nd" << "ck";
+    QTest::newRow("cb at the start") << "|abc" << "cb";
+    QTest::newRow("c% without a partner") << "|abc" << "c%";
+    QTest::newRow("dh at column 0") << "|abc" << "dh";
+    QTest::newRow("yh at column 0") << "|abc" << "yh";
 }
 
 void TestEditViewVi::failedMotionsChangeNothing()
@@ -371,6 +392,17 @@ void TestEditViewVi::changeUndoesInOneStep()
     g.type(QStringLiteral("u"));
     g.type(QStringLiteral("U"));
     QVERIFY(g.view->allText().startsWith(QStringLiteral("abc")));
+
+    // A change whose motion selected nothing is the typed text alone: one undo takes it.
+    for (const char *keys : {"c$new\\e", "2clnew\\e", "c0new\\e"}) {
+        ViFixture h(QStringLiteral("a\n|\nb"));
+        h.type(QString::fromLatin1(keys));
+        QCOMPARE(h.view->allText(), QStringLiteral("a\nnew\nb"));
+        QVERIFY(!h.doc->buffer()->isUndoBlockOpen());
+        h.type(QStringLiteral("u"));
+        QCOMPARE(h.shown(), QStringLiteral("a\n|\nb"));
+        QVERIFY(!h.doc->buffer()->isModified());
+    }
 }
 
 void TestEditViewVi::registersAreSharedAndNamed()
