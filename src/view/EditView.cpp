@@ -59,7 +59,7 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     connect(b, &Buffer::onInserted, this, &EditView::onBufferChanged);
     connect(b, &Buffer::onDeleted, this, &EditView::onBufferChanged);
     connect(b, &Buffer::onLinesReplaced, this, &EditView::onLinesReplaced);
-    connect(b, &Buffer::onCleared, this, &EditView::invalidateLineStates);
+    connect(b, &Buffer::onCleared, this, &EditView::onBufferCleared);
     m_viewLineMgr = new ViewLineMgr(b, this);
     m_document->addView(this);
 
@@ -196,6 +196,16 @@ void EditView::clearMatchedPair()
 {
     m_matchPos = m_matchViewLine = m_parenPos = m_parenViewLine = -1;
     m_unmatchedParen = false;
+}
+
+void EditView::onBufferCleared()
+{
+    invalidateLineStates();
+    clearMatchedPair();
+    m_foldHoverFirst = m_foldHoverLast = -1;
+    m_curWord.clear();
+    // The next paint draws the map of the new text, not one kept back for the typing rate.
+    m_mapBuildClock.invalidate();
 }
 
 void EditView::updateOtherViews()

@@ -521,6 +521,8 @@ private Q_SLOTS:
     void timerFired();
     void onBufferChanged();
     void onLinesReplaced(int first, int last);
+    // The whole text went: what was worked out from it (states, pair, word, map timing) goes with it.
+    void onBufferCleared();
     // Keys the completion popup hands back to the text.
     void autoCmplKeyPressed(const QString &text);
     void autoCmplBackSpace();

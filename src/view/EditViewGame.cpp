@@ -30,6 +30,7 @@ void EditView::setGameStage(const QString &initialText, const std::vector<int64_
     ++b->m_editCounter;
     m_textCursor->setBoxSelectionMode(false);
     m_textCursor->setPosition(0);
+    checkAssocParen();
     m_stageRanges = ranges;
     b->m_gameRanges = ranges;
     m_autoIndentPos = -1;

@@ -13,12 +13,14 @@
 
 #include "Buffer.h"
 #include "Document.h"
+#include "FontSubstitutes.h"
 #include "GameFinishedDlg.h"
 #include "GameMgr.h"
 #include "GameRecords.h"
 #include "LoopbackHttpServer.h"
 #include "OutlineBar.h"
 #include "ScriptedPrompter.h"
+#include "TextCursor.h"
 #include "TLNStartPage.h"
 
 using AppTest::Fixture;
@@ -26,9 +28,19 @@ using AppTest::Fixture;
 namespace {
 const QString siteKey = QStringLiteral("global/textmakerSite");
 
-// The keys of one stage. "'text'" is typed as it stands, "Key*n" is a key sequence pressed n times, and
-// "replace:old>new" runs the replace dialog (F4) over what is selected, or the whole text.
+// The keys of a stage, written as its instruction names them. "'text'" is typed as it stands, "Key*n" is a key
+// pressed n times, "Key>text" is a key pressed until the text at the cursor starts with text, and
+// "replace:old>new" runs the replace dialog (F4) over what is selected, or the whole text. "step=words" is shown
+// in the instruction as words.
 using Keys = QStringList;
+
+// The keys that take the player from where a stage starts the cursor to its first mark, and the rest of the keys
+// that clear it.
+struct StageKeys
+{
+    Keys route;
+    Keys rest;
+};
 
 // Every box the game shows moves this clock on, as a player reading it would; the test moves it for the keys.
 struct GameClock
@@ -46,8 +58,12 @@ public:
     int message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton) override
     {
         m_clock.now += 60000;
+        if (onMessage)
+            onMessage(text);
         return ScriptedPrompter::message(icon, title, text, buttons, defaultButton);
     }
+    // Runs while a box is being asked, before it is answered.
+    std::function<void(const QString &text)> onMessage;
 
 private:
     GameClock &m_clock;
@@ -73,17 +89,52 @@ void runReplaceDialog(const QString &find, const QString &replace)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4);
 }
 
-void press(const Keys &keys)
+// A key as the instructions name it, as a key sequence.
+QKeySequence keySequence(QString name)
 {
-    for (const QString &k : keys) {
+    name.replace(QLatin1String("Enter"), QLatin1String("Return"));
+    name.replace(QLatin1String("Delete"), QLatin1String("Del"));
+    return QKeySequence(name);
+}
+
+// How the instruction names a step.
+QString shown(const QString &step)
+{
+    const qsizetype words = step.indexOf(QLatin1Char('='));
+    if (words > 0)
+        return step.mid(words + 1);
+    if (step.startsWith(QLatin1Char('\'')))
+        return QStringLiteral("type \"%1\"").arg(step.mid(1, step.size() - 2));
+    const qsizetype until = step.indexOf(QLatin1Char('>'));
+    if (until > 0)
+        return QStringLiteral("%1 to \"%2\"").arg(step.left(until), step.mid(until + 1));
+    const QStringList parts = step.split(QLatin1Char('*'));
+    QString key = parts.first();
+    key.replace(QLatin1String(", "), QLatin1String(" "));
+    return parts.size() > 1 ? key + QStringLiteral(" x") + parts.at(1) : key;
+}
+
+void press(const Keys &keys, EditView *view = nullptr)
+{
+    for (QString k : keys) {
+        const qsizetype words = k.indexOf(QLatin1Char('='));
+        if (words > 0)
+            k = k.left(words);
         if (k.startsWith(QLatin1Char('\'')) && k.endsWith(QLatin1Char('\'')) && k.size() >= 2) {
             QTest::keyClicks(QApplication::focusWidget(), k.mid(1, k.size() - 2));
         } else if (k.startsWith(QLatin1String("replace:"))) {
             const QStringList parts = k.mid(8).split(QLatin1Char('>'));
             runReplaceDialog(parts.value(0), parts.value(1));
+        } else if (k.contains(QLatin1Char('>'))) {
+            const QKeySequence seq = keySequence(k.section(QLatin1Char('>'), 0, 0));
+            const QString goal = k.section(QLatin1Char('>'), 1);
+            QVERIFY2(view && !seq.isEmpty(), qPrintable(k));
+            for (int i = 0; i < 100 && view->text(view->cursorPosition(), int(goal.size())) != goal; ++i)
+                QTest::keySequence(QApplication::focusWidget(), seq);
+            QVERIFY2(view->text(view->cursorPosition(), int(goal.size())) == goal, qPrintable(k));
         } else {
             const QStringList parts = k.split(QLatin1Char('*'));
-            const QKeySequence seq(parts.first());
+            const QKeySequence seq = keySequence(parts.first());
             QVERIFY2(!seq.isEmpty(), qPrintable(k));
             const int n = parts.size() > 1 ? parts.at(1).toInt() : 1;
             for (int i = 0; i < n; ++i)
@@ -92,45 +143,101 @@ void press(const Keys &keys)
     }
 }
 
-// How a player clears each shipped stage with the commands its lesson teaches.
-QList<Keys> lessonKeys(int lesson)
+// How a player clears each shipped stage: the keys its instruction names, then the commands it teaches.
+QList<StageKeys> lessonKeys(int lesson)
 {
     switch (lesson) {
     case 1:
         return {
-            {"Down*4", "End", "Left", "' * 2'"},
-            {"Down*2", "Ctrl+Right", "Ctrl+Del"},
-            {"Down*2", "End", "Ctrl+Left*5", "Left", "Shift+Del"},
-            {"Down*2", "End", "';'", "Down", "End", "';'", "Down", "End", "';'"},
-            {"Down*4", "Shift+Down*2", "Del"},
+            {{"Down*4", "End", "Left"}, {"' * 2'"}},
+            {{"Down*3", "Ctrl+Right"}, {"Ctrl+Delete"}},
+            {{"Down*4", "End", "Ctrl+Left>//", "Left"}, {"Shift+Delete"}},
+            {{"Down*3", "End"}, {"';'", "Down", "End", "';'", "Down", "End", "';'"}},
+            {{"Down*5", "Shift+Down*2"}, {"Delete"}},
         };
     case 2:
         return {
-            {"Down*2", "Ctrl+Right", "Ctrl+Shift+Right", "'scale '"},
-            {"Down*4", "Shift+Down*2", "Tab"},
-            {"Down*4", "Shift+Down*2", "Shift+Tab"},
-            {"Down*5", "End", "Return", "'}'"},
-            {"Down*2", "Right*11", "Shift+Right*14", "'('"},
+            {{"Down*3", "Ctrl+Right"}, {"Ctrl+Shift+Right", "'scale '"}},
+            {{"Down*5", "Shift+Down*2"}, {"Tab"}},
+            {{"Down*5", "Shift+Down*2"}, {"Shift+Tab"}},
+            {{"Down*6", "End"}, {"Enter", "'}'"}},
+            {{"Down*4", "Ctrl+Right*3"}, {"Shift+Right> *", "'('"}},
         };
     case 3:
         return {
-            {"Ctrl+F", "'Helo'", "Return", "'Hello'"},
-            {"Ctrl+F", "'colr'", "Return", "'color'", "F3", "'color'", "F3", "'color'", "F3", "'color'"},
-            {"Down*2", "Right*4", "Ctrl+F3", "'pos'", "F3", "'pos'", "F3", "'pos'"},
-            {"replace:tmp>value"},
-            {"Down*3", "Shift+Down", "replace:x>y"},
+            {{"Ctrl+F", "'Helo'=type it", "Enter"}, {"'Hello'"}},
+            {{"Ctrl+F", "'colr'=type it", "Enter"}, {"'color'", "F3", "'color'", "F3", "'color'", "F3", "'color'"}},
+            {{"Down*4", "Ctrl+Right"}, {"Ctrl+F3", "'pos'", "F3", "'pos'", "F3", "'pos'"}},
+            {{}, {"replace:tmp>value"}},
+            {{"Down*4", "Shift+Down"}, {"replace:x>y"}},
         };
     case 4:
         return {
-            {"Down*2", "End", "Left", "Ctrl+I", "Down", "End", "Left", "Ctrl+I"},
-            {"Down*4", "Shift+Down*2", "Ctrl+K, Ctrl+C"},
-            {"Down*2", "End", "Left*2", "Ctrl+K, Ctrl+1", "Down", "End", "Left*2", "Ctrl+K, Ctrl+1"},
-            {"Down*5", "Shift+Down", "Ctrl+X", "Down", "Ctrl+V"},
-            {"Down*2", "End", "Left", "Ctrl+I", "Down", "End", "Left*2", "Ctrl+K, Ctrl+1", "Down", "Ctrl+K, Ctrl+C",
-             "Down*2", "Home", "Shift+Down", "Del"},
+            {{"Down*3", "End", "Left"}, {"Ctrl+I", "Down", "End", "Left", "Ctrl+I"}},
+            {{"Down*6", "Shift+Down*2"}, {"Ctrl+K, Ctrl+C"}},
+            {{"Down*5", "Ctrl+Right*3"}, {"Ctrl+K, Ctrl+1", "Down", "Home", "Ctrl+Right*3", "Ctrl+K, Ctrl+1"}},
+            {{"Down*6", "Shift+Down"}, {"Ctrl+X", "Down", "Ctrl+V"}},
+            {{"Down*4", "End", "Left"},
+             {"Ctrl+I", "Down", "End", "Left*2", "Ctrl+K, Ctrl+1", "Down", "Ctrl+K, Ctrl+C", "Down*2", "Home",
+              "Shift+Down", "Delete"}},
         };
     }
     return {};
+}
+
+// The instruction at the top of the stage's text, its comment lines read as one sentence.
+QString instruction(EditView *view)
+{
+    QStringList lines;
+    for (int line = 0; line < view->lineCount(); ++line) {
+        const int start = view->lineStartPosition(line);
+        const int end = line + 1 < view->lineCount() ? view->lineStartPosition(line + 1) - 1 : view->textLength();
+        const QString text = view->text(start, end - start);
+        if (!text.startsWith(QLatin1String("// ")))
+            break;
+        lines << text.mid(3);
+    }
+    return lines.join(QLatin1Char(' '));
+}
+
+// Why the cursor after a stage's route is not at its first mark; empty when it is. At the mark means the cursor
+// on the mark's start, the mark selected, or whole lines selected from the mark's line on, over the mark.
+QString offTheMark(EditView *view)
+{
+    const std::vector<int64_t> &ranges = view->m_stageRanges;
+    if (ranges.size() < 2)
+        return QStringLiteral("no mark");
+    const int start = int(ranges[0]);
+    const int end = int(ranges[1]);
+    const TextCursor *c = view->textCursor();
+    const int from = c->selectionBegin();
+    const int to = c->selectionEnd();
+    const int markLine = view->positionToLine(start);
+    const bool atMark = !view->hasSelection() && view->cursorPosition() == start;
+    const bool markSelected = view->hasSelection() && from == start && to == end;
+    const bool linesSelected = view->hasSelection() && from == view->lineStartPosition(markLine)
+                               && to >= end && to == view->lineStartPosition(view->positionToLine(to));
+    if (atMark || markSelected || linesSelected)
+        return QString();
+    return QStringLiteral("mark %1..%2 (line %3), cursor %4, selection %5..%6")
+        .arg(start).arg(end).arg(markLine + 1).arg(view->cursorPosition()).arg(from).arg(to);
+}
+
+// The game view's text area and line-number area as a paint draws them now.
+QImage viewPaint(EditView *view)
+{
+    QImage img(view->viewport()->size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    view->paintTo(&img);
+    return img;
+}
+
+QImage lineNumberPaint(EditView *view)
+{
+    QImage img(QSize(view->lineNumberAreaWidth(), view->viewport()->height()), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    view->paintLineNumberAreaTo(&img);
+    return img;
 }
 
 // A window shown and active, with the game's clock and finish dialog in the test's hands.
@@ -183,10 +290,18 @@ class TestMainWindowGame : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
+    void initTestCase()
+    {
+        AppTest::setUpProcess(m_settings.path());
+        // As the program's start does: the default font family is the installed fixed-pitch one.
+        FontSubstitutes::install();
+    }
 
     void everyStagePlayedWithKeys_data();
     void everyStagePlayedWithKeys();
+    void everyInstructionFitsTheDefaultWindow();
+    void readyBoxShowsTheNewStageAlone_data();
+    void readyBoxShowsTheNewStageAlone();
     void wrongEditDoesNotClear();
     void enterTypesTheLessonsLineEnd();
     void declinedStartClosesTheTab();
@@ -259,21 +374,35 @@ void TestMainWindowGame::everyStagePlayedWithKeys()
     QCOMPARE(prompter.takeTexts().last(), QStringLiteral("Lesson-%1 #1/5\nReady ?").arg(lesson));
     QCOMPARE(f.tabTexts().last(), QStringLiteral("TessolinGame"));
     QCOMPARE(g.w.currentEditView(), view);
-    const QList<Keys> stages = lessonKeys(lesson);
+    const QList<StageKeys> stages = lessonKeys(lesson);
     QCOMPARE(stages.size(), GameMgr::StageCount);
     for (int s = 1; s <= GameMgr::StageCount; ++s) {
+        const QString where = QStringLiteral("stage %1-%2: ").arg(lesson).arg(s);
         QCOMPARE(g.w.gameMgr()->stage(), s);
         // The player clicks into the game view, which also brings the window back after a dialog.
         g.w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&g.w));
         view->setFocus();
-        QTRY_VERIFY2(view->hasFocus(), qPrintable(QStringLiteral("stage %1 focus %2").arg(s).arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + QLatin1String(QApplication::focusWidget()->metaObject()->className()) : QString())));
-        press(stages.at(s - 1));
+        QTRY_VERIFY2(view->hasFocus(), qPrintable(where + QStringLiteral("no focus")));
+        // The instruction names the way to the mark from where the stage puts the cursor, and that way gets there.
+        const StageKeys &keys = stages.at(s - 1);
+        QStringList steps;
+        for (const QString &k : keys.route)
+            steps << shown(k);
+        const QString route = steps.join(QStringLiteral(", "));
+        QVERIFY2(instruction(view).contains(route),
+                 qPrintable(where + QStringLiteral("the instruction does not say \"%1\": %2").arg(route, instruction(view))));
+        QCOMPARE(view->cursorPosition(), 0);
+        QVERIFY(!view->hasSelection());
+        press(keys.route, view);
+        if (!keys.route.isEmpty()) {
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            const QString off = offTheMark(view);
+            QVERIFY2(off.isEmpty(), qPrintable(where + route + QStringLiteral(": ") + off));
+        }
+        press(keys.rest, view);
         QTRY_VERIFY(!QApplication::activeModalWidget());
-        const QString message = QStringLiteral("stage %1-%2, got:\n%3\nwanted:\n%4")
-                                    .arg(lesson)
-                                    .arg(s)
-                                    .arg(view->allText(), g.w.gameMgr()->target());
+        const QString message = where + QStringLiteral("got:\n%1\nwanted:\n%2").arg(view->allText(), g.w.gameMgr()->target());
         QVERIFY2(g.w.gameMgr()->isCleared(), qPrintable(message));
         g.clock.now += 2000;
         view->setFocus();
@@ -300,6 +429,107 @@ void TestMainWindowGame::everyStagePlayedWithKeys()
     QVERIFY(!holdsGameTab(g.w));
 }
 
+// A first start without a window manager keeps the form's size; the game view is what the docks leave of it. Every
+// instruction line must end inside the view, and the lines that the document map covers must end left of the map.
+void TestMainWindowGame::everyInstructionFitsTheDefaultWindow()
+{
+    Fixture f;
+    GameWindow g(f);
+    QCOMPARE(g.w.size(), QSize(753, 450));
+    ScriptedPrompter prompter;
+    QStringList misfits;
+    for (int lesson = 1; lesson <= GameRecords::LessonCount; ++lesson) {
+        EditView *view = g.start(prompter, lesson);
+        QVERIFY(view);
+        for (int stage = 1; stage <= GameMgr::StageCount; ++stage) {
+            if (stage > 1)
+                QVERIFY(g.w.gameMgr()->nextStage());
+            // A paint lays the stage out and draws its map.
+            viewPaint(view);
+            const int width = view->viewport()->width();
+            const QImage map = view->document()->wholeMapPixmap();
+            const int mapHeight = map.isNull() ? 0 : std::min(map.height(), view->viewport()->height());
+            for (int line = 0; line < view->lineCount(); ++line) {
+                const int start = view->lineStartPosition(line);
+                const int end = line + 1 < view->lineCount() ? view->lineStartPosition(line + 1) - 1 : view->textLength();
+                const QString text = view->text(start, end - start);
+                if (!text.startsWith(QLatin1String("//")))
+                    break;
+                const bool underMap = view->viewLineToY(line) < mapHeight;
+                const int room = underMap ? width - map.width() : width;
+                const int right = view->linePositionToX(line, end - start);
+                if (right > room)
+                    misfits << QStringLiteral("%1-%2 line %3: %4 px of %5%6: %7")
+                                   .arg(lesson).arg(stage).arg(line + 1).arg(right).arg(room)
+                                   .arg(underMap ? QStringLiteral(" (left of the map)") : QString(), text);
+            }
+        }
+        prompter.answer(Prompter::Yes);
+        g.w.abortGame(view);
+        QVERIFY(!g.w.gameMgr());
+    }
+    QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join(QLatin1Char('\n'))));
+}
+
+void TestMainWindowGame::readyBoxShowsTheNewStageAlone_data()
+{
+    everyStagePlayedWithKeys_data();
+}
+
+// While "Ready ?" is asked, the game view shows the new stage as a view that never held another one would: nothing
+// of the stage before (the pair highlight at its cursor, its block in the margin, its map) is left in it.
+void TestMainWindowGame::readyBoxShowsTheNewStageAlone()
+{
+    QFETCH(int, lesson);
+    Fixture f;
+    GameWindow g(f);
+    ClockPrompter prompter(g.clock);
+    EditView *view = g.start(prompter, lesson);
+    QVERIFY(view);
+    QStringList stale;
+    int asked = 0;
+    prompter.onMessage = [&](const QString &text) {
+        if (!text.endsWith(QLatin1String("Ready ?")))
+            return;
+        ++asked;
+        const int stage = g.w.gameMgr()->stage();
+        const LessonStage s = GameMgr::splitLesson(readUtf8File(GameMgr::lessonPath(lesson, stage)));
+        auto *doc = new Document;
+        EditView fresh(&g.w, doc, view->typeSettings());
+        fresh.setAttribute(Qt::WA_DontShowOnScreen);
+        fresh.m_gameView = true;
+        fresh.resize(view->size());
+        fresh.show();
+        fresh.setGameStage(s.initial, s.ranges);
+        if (fresh.viewport()->size() != view->viewport()->size()) {
+            stale << QStringLiteral("stage %1: viewport sizes differ").arg(stage);
+            return;
+        }
+        view->restartCaret();
+        fresh.restartCaret();
+        if (viewPaint(view) != viewPaint(&fresh))
+            stale << QStringLiteral("stage %1: text area").arg(stage);
+        if (lineNumberPaint(view) != lineNumberPaint(&fresh))
+            stale << QStringLiteral("stage %1: line-number area").arg(stage);
+    };
+    const QList<StageKeys> stages = lessonKeys(lesson);
+    for (int s = 1; s <= GameMgr::StageCount; ++s) {
+        g.w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&g.w));
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        press(stages.at(s - 1).route, view);
+        press(stages.at(s - 1).rest, view);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(g.w.gameMgr()->isCleared());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+    }
+    QTRY_VERIFY(!g.w.gameMgr());
+    QCOMPARE(asked, GameMgr::StageCount - 1);
+    QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral("; "))));
+}
+
 void TestMainWindowGame::wrongEditDoesNotClear()
 {
     Fixture f;
@@ -309,7 +539,7 @@ void TestMainWindowGame::wrongEditDoesNotClear()
     prompter.takeTexts();
     view->setFocus();
     // The right keys with the wrong name.
-    press({"Down*2", "Ctrl+Right", "Ctrl+Shift+Right", "'Scale '"});
+    press({"Down*3", "Ctrl+Right", "Ctrl+Shift+Right", "'Scale '"});
     QVERIFY(!g.w.gameMgr()->isCleared());
     prompter.answer(Prompter::Ok);
     QTest::keyClick(view, Qt::Key_Escape);

@@ -1,6 +1,7 @@
 // The "data" and "data2" records: check word, fitting after a read, lesson records, rank, and the texts made
-// from them; the finish dialog's name.
+// from them; the finish dialog's name and layout.
 #include <QCryptographicHash>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -50,6 +51,8 @@ private slots:
     void rankText();
     void statisticsText();
     void finishDialogKeepsTheName();
+    void finishDialogTextStartsAtTheTop_data();
+    void finishDialogTextStartsAtTheTop();
 };
 
 void TestGameRecords::checkWordIsTheDigestFolded()
@@ -245,6 +248,44 @@ void TestGameRecords::finishDialogKeepsTheName()
     GameFinishedDlg offline(&store);
     offline.setSendOffered(false);
     QVERIFY(offline.findChild<QPushButton *>(QStringLiteral("pushButton"))->isHidden());
+}
+
+void TestGameRecords::finishDialogTextStartsAtTheTop_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("with a ranking server") << QStringLiteral("http://127.0.0.1/tln/lesson-1.html?from=0.6.058.Dev");
+    QTest::newRow("without one") << QString();
+}
+
+// The message's first line stands at the top of the dialog as it opens, not below an empty band.
+void TestGameRecords::finishDialogTextStartsAtTheTop()
+{
+    QFETCH(QString, page);
+    QTemporaryDir dir;
+    QSettings store(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    GameFinishedDlg dlg(&store);
+    dlg.setMessage(GameRecords::finishText(1, 35000, {1, 35000, 35000}, page));
+    dlg.setSendOffered(!page.isEmpty());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    auto *label = dlg.findChild<QLabel *>(QStringLiteral("label"));
+    QVERIFY(label);
+    const QImage shot = dlg.grab().toImage();
+    int firstInk = -1;
+    for (int y = 0; y < shot.height() && firstInk < 0; ++y) {
+        for (int x = label->x(); x < label->x() + label->width(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 128) {
+                firstInk = y;
+                break;
+            }
+        }
+    }
+    QVERIFY(firstInk >= 0);
+    // The layout's margin and at most one line's leading above the first letters.
+    const int lineHeight = label->fontMetrics().height();
+    QVERIFY2(firstInk <= label->y() + lineHeight,
+             qPrintable(QStringLiteral("first text at y %1, label at %2, line height %3, dialog %4x%5")
+                            .arg(firstInk).arg(label->y()).arg(lineHeight).arg(dlg.width()).arg(dlg.height())));
 }
 
 QTEST_MAIN(TestGameRecords)

@@ -14,10 +14,11 @@
 #include "TypeSettings.h"
 
 namespace {
-// Columns the game view shows in the window of a first start, with a little room for a vertical scroll bar; an
-// instruction line longer than that is cut off. The document map covers the first line's last dozen columns.
-constexpr int VisibleColumns = 52;
-constexpr int FirstLineColumns = 41;
+// Columns of the default font that the game view shows in the window of a first start (42), less room for a
+// vertical scroll bar; an instruction line longer than that is cut off. The document map covers the first line's
+// last ten columns.
+constexpr int VisibleColumns = 40;
+constexpr int FirstLineColumns = 30;
 
 struct Region
 {
