@@ -42,6 +42,41 @@ bool isLatin1Letter(QChar c)
 {
     return c.unicode() < 0x100 && c.isLetter();
 }
+
+// A mark by its line and its column in that line, which outlive a new text.
+struct LineMark
+{
+    char letter;
+    int line;
+    int64_t column;
+};
+
+std::vector<LineMark> marksByLine(const Document *doc)
+{
+    std::vector<Mark> marks;
+    doc->getMarks(marks);
+    std::vector<LineMark> byLine;
+    byLine.reserve(marks.size());
+    for (const Mark &m : marks) {
+        const int line = doc->positionToLine(m.pos);
+        byLine.push_back({m.name, line, m.pos - doc->lineStartPosition(line)});
+    }
+    return byLine;
+}
+
+// Lines the text no longer has take their marks with them; a column beyond its line's text goes to the line's end.
+void setMarksByLine(Document *doc, const std::vector<LineMark> &marks)
+{
+    for (const LineMark &m : marks) {
+        if (m.line > doc->lastLine())
+            continue;
+        const int64_t start = doc->lineStartPosition(m.line);
+        int64_t end = m.line < doc->lineCount() ? doc->lineStartPosition(m.line + 1) : doc->size();
+        while (end > start && (doc->charAt(end - 1) == u'\n' || doc->charAt(end - 1) == u'\r'))
+            --end;
+        doc->setMark(int(std::min(start + m.column, end)), m.letter);
+    }
+}
 } // namespace
 
 QString fileSuffix(const QString &path)
@@ -279,6 +314,8 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     if (!doc)
         return false;
     const QString path = QDir::fromNativeSeparators(filePath);
+    // The load replaces the text and its marks: those of this session stay on their lines.
+    const std::vector<LineMark> kept = marksByLine(doc);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     connect(doc, &Document::fileLoading, this, &MainWindow::fileLoading, Qt::UniqueConnection);
     const bool ok = doc->load(path, codecName);
@@ -294,8 +331,9 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     const QString suffix = fileSuffix(path);
     if (!suffix.isEmpty())
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
-    // Marks also on a reload, which keeps its own line.
+    // Marks also on a reload, which keeps its own line. The session's marks go on top: they are newer.
     restoreRemembered(view, path, restorePlace);
+    setMarksByLine(doc, kept);
 
     if (view->textLength() <= lineFlagsLimit)
         view->updateLineFlags();
