@@ -671,6 +671,8 @@ private:
     // Removes the tab and deletes its page with every pane; documents go with their last view.
     void deletePage(int index);
     bool saveView(EditView *view);
+    // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
+    void reloadChangedFile(EditView *view);
     void jumpToLine(EditView *view, int line);
     void refuseGameSave();
     void setTabWidth(int width);
@@ -766,6 +768,10 @@ private:
     QHash<QString, QIcon> m_typeIcons;
     QPointer<EditView> m_testView;
     HandOverQueue *m_handOvers = nullptr;
+    // A view whose changed file waits for its tab to be painted before it is asked about.
+    QPointer<EditView> m_reloadWaiting;
+    // The reload of a changed file is being asked about: the focus changes of the box ask nothing more.
+    bool m_reloadAsking = false;
 
     QDockWidget *m_fileSystemDock = nullptr;
     QTreeView *m_fileSystemView = nullptr;

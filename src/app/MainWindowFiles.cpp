@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 
 #include "Document.h"
 #include "EditView.h"
@@ -113,7 +114,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
             Qt::QueuedConnection);
     connect(view, &EditView::doOutput, this, &MainWindow::doOutput);
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
-    connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
+    connect(view, &EditView::reloadRequest, this, &MainWindow::reloadChangedFile);
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
     connect(view, &EditView::tagJump, this, &MainWindow::tagJump);
     connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
@@ -614,6 +615,33 @@ void MainWindow::reloadRequested(EditView *view, const QByteArray &codecName)
     jumpToLine(view, line);
     view->makeCursorVisible(false);
     view->setModified(false);
+}
+
+void MainWindow::reloadChangedFile(EditView *view)
+{
+    if (m_reloadAsking || !view)
+        return;
+    // Inside a tab switch the view gets the keyboard before the tab widget paints anything again: a box opened
+    // now would stand over the text of the tab that was in front. The switch ends first.
+    if (!view->updatesEnabled()) {
+        if (!m_reloadWaiting)
+            QTimer::singleShot(0, this, [this] {
+                EditView *waiting = m_reloadWaiting;
+                m_reloadWaiting = nullptr;
+                // A view that lost the keyboard meanwhile asks when it gets it again.
+                if (waiting && waiting == focusWidget() && waiting->document()
+                    && waiting->document()->unseenChangeOnDisk())
+                    reloadChangedFile(waiting);
+            });
+        m_reloadWaiting = view;
+        return;
+    }
+    // The question comes over the view's own text.
+    if (view->isModified())
+        repaint();
+    m_reloadAsking = true;
+    reloadRequested(view);
+    m_reloadAsking = false;
 }
 
 void MainWindow::reloadWithCodec(const QByteArray &codecName)
