@@ -664,6 +664,8 @@ private:
     void applyArgs(const QStringList &items);
     // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
     void applyHandOver(const QStringList &items, int dropped);
+    // Tells that a file named on the command line or in a hand-over cannot be opened: its name is no UTF-8 text.
+    void refuseUnopenable(const QByteArray &path);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
     // Puts a view into a new splitter page with the given tab text and makes it current.
