@@ -145,7 +145,7 @@ private slots:
         const QString dir = QFileInfo(start).absolutePath();
         for (const QString &name : std::as_const(before))
             f.write(name, "old\n");
-        MainWindow &w = f.makeShown({start});
+        f.makeShown({start});
         EditView *view = f.view(0);
         QTRY_VERIFY(view->hasFocus());
         QTest::keyClicks(view, QStringLiteral("new "));
@@ -196,7 +196,7 @@ private slots:
         const QString start = f.write(QStringLiteral("start.c"), "int start;\n");
         for (const char *name : {"it's \"q\" 2.c", "q", "a"})
             f.write(QString::fromUtf8(name), "x\n");
-        MainWindow &w = f.makeShown({start});
+        f.makeShown({start});
         EditView *view = f.view(0);
         QTRY_VERIFY(view->hasFocus());
 
@@ -211,7 +211,6 @@ private slots:
         QCOMPARE(f.tabTexts(), tabs);
         for (int i = 1; i < tabs.size(); ++i)
             QCOMPARE(f.view(i)->fullPath(), f.path(tabs[i]));
-        Q_UNUSED(w);
     }
 
 private:

@@ -366,9 +366,8 @@ void TestMainWindowWindowState::reloadKeepsMarksOnTheirLines()
     // And at exit, so that they come back with the file.
     QVERIFY(w.close());
     f.destroy();
-    MainWindow &again = f.make({a});
+    f.make({a});
     QCOMPARE(markPlaces(f.view(0)), kept);
-    Q_UNUSED(again);
 }
 
 void TestMainWindowWindowState::dropOpensFiles_data()
