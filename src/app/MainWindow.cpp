@@ -278,7 +278,9 @@ void MainWindow::loadCornerPictures()
 
 void MainWindow::applyArgs(const QStringList &items)
 {
-    StartArgs::apply(items, m_pendingLine, [this](const QString &path) { openFile(path, false); });
+    StartArgs::apply(
+        items, m_pendingLine, [this](const QString &path) { openFile(path, false); },
+        [this](const QByteArray &path) { refuseUnopenable(path); });
 }
 
 void MainWindow::setWindowTop()

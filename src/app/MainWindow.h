@@ -664,6 +664,8 @@ private:
     void applyArgs(const QStringList &items);
     // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
     void applyHandOver(const QStringList &items, int dropped);
+    // Tells that a file named on the command line or in a hand-over cannot be opened: its name is no UTF-8 text.
+    void refuseUnopenable(const QByteArray &path);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
     // The pane whose cursor the status bar shows: the current tab's pane that has the window's focus, which a
@@ -692,6 +694,8 @@ private:
     // Tells of the copies of the old content that interrupted saves of the file at path left, and opens them
     // when asked.
     void tellOfSaveBackups(const QString &path);
+    // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
+    void reloadChangedFile(EditView *view);
     void jumpToLine(EditView *view, int line);
     void refuseGameSave();
     void setTabWidth(int width);
@@ -789,6 +793,10 @@ private:
     QHash<QString, QIcon> m_typeIcons;
     QPointer<EditView> m_testView;
     HandOverQueue *m_handOvers = nullptr;
+    // A view whose changed file waits for its tab to be painted before it is asked about.
+    QPointer<EditView> m_reloadWaiting;
+    // The reload of a changed file is being asked about: the focus changes of the box ask nothing more.
+    bool m_reloadAsking = false;
 
     QDockWidget *m_fileSystemDock = nullptr;
     QTreeView *m_fileSystemView = nullptr;

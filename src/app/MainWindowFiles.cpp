@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 
 #include "Document.h"
 #include "EditView.h"
@@ -42,6 +43,41 @@ const QRegularExpression &forbiddenNameChars()
 bool isLatin1Letter(QChar c)
 {
     return c.unicode() < 0x100 && c.isLetter();
+}
+
+// A mark by its line and its column in that line, which outlive a new text.
+struct LineMark
+{
+    char letter;
+    int line;
+    int64_t column;
+};
+
+std::vector<LineMark> marksByLine(const Document *doc)
+{
+    std::vector<Mark> marks;
+    doc->getMarks(marks);
+    std::vector<LineMark> byLine;
+    byLine.reserve(marks.size());
+    for (const Mark &m : marks) {
+        const int line = doc->positionToLine(m.pos);
+        byLine.push_back({m.name, line, m.pos - doc->lineStartPosition(line)});
+    }
+    return byLine;
+}
+
+// Lines the text no longer has take their marks with them; a column beyond its line's text goes to the line's end.
+void setMarksByLine(Document *doc, const std::vector<LineMark> &marks)
+{
+    for (const LineMark &m : marks) {
+        if (m.line > doc->lastLine())
+            continue;
+        const int64_t start = doc->lineStartPosition(m.line);
+        int64_t end = m.line < doc->lineCount() ? doc->lineStartPosition(m.line + 1) : doc->size();
+        while (end > start && (doc->charAt(end - 1) == u'\n' || doc->charAt(end - 1) == u'\r'))
+            --end;
+        doc->setMark(int(std::min(start + m.column, end)), m.letter);
+    }
 }
 } // namespace
 
@@ -79,7 +115,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
             Qt::QueuedConnection);
     connect(view, &EditView::doOutput, this, &MainWindow::doOutput);
     connect(view, &EditView::showMessage, this, &MainWindow::showMessage);
-    connect(view, &EditView::reloadRequest, this, [this](EditView *v) { reloadRequested(v); });
+    connect(view, &EditView::reloadRequest, this, &MainWindow::reloadChangedFile);
     connect(view, &EditView::boxSelectionModeChanged, this, &MainWindow::onBoxSelectionModeChanged);
     connect(view, &EditView::tagJump, this, &MainWindow::tagJump);
     connect(view, &EditView::textInserted, this, &MainWindow::textInserted);
@@ -283,6 +319,8 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     if (!doc)
         return false;
     const QString path = QDir::fromNativeSeparators(filePath);
+    // The load replaces the text and its marks: those of this session stay on their lines.
+    const std::vector<LineMark> kept = marksByLine(doc);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     connect(doc, &Document::fileLoading, this, &MainWindow::fileLoading, Qt::UniqueConnection);
     const bool ok = doc->load(path, codecName);
@@ -298,8 +336,9 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     const QString suffix = fileSuffix(path);
     if (!suffix.isEmpty())
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
-    // Marks also on a reload, which keeps its own line.
+    // Marks also on a reload, which keeps its own line. The session's marks go on top: they are newer.
     restoreRemembered(view, path, restorePlace);
+    setMarksByLine(doc, kept);
 
     if (view->textLength() <= lineFlagsLimit)
         view->updateLineFlags();
@@ -602,6 +641,33 @@ void MainWindow::reloadRequested(EditView *view, const QByteArray &codecName)
     jumpToLine(view, line);
     view->makeCursorVisible(false);
     view->setModified(false);
+}
+
+void MainWindow::reloadChangedFile(EditView *view)
+{
+    if (m_reloadAsking || !view)
+        return;
+    // Inside a tab switch the view gets the keyboard before the tab widget paints anything again: a box opened
+    // now would stand over the text of the tab that was in front. The switch ends first.
+    if (!view->updatesEnabled()) {
+        if (!m_reloadWaiting)
+            QTimer::singleShot(0, this, [this] {
+                EditView *waiting = m_reloadWaiting;
+                m_reloadWaiting = nullptr;
+                // A view that lost the keyboard meanwhile asks when it gets it again.
+                if (waiting && waiting == focusWidget() && waiting->document()
+                    && waiting->document()->unseenChangeOnDisk())
+                    reloadChangedFile(waiting);
+            });
+        m_reloadWaiting = view;
+        return;
+    }
+    // The question comes over the view's own text.
+    if (view->isModified())
+        repaint();
+    m_reloadAsking = true;
+    reloadRequested(view);
+    m_reloadAsking = false;
 }
 
 void MainWindow::reloadWithCodec(const QByteArray &codecName)

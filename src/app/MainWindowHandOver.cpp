@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include "CollectingPrompter.h"
+#include "GrepEngine.h"
 #include "HandOverQueue.h"
+#include "OutputLine.h"
 #include "Prompter.h"
 #include "StartArgs.h"
 
@@ -24,6 +26,12 @@ QString listed(const QStringList &lines)
     return shown.join(QLatin1Char('\n'));
 }
 } // namespace
+
+void MainWindow::refuseUnopenable(const QByteArray &path)
+{
+    // Shown as grep shows such a name. No new document is offered: its save would make another file.
+    Prompter::warning(OutputLine::unopenableText(GrepEngine::shownName(path)));
+}
 
 void MainWindow::onRecieved(const QString &message)
 {
@@ -42,7 +50,8 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped)
     // Files that do not exist yet: one question for all of them.
     QStringList missing;
     for (const QString &item : items) {
-        if (item.isEmpty() || item.startsWith(QLatin1Char('-')) || missing.contains(item))
+        if (item.isEmpty() || item.startsWith(QLatin1Char('-')) || StartArgs::isUnopenable(item)
+            || missing.contains(item))
             continue;
         const QString path = QDir(item).absolutePath();
         if (indexOfFile(path) < 0 && !QFileInfo::exists(path))
@@ -62,12 +71,15 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped)
     QList<CollectingPrompter::Notice> notices;
     {
         CollectingPrompter collect(notices);
-        StartArgs::apply(items, m_pendingLine, [&](const QString &path) {
-            if (!missing.contains(path))
-                openFile(path, false);
-            else if (create)
-                openFile(path, true);
-        });
+        StartArgs::apply(
+            items, m_pendingLine,
+            [&](const QString &path) {
+                if (!missing.contains(path))
+                    openFile(path, false);
+                else if (create)
+                    openFile(path, true);
+            },
+            [this](const QByteArray &path) { refuseUnopenable(path); });
     }
     if (!notices.isEmpty() || dropped > 0) {
         // A path named again and again is told once; the count of dropped hand-overs is never cut off.

@@ -89,6 +89,8 @@ void MainWindow::setupOutputDock()
     connect(m_outputView, &OutputView::tagJump, this, &MainWindow::tagJump);
     connect(m_outputView, &OutputView::tagsJump, this, &MainWindow::tagsJump);
     connect(m_outputView, &OutputView::escPressed, this, &MainWindow::setFocusCurView, Qt::QueuedConnection);
+    // The pane's text is no place for the next key after a box: it would edit the output.
+    connect(m_outputView, &OutputView::jumpRefused, this, &MainWindow::setFocusCurView);
 
     m_toolProcess = new ToolProcess(this);
     connect(m_toolProcess, &ToolProcess::output, this, &MainWindow::onToolOutput);
@@ -227,7 +229,12 @@ void MainWindow::on_action_FocusOutput_triggered()
 void MainWindow::tagJump(const QString &path, int line)
 {
     EditView *view = openFile(path, false);
-    if (!view || line < 0)
+    if (!view) {
+        // Asked from the output pane, the keyboard would stay there after the box and edit the output.
+        setFocusCurView();
+        return;
+    }
+    if (line < 0)
         return;
     jumpToLine(view, line - 1);
     view->setFocus();

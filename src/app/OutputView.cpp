@@ -89,6 +89,7 @@ void OutputView::jumpAtCursor()
         const auto *file = dynamic_cast<const HeadingFile *>(heading.userData());
         if (file && file->heading == heading.text() && !target.takeFileOfBytes(file->path)) {
             Prompter::warning(OutputLine::unopenableText(target.file));
+            Q_EMIT jumpRefused();
             return;
         }
     }

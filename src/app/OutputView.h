@@ -33,6 +33,8 @@ Q_SIGNALS:
     void tagJump(const QString &path, int line);
     void tagsJump(const QString &name, const QString &path, const QString &address);
     void escPressed();
+    // A line named a file that no path can name; the user has been told.
+    void jumpRefused();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;

@@ -2,9 +2,106 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+// The toolkit's dialog reads double quotes in the typed name as a list of names ("a" "b"), and drops what stands
+// outside them: a name typed with quotes in it would save or open another file. Here the typed name is the name, as
+// it stands; only to open, a text made of quoted names alone (as the dialog writes a choice of several files) is
+// read as that list.
+class FileDialog : public QFileDialog
+{
+public:
+    FileDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+               QString *selectedFilter, AcceptMode accept, FileMode mode)
+        : QFileDialog(parent, caption, dir, filter)
+    {
+        setAcceptMode(accept);
+        setFileMode(mode);
+        if (selectedFilter && !selectedFilter->isEmpty())
+            selectNameFilter(*selectedFilter);
+    }
+
+    // What was chosen; empty when cancelled.
+    QStringList run()
+    {
+        if (exec() != QDialog::Accepted)
+            return {};
+        return m_typed.isEmpty() ? selectedFiles() : m_typed;
+    }
+
+protected:
+    void accept() override
+    {
+        // A native dialog has no such box, and takes its names as they are.
+        auto *edit = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        const QString text = edit && edit->isVisible() ? edit->text() : QString();
+        if (!text.contains(u'"')) {
+            QFileDialog::accept();
+            return;
+        }
+        const QString path = directory().absoluteFilePath(text);
+        const QFileInfo info(path);
+        if (acceptMode() == AcceptSave) {
+            if (info.isDir()) {
+                setDirectory(path);
+                edit->clear();
+                return;
+            }
+            if (info.exists() && !testOption(DontConfirmOverwrite)
+                && QMessageBox::warning(this, windowTitle(),
+                                        tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                       != QMessageBox::Yes)
+                return;
+            take({path});
+            return;
+        }
+        if (info.isFile()) {
+            take({path});
+            return;
+        }
+        QStringList names;
+        const QStringList parts = text.split(u'"');
+        bool list = parts.size() % 2 == 1;
+        for (qsizetype i = 0; list && i < parts.size(); ++i) {
+            if (i % 2 == 0)
+                list = parts[i].trimmed().isEmpty();
+            else
+                names << directory().absoluteFilePath(parts[i]);
+        }
+        if (!list || names.isEmpty() || (fileMode() != ExistingFiles && names.size() > 1)) {
+            refuse(text);
+            return;
+        }
+        for (const QString &name : std::as_const(names)) {
+            if (!QFileInfo(name).isFile()) {
+                refuse(QFileInfo(name).fileName());
+                return;
+            }
+        }
+        take(names);
+    }
+
+private:
+    void take(const QStringList &paths)
+    {
+        m_typed = paths;
+        QDialog::accept();
+    }
+    void refuse(const QString &name)
+    {
+        QMessageBox::warning(this, windowTitle(),
+                             tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name));
+    }
+
+    QStringList m_typed;
+};
+} // namespace
 
 QWidget *WidgetPrompter::parentWidget()
 {
@@ -73,20 +170,24 @@ int WidgetPrompter::show(Icon icon, const QString &title, const QString &text, Q
 QString WidgetPrompter::openFileName(const QString &caption, const QString &dir, const QString &filter)
 {
     QString selected = takeSelectedFilter();
-    return QFileDialog::getOpenFileName(parentWidget(), caption, dir, filter, selected.isEmpty() ? nullptr : &selected);
+    FileDialog dialog(parentWidget(), caption, dir, filter, &selected, QFileDialog::AcceptOpen,
+                      QFileDialog::ExistingFile);
+    return dialog.run().value(0);
 }
 
 QStringList WidgetPrompter::openFileNames(const QString &caption, const QString &dir, const QString &filter)
 {
     QString selected = takeSelectedFilter();
-    return QFileDialog::getOpenFileNames(parentWidget(), caption, dir, filter,
-                                         selected.isEmpty() ? nullptr : &selected);
+    FileDialog dialog(parentWidget(), caption, dir, filter, &selected, QFileDialog::AcceptOpen,
+                      QFileDialog::ExistingFiles);
+    return dialog.run();
 }
 
 QString WidgetPrompter::saveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
     QString selected = takeSelectedFilter();
-    return QFileDialog::getSaveFileName(parentWidget(), caption, dir, filter, selected.isEmpty() ? nullptr : &selected);
+    FileDialog dialog(parentWidget(), caption, dir, filter, &selected, QFileDialog::AcceptSave, QFileDialog::AnyFile);
+    return dialog.run().value(0);
 }
 
 QString WidgetPrompter::directoryName(const QString &caption, const QString &dir)

@@ -1,5 +1,6 @@
 #include "FontSubstitutes.h"
 #include "MainWindow.h"
+#include "ProcessArguments.h"
 #include "Prompter.h"
 #include "SingleApplication.h"
 #include "StartArgs.h"
@@ -20,8 +21,9 @@ int main(int argc, char *argv[])
     std::signal(SIGXFSZ, SIG_IGN);
 
     SingleApplication app(argc, argv, SingleApplication::userServerName());
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    const QString currentDir = QDir::currentPath();
+    // As bytes: a name that is not UTF-8 text must not turn into another name.
+    const QList<QByteArray> args = ProcessArguments::own(argc, argv);
+    const QByteArray currentDir = ProcessArguments::currentDir();
 
     // A start without files while an instance runs becomes a window of its own and does not listen.
     if (!app.tryListen()) {

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFileSystemModel>
+#include <QScreen>
 #include <QTreeView>
 #include <QTabWidget>
 #include <QtTest>
@@ -56,6 +57,7 @@ private slots:
     void reloadAsksWhenModified();
     void reloadWithCodecShowsIt();
     void declinedReloadIsNotAskedAgain();
+    void reloadQuestionOverItsOwnTab();
     void closeTabAsks_data();
     void closeTabAsks();
     void closeWindowCancelKeepsItOpen();
@@ -547,6 +549,90 @@ void TestMainWindowFiles::declinedReloadIsNotAskedAgain()
     QCOMPARE(prompter.takeTexts(), reload);
     QCOMPARE(view->allText(), QStringLiteral("BBCone\n"));
     QCOMPARE(prompter.unusedAnswers(), 0);
+}
+
+namespace {
+// Answers from the script, and first looks at what the window shows on the screen while it asks.
+class ScreenAtQuestion : public ScriptedPrompter
+{
+public:
+    int message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton) override
+    {
+        if (onAsk)
+            onAsk();
+        return ScriptedPrompter::message(icon, title, text, buttons, defaultButton);
+    }
+    std::function<void()> onAsk;
+};
+
+// The share of a view's text area, as the window's pixels show it now, that is not its background.
+double inkShare(MainWindow &w, EditView *view)
+{
+    const QImage shown = w.screen()->grabWindow(w.winId()).toImage();
+    QWidget *area = view->viewport();
+    const QRect r(area->mapTo(&w, QPoint(0, 0)), area->size());
+    // The background is the colour seen most.
+    QHash<QRgb, int> seen;
+    int all = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2) {
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            ++all;
+            ++seen[shown.pixel(x, y)];
+        }
+    }
+    int background = 0;
+    for (int n : std::as_const(seen))
+        background = std::max(background, n);
+    return all ? double(all - background) / all : 0;
+}
+} // namespace
+
+// The question about an edited file that changed on disk comes when its tab is brought to the front by keys: by
+// then the tab is current and its text is on the screen, not the text of the tab that was in front before.
+void TestMainWindowFiles::reloadQuestionOverItsOwnTab()
+{
+    ScreenAtQuestion prompter;
+    Fixture f;
+    QByteArray full;
+    for (int i = 0; i < 60; ++i)
+        full += QByteArray(120, 'M') + '\n';
+    const QString a = f.write(QStringLiteral("a.txt"), full);
+    const QString b = f.write(QStringLiteral("b.txt"), "");
+    MainWindow &w = f.makeShown({a, b});
+    EditView *va = f.view(0);
+    EditView *vb = f.view(1);
+    w.tabWidget()->setCurrentIndex(0);
+    QTRY_VERIFY(va->hasFocus());
+    QTest::keyClicks(va, QStringLiteral("MM"));
+    // What each tab looks like on the screen, once painted.
+    w.repaint();
+    const double inkA = inkShare(w, va);
+    QTest::keyClick(va, Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_VERIFY(vb->hasFocus());
+    w.repaint();
+    const double inkB = inkShare(w, vb);
+    QVERIFY2(inkA > inkB + 0.2, qPrintable(QStringLiteral("%1 %2").arg(inkA).arg(inkB)));
+    {
+        QFile file(a);
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write("more\n") == 5);
+    }
+
+    int askedAt = -1;
+    double inkAtQuestion = -1;
+    prompter.onAsk = [&] {
+        askedAt = w.tabWidget()->currentIndex();
+        inkAtQuestion = inkShare(w, va);
+    };
+    prompter.answer(Prompter::Cancel);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QTRY_COMPARE(prompter.texts(),
+                 QStringList{QStringLiteral("The 'a.txt' has been modified.\nDo you want to reload ?")});
+    QCOMPARE(askedAt, 0);
+    QVERIFY2(std::abs(inkAtQuestion - inkA) < 0.02, qPrintable(QStringLiteral("%1 %2").arg(inkAtQuestion).arg(inkA)));
+    QTRY_VERIFY(va->hasFocus());
+    QVERIFY(va->isModified());
+    QVERIFY(va->allText().startsWith(QStringLiteral("MMMMMM")));
 }
 
 void TestMainWindowFiles::closeTabAsks_data()

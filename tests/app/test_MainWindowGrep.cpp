@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@
 #include "OutputLine.h"
 #include "OutputView.h"
 #include "TextCursor.h"
+#include "WidgetPrompter.h"
 
 using AppTest::Fixture;
 
@@ -559,6 +561,65 @@ private Q_SLOTS:
         doubleClickTabLine(w, tab, before - 1);
         QCOMPARE(w.currentEditView()->fullPath(), files.path() + QStringLiteral("/a\nb.txt"));
         QCOMPARE(prompter.takeTexts(), QStringList());
+    }
+
+    // Return on a hit in the output pane that opens nothing, with the real box closed by a key: the keyboard is
+    // the current view's again, so the next letter goes into its text and the grep output stays as it was.
+    void keyboardAfterTheBoxOfAHit_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("removed"); // the file goes before the hit is opened
+        QTest::addColumn<QString>("said");
+        QTest::newRow("name not UTF-8") << QByteArray("bad\xffname.txt") << false << QStringLiteral("UTF-8");
+        QTest::newRow("file gone") << QByteArray("gone.txt") << true << QStringLiteral("is not exists");
+    }
+    void keyboardAfterTheBoxOfAHit()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, removed);
+        QFETCH(QString, said);
+        WidgetPrompter boxes;
+        Prompter::set(&boxes);
+        const auto restore = qScopeGuard([] { Prompter::set(nullptr); });
+        QTemporaryDir files;
+        RawFiles raw;
+        const QByteArray path = QFile::encodeName(files.path()) + '/' + name;
+        QVERIFY(raw.write(path, "needle\n"));
+        Fixture f;
+        const QString a = f.write(QStringLiteral("a.txt"), "text\n");
+        MainWindow &w = f.makeShown({a});
+        EditView *view = f.view(0);
+        runGrep(w, {QStringLiteral("needle"), files.path(), QStringLiteral("*.*"), false});
+        if (removed)
+            QVERIFY(QFile::remove(QFile::decodeName(path)));
+        OutputView *pane = w.outputView();
+        QTRY_COMPARE(QApplication::focusWidget(), pane);
+        const QString output = pane->toPlainText();
+        const int hit = int(paneLines(w).indexOf(QStringLiteral("     1:needle")));
+        QVERIFY2(hit > 0, qPrintable(output));
+        // To the hit by keys, from the end of the output.
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        while (pane->textCursor().blockNumber() > hit)
+            QTest::keyClick(pane, Qt::Key_Up);
+
+        QStringList texts;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &closer, [&texts] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                texts << box->text();
+                QTest::keyClick(box, Qt::Key_Escape);
+            }
+        });
+        closer.start(20);
+        QTest::keyClick(pane, Qt::Key_Return);
+        closer.stop();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(said), qPrintable(texts[0]));
+        QCOMPARE(w.tabWidget()->count(), 1);
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+        QCOMPARE(pane->toPlainText(), output);
+        QCOMPARE(view->allText(), QStringLiteral("ztext\n"));
     }
 
 private:

@@ -68,6 +68,8 @@ private slots:
     void storedMapsAreCutToTheNewest();
     void brokenRememberedMarksAreSkipped();
     void reloadSetsRememberedMarks();
+    void reloadKeepsMarksOnTheirLines_data();
+    void reloadKeepsMarksOnTheirLines();
     void dropOpensFiles_data();
     void dropOpensFiles();
     void colonOpensCommandLineWithoutTabs();
@@ -272,6 +274,100 @@ void TestMainWindowWindowState::reloadSetsRememberedMarks()
     QVERIFY(marksOf(view).empty());
     w.on_action_Reload_triggered();
     QCOMPARE(marksOf(view), (std::map<char, int64_t>{{'e', 12}}));
+}
+
+namespace {
+// The focus leaves the window for another one and comes back, as when the user works in another program.
+void focusLeavesAndComesBack(MainWindow &w, EditView *view)
+{
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!view->hasFocus());
+    other.close();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(view->hasFocus());
+}
+
+// Ctrl+K, Ctrl+K at line and column (from 0), typed to the focused view.
+void toggleMarkByKeys(EditView *view, int line, int column)
+{
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i)
+        QTest::keyClick(view, Qt::Key_Down);
+    for (int i = 0; i < column; ++i)
+        QTest::keyClick(view, Qt::Key_Right);
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier);
+}
+
+// Marks as "line:column" by letter.
+QStringList markPlaces(EditView *view)
+{
+    QStringList places;
+    for (const auto &[letter, pos] : marksOf(view)) {
+        const int line = view->positionToLine(int(pos));
+        places << QStringLiteral("%1 %2:%3").arg(QLatin1Char(letter)).arg(line).arg(pos - view->lineStartPosition(line));
+    }
+    return places;
+}
+} // namespace
+
+// Marks set in this session stay on their lines when another program changes the unedited file and the focus
+// coming back reloads it, beside the marks remembered from an earlier close; lines gone take their marks with
+// them. What is left is remembered at exit.
+void TestMainWindowWindowState::reloadKeepsMarksOnTheirLines_data()
+{
+    QTest::addColumn<QByteArray>("onDisk"); // the file after the other program
+    QTest::addColumn<QStringList>("kept");
+    const QStringList all{"a 1:0", "b 2:4", "c 7:3"};
+    QTest::newRow("line appended") << lines(10) + "x\n" << all;
+    QTest::newRow("lines changed") << QByteArray("l0\nl1\nl2 is longer\n\n\n\n\nl7 end\nl8\n") << all;
+    // Columns beyond a shorter line land at its end.
+    QTest::newRow("line shortened") << QByteArray("l0\nl1\nl2\n\n\n\n\nl7 end\n") << QStringList{"a 1:0", "b 2:2", "c 7:3"};
+    QTest::newRow("lines cut") << QByteArray("l0\nl1\nl2 and more\n") << QStringList{"a 1:0", "b 2:4"};
+}
+
+void TestMainWindowWindowState::reloadKeepsMarksOnTheirLines()
+{
+    QFETCH(QByteArray, onDisk);
+    QFETCH(QStringList, kept);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString a = f.write(QStringLiteral("a.txt"), lines(10));
+    // 'a' remembered from an earlier close, at the start of line 1.
+    f.store().setValue(QStringLiteral("mapFilePathToMarks"),
+                       QStringList{QString::number(FileMemory::markValue(1700000000, 'a', 7)) + QLatin1Char('\t') + a});
+    f.store().sync();
+    MainWindow &w = f.makeShown({a});
+    EditView *view = f.view(0);
+    QTRY_VERIFY(view->hasFocus());
+    toggleMarkByKeys(view, 2, 4);
+    toggleMarkByKeys(view, 7, 3);
+    QCOMPARE(markPlaces(view), (QStringList{"a 1:0", "b 2:4", "c 7:3"}));
+
+    // Another program rewrites the file; the view has no edits, so the focus coming back reloads it unasked.
+    QFile file(a);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(onDisk), onDisk.size());
+    file.close();
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(view->allText(), QString::fromUtf8(onDisk));
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(markPlaces(view), kept);
+
+    // The same through the Reload command.
+    w.on_action_Reload_triggered();
+    QCOMPARE(markPlaces(view), kept);
+
+    // And at exit, so that they come back with the file.
+    QVERIFY(w.close());
+    f.destroy();
+    f.make({a});
+    QCOMPARE(markPlaces(f.view(0)), kept);
 }
 
 void TestMainWindowWindowState::dropOpensFiles_data()

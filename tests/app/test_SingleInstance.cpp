@@ -286,7 +286,7 @@ void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
     QCOMPARE(second.exitCode(), 0);
     // Hand-overs still reach the first instance, and the start without files sent nothing.
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), workDir() + QStringLiteral("/q.txt"));
+    QCOMPARE(received(0), StartArgs::toMessage({workDir() + QStringLiteral("/q.txt")}));
     QCOMPARE(independent.state(), QProcess::Running);
 }
 

@@ -12,7 +12,10 @@ private slots:
     void forHandOver();
     void forWindow_data();
     void forWindow();
+    void messageRoundTrip_data();
     void messageRoundTrip();
+    void bytesOfTheCommandLine_data();
+    void bytesOfTheCommandLine();
     void fromMessage_data();
     void fromMessage();
     void apply_data();
@@ -59,11 +62,28 @@ void TestStartArgs::forWindow()
     QCOMPARE(StartArgs::forWindow(args, QStringLiteral("/work")), expected);
 }
 
+void TestStartArgs::messageRoundTrip_data()
+{
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain") << QStringList{"-line=3", "/a/ü b.txt", "/c/日本.txt"}
+                           << QStringLiteral("\0-line=3\t/a/ü b.txt\t/c/日本.txt");
+    // Every character a file name may hold comes through; a TAB in a name is no separator.
+    QTest::newRow("tab, line break, quotes") << QStringList{"/a/x\ty.txt", "/b/line\nbreak", "/c/it's \"q\" 2.c"}
+                                             << QStringLiteral("\0/a/x\\ty.txt\t/b/line\nbreak\t/c/it's \"q\" 2.c");
+    QTest::newRow("backslashes") << QStringList{"/d/back\\slash\\t", "/e/\\x41"}
+                                 << QStringLiteral("\0/d/back\\\\slash\\\\t\t/e/\\\\x41");
+    // A name that is not UTF-8 text keeps its bytes.
+    QTest::newRow("not UTF-8") << QStringList{"-line=2", StartArgs::unopenableItem("/f/bad\xff\xc3name.txt"), "/g"}
+                               << QStringLiteral("\0-line=2\t/f/bad\\xff\\xc3name.txt\t/g");
+    QTest::newRow("nothing") << QStringList{} << QStringLiteral("\0");
+}
+
 void TestStartArgs::messageRoundTrip()
 {
-    const QStringList items{"-line=3", "/a/ü b.txt", "/c/日本.txt"};
-    const QString message = StartArgs::toMessage(items);
-    QCOMPARE(message, QStringLiteral("-line=3\t/a/ü b.txt\t/c/日本.txt"));
+    QFETCH(QStringList, items);
+    QFETCH(QString, message);
+    QCOMPARE(StartArgs::toMessage(items), message);
     QCOMPARE(StartArgs::fromMessage(message), items);
 }
 
@@ -77,6 +97,60 @@ void TestStartArgs::fromMessage_data()
     QTest::newRow("cleaned") << QStringLiteral("/c/../d/./e") << QStringList{"/d/e"};
     QTest::newRow("options kept") << QStringLiteral("-x\t-LINE=2\t/f") << QStringList{"-x", "-LINE=2", "/f"};
     QTest::newRow("empty message") << QString() << QStringList{};
+    // The older form has no escapes: a backslash is part of the name.
+    QTest::newRow("older form, backslash") << QStringLiteral("/a\\tb\t/c\\x41") << QStringList{"/a\\tb", "/c\\x41"};
+    // Escaped: what a sender made of its arguments is checked again.
+    QTest::newRow("escaped, relative and empty dropped") << QStringLiteral("\0rel\t\t/abs/../x\t-x")
+                                                         << QStringList{"/x", "-x"};
+    QTest::newRow("escaped, unknown escape stands") << QStringLiteral("\0/a\\qb\\x4") << QStringList{"/a\\qb\\x4"};
+    QTest::newRow("escaped, bytes that are UTF-8") << QStringLiteral("\0/\\xc3\\xbc.txt") << QStringList{"/ü.txt"};
+}
+
+// Arguments and the current folder as the system gives their bytes: a name that is no UTF-8 text (or lies in a
+// folder that is not) becomes an item of its own, made absolute, and is passed to refuse by apply.
+void TestStartArgs::bytesOfTheCommandLine_data()
+{
+    QTest::addColumn<QList<QByteArray>>("args");
+    QTest::addColumn<QByteArray>("currentDir");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("text") << QList<QByteArray>{"-line=4", "a\tb.txt"} << QByteArray("/w")
+                          << QStringList{"-line=4", "/w/a\tb.txt"};
+    QTest::newRow("name not UTF-8") << QList<QByteArray>{"sub/../bad\xffname.txt"} << QByteArray("/w")
+                                    << QStringList{StartArgs::unopenableItem("/w/bad\xffname.txt")};
+    QTest::newRow("folder not UTF-8") << QList<QByteArray>{"a.txt", "/abs.txt"} << QByteArray("/w\xfe")
+                                      << QStringList{StartArgs::unopenableItem("/w\xfe/a.txt"), "/abs.txt"};
+    QTest::newRow("overlong is no UTF-8") << QList<QByteArray>{"/\xc0\xaf"} << QByteArray("/w")
+                                          << QStringList{StartArgs::unopenableItem("/\xc0\xaf")};
+}
+
+void TestStartArgs::bytesOfTheCommandLine()
+{
+    QFETCH(QList<QByteArray>, args);
+    QFETCH(QByteArray, currentDir);
+    QFETCH(QStringList, items);
+    QCOMPARE(StartArgs::forHandOver(args, currentDir), items);
+    QCOMPARE(StartArgs::forWindow(args, currentDir), items);
+    QCOMPARE(StartArgs::fromMessage(StartArgs::toMessage(items)), items);
+
+    int pending = 7;
+    QStringList opened;
+    QList<QByteArray> refused;
+    StartArgs::apply(
+        items, pending, [&](const QString &path) { opened << path; },
+        [&](const QByteArray &path) { refused << path; });
+    QStringList expectedOpened;
+    QList<QByteArray> expectedRefused;
+    for (const QString &item : std::as_const(items)) {
+        QByteArray bytes;
+        if (StartArgs::isUnopenable(item, &bytes))
+            expectedRefused << bytes;
+        else if (!item.startsWith(u'-'))
+            expectedOpened << item;
+    }
+    QCOMPARE(opened, expectedOpened);
+    QCOMPARE(refused, expectedRefused);
+    // The pending line was for the first name, whether it opened or not.
+    QCOMPARE(pending, 0);
 }
 
 void TestStartArgs::fromMessage()
