@@ -29,7 +29,7 @@ namespace {
 const QString programTitle = QStringLiteral("TessolinEditor");
 
 // Documents larger than this get no comment and script line flags after a load.
-constexpr int lineFlagsLimit = 0x100000;
+constexpr int lineFlagsLimit = EditView::LineFlagsReach;
 
 // Characters a file name may not hold, removed from proposed names.
 const QRegularExpression &forbiddenNameChars()

@@ -164,6 +164,14 @@ void EditView::invalidateLineStates()
     m_knownLength = buffer() ? buffer()->size() : 0;
 }
 
+void EditView::onBufferCleared()
+{
+    invalidateLineStates();
+    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    m_flagsKnownLines = buffer()->lineCount();
+    m_clearedAtCounter = buffer()->m_editCounter;
+}
+
 void EditView::onBufferChanged()
 {
     // Where the edit began and how long it was follow from the last edit position and the change of length:
@@ -181,6 +189,7 @@ void EditView::onBufferChanged()
     }
     m_knownLength = length;
     forgetStatesAfter(editStart, removed, added);
+    noteEditForFlags(editStart, added);
     reportCursorAfterEdit(editStart);
 }
 
@@ -202,6 +211,7 @@ void EditView::onLinesReplaced(int first, int last)
     const int64_t growth = length - m_knownLength;
     m_knownLength = length;
     forgetStatesAfter(start, end - growth - start, end - start);
+    noteEditForFlags(start, end - start);
     reportCursorAfterEdit(start);
 }
 
@@ -243,6 +253,7 @@ ViewLineState EditView::stateAt(int pos)
 {
     Buffer *b = buffer();
     const int d = b->positionToLine(pos);
+    refreshLineFlags(d);
     const int ds = int(b->lineStartPosition(d));
     const uint32_t flags = b->lineFlags(d);
     const ViewLineState base = ViewLineState::fromLineFlags(flags, m_jsTypeSettings, m_phpTypeSettings);
