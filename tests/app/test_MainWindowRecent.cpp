@@ -314,7 +314,13 @@ void TestMainWindowRecent::removeCommandAnsweredByKeys()
             dlg.reject();
             return;
         }
-        QTest::keyClick(&dlg, Qt::Key_R, Qt::AltModifier);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        // The mnemonic presses the button as a click would, and lets it go a moment later.
+        auto *list = dlg.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        if (!QTest::qWaitFor([list] { return list->count() == 1; })) {
+            dlg.reject();
+            return;
+        }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         answered = true;
     });
