@@ -359,7 +359,8 @@ bool MainWindow::saveView(EditView *view)
         return false;
     const bool wasModified = doc->isModified();
     const bool ok = doc->save();
-    if (ok && wasModified)
+    // A save that could not show what it wrote leaves the text modified.
+    if (ok && (wasModified || doc->isModified()))
         updateTabText(view);
     return ok;
 }

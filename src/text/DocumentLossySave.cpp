@@ -50,7 +50,11 @@ bool Document::adoptWrittenText(qint64 unwritten)
                                           ? 2
                                           : 1;
                 const QStringView ch = QStringView(piece).mid(i, len);
-                if (ch[0].unicode() >= 0x80) {
+                if (len == 1 && ch[0].isHighSurrogate() && from + i + 1 == length && !m_codec.isUtf16()) {
+                    // The last unit of the text, half a pair: the save writes "?" for it.
+                    found.push_back(Unwritten{from + i, 1, m_codec.decode(m_codec.encode(QStringView(u"?")))});
+                    --invalid;
+                } else if (ch[0].unicode() >= 0x80) {
                     const char32_t key = len == 2 ? QChar::surrogateToUcs4(ch[0], ch[1]) : char32_t(ch[0].unicode());
                     auto it = known.find(key);
                     if (it == known.end()) {

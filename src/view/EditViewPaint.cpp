@@ -1131,10 +1131,19 @@ void EditView::noteEditForFlags(int64_t editStart, int64_t added)
             return;
         m_clearedAtCounter = -1;
     }
+    // Output and grep views get their states from drawing alone, as their text streams in; a type without block
+    // comments or HTML tags has none to follow.
+    if (m_outputView || m_grepView
+        || (m_typeSettings->text(TypeSettings::Text::BlockCommentBeg).isEmpty()
+            && !m_typeSettings->flag(TypeSettings::Flag::HTMLTag)))
+        return;
     const int first = b->positionToLine(editStart);
     // Lines the edit brought have no flags yet: they are worked out whatever the line after them holds.
     const int through = b->positionToLine(editStart + added);
-    if (m_staleFlagsFrom >= 0 && m_staleFlagsThrough >= first)
+    // Lines noted before move with the text after the edit.
+    if (m_staleFlagsFrom >= first)
+        m_staleFlagsFrom = std::max(first, m_staleFlagsFrom + moved);
+    if (m_staleFlagsThrough >= first)
         m_staleFlagsThrough = std::max(first, m_staleFlagsThrough + moved);
     markFlagsStale(first, through);
 }
@@ -1145,8 +1154,9 @@ void EditView::markFlagsStale(int first, int through)
         m_staleFlagsFrom = first;
         m_staleFlagsThrough = through;
     } else {
+        // A recompute not finished yet goes on from where it stood: every line up to there is worked out again.
+        m_staleFlagsThrough = std::max({m_staleFlagsThrough, m_staleFlagsFrom, through});
         m_staleFlagsFrom = std::min(m_staleFlagsFrom, first);
-        m_staleFlagsThrough = std::max(m_staleFlagsThrough, through);
     }
     m_staleFlagsBudget = LineFlagsReach;
     // Only once the keys pause: lines that are read meanwhile are brought up to date when they are read. A command

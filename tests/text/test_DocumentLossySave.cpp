@@ -59,6 +59,10 @@ void TestDocumentLossySave::textBecomesWhatWasWritten_data()
                             << filler + QStringLiteral("x?y\n") << false;
     QTest::newRow("lone surrogate") << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b\n")
                                     << QByteArray("UTF-8") << 1 << QString() << false;
+    QTest::newRow("lone surrogate last") << QStringLiteral("a") + QChar(0xD800) << QByteArray("UTF-8") << 1 << QString()
+                                         << false;
+    QTest::newRow("lone surrogate last, Shift_JIS") << QStringLiteral("\u00E9") + QChar(0xD800) << QByteArray("Shift_JIS")
+                                                    << 2 << QStringLiteral("??") << false;
 }
 
 void TestDocumentLossySave::textBecomesWhatWasWritten()

@@ -116,6 +116,7 @@ private Q_SLOTS:
     void pasteOfManyLines();
     void undoTakesTheStatesBack();
     void unchangedStateStopsAtOnce();
+    void unfinishedRecomputeGoesOn();
     void readsNoFurtherThanTheLoadPass();
 };
 
@@ -302,6 +303,23 @@ void TestEditViewLineFlags::unchangedStateStopsAtOnce()
     v->verticalScrollBar()->setValue(110);
     f.paint();
     QVERIFY(!(v->lineFlags(115) & InBlockComment));
+}
+
+// Lines are worked out as far as they are read; a later edit above them that changes no state still leaves the
+// rest to be worked out.
+void TestEditViewLineFlags::unfinishedRecomputeGoesOn()
+{
+    Fixture f(cCode(120));
+    prepare(f);
+    EditView *v = f.view;
+    QTest::keyClicks(v, QStringLiteral("/*"));
+    QVERIFY(v->lineFlags(30) & InBlockComment);
+    // A line broken after the "/*": the state at its end stays the one the line after it has now.
+    v->insertTextAt(2, QStringLiteral("x\n"));
+    QCOMPARE(v->allText().left(5), QStringLiteral("/*x\nv"));
+    for (int line = 1; line <= 121; ++line)
+        QVERIFY2(v->lineFlags(line) & InBlockComment, qPrintable(QString::number(line)));
+    compareWithFresh(f);
 }
 
 // The recompute after an edit is bounded as the pass after loading is: the lines in the first 0x100000 units after
