@@ -1,6 +1,8 @@
 // tln-bench keys FILE [--wrap]: keys pressed in a real editor view offscreen, each followed by the repaint it asks
-// for: End from the start of the file, a character typed at the end and in the middle of the first line, and the
-// idle CPU use of the view with its caret blinking, against a small document. Made for files of one long line.
+// for: End from the start of the file, a character typed at the end and in the middle of the first line, a block
+// comment opened and closed again at the very start (every second key changes the lexical state of all the text
+// after it), and the idle CPU use of the view with its caret blinking, against a small document. Made for files of
+// one long line, and for large files of many lines.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -192,6 +194,19 @@ int runKeys(const QStringList &args)
     view->makeCursorVisible();
     QApplication::processEvents();
     report(out, QStringLiteral("type x in the middle of the line"), typeKeys(view));
+
+    // "/*" typed at the start of the text and taken back with two Backspaces, again and again.
+    view->textCursor()->setPosition(0);
+    view->makeCursorVisible();
+    QApplication::processEvents();
+    std::vector<Cost> comment;
+    for (int i = 0; i < Keys / 4; ++i) {
+        comment.push_back(press(view, Qt::Key_Slash, QStringLiteral("/")));
+        comment.push_back(press(view, Qt::Key_Asterisk, QStringLiteral("*")));
+        comment.push_back(press(view, Qt::Key_Backspace));
+        comment.push_back(press(view, Qt::Key_Backspace));
+    }
+    report(out, QStringLiteral("/* typed at the start, Backspaces"), comment);
 
     toLineEnd();
     // What was left for the idle time after the keys (states far into the line) is done first.

@@ -31,7 +31,7 @@ namespace {
 const QString programTitle = QStringLiteral("TessolinEditor");
 
 // Documents larger than this get no comment and script line flags after a load.
-constexpr int lineFlagsLimit = 0x100000;
+constexpr int lineFlagsLimit = EditView::LineFlagsReach;
 
 // Characters a file name may not hold, removed from proposed names.
 const QRegularExpression &forbiddenNameChars()
@@ -424,7 +424,8 @@ bool MainWindow::saveView(EditView *view)
         return false;
     const bool wasModified = doc->isModified();
     const bool ok = doc->save();
-    if (ok && wasModified)
+    // A save that could not show what it wrote leaves the text modified.
+    if (ok && (wasModified || doc->isModified()))
         updateTabText(view);
     return ok;
 }

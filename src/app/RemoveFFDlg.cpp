@@ -2,6 +2,8 @@
 
 #include <QSettings>
 
+#include <algorithm>
+
 #include "FileLists.h"
 #include "SettingsStore.h"
 #include "ui_RemoveFFDlg.h"
@@ -15,6 +17,8 @@ RemoveFFDlg::RemoveFFDlg(QSettings *store, QWidget *parent)
     QStringList files = FileLists::read(m_store, FileLists::favoriteKey);
     files.sort(Qt::CaseSensitive);
     ui->listWidget->addItems(files);
+    // A row is chosen from the start, so that Remove works from the keyboard at once.
+    selectRow(0);
     connect(ui->removeButton, &QPushButton::clicked, this, &RemoveFFDlg::removeFile);
 }
 
@@ -39,4 +43,13 @@ void RemoveFFDlg::removeFile()
     files.removeAt(index);
     SettingsStore::use(m_store, [&](QSettings &s) { s.setValue(FileLists::favoriteKey, files); });
     delete ui->listWidget->takeItem(row);
+    // The next row (or the new last one) takes its place, for the next Remove.
+    selectRow(std::min(row, ui->listWidget->count() - 1));
+}
+
+void RemoveFFDlg::selectRow(int row)
+{
+    if (row < 0 || row >= ui->listWidget->count())
+        return;
+    ui->listWidget->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
 }

@@ -8,8 +8,8 @@ namespace Ui {
 class RemoveFFDlg;
 }
 
-// Removes entries from the favourite-file list: the list sorted by text, Remove takes the current row out of the
-// list and of the store at once.
+// Removes entries from the favourite-file list: the list sorted by text, Remove takes the selected row out of the
+// list and of the store at once. The first row is selected when the dialog opens, and the next one after a removal.
 class RemoveFFDlg : public QDialog
 {
     Q_OBJECT
@@ -23,6 +23,9 @@ public slots:
     void removeFile();
 
 private:
+    // Makes row current and the one selected row; nothing for a row the list does not have.
+    void selectRow(int row);
+
     Ui::RemoveFFDlg *ui;
     QSettings *m_store = nullptr;
 };

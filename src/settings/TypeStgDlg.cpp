@@ -210,9 +210,19 @@ void TypeStgDlg::onLoad()
 
 void TypeStgDlg::onSave()
 {
-    const QString path = Prompter::instance()->saveFileName(tr("Save Color File"), QString(), stgFilter);
+    QString path = Prompter::instance()->saveFileName(tr("Save Color File"), QString(), stgFilter);
     if (path.isEmpty())
         return;
+    // The file dialog adds no extension: a name typed without one gets the one that Load lists. The dialog asked
+    // about the name typed, not about this one.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += path.endsWith(QLatin1Char('.')) ? QStringLiteral("stg") : QStringLiteral(".stg");
+        if (QFileInfo::exists(path)
+            && Prompter::question(tr("%1 already exists.\nDo you want to replace it?").arg(path),
+                                  Prompter::Yes | Prompter::No, Prompter::No)
+                   != Prompter::Yes)
+            return;
+    }
     // A theme the user thinks is saved but is not would be lost without a word.
     if (!m_settings->saveStgFile(QDir::fromNativeSeparators(path)))
         Prompter::warning(tr("%1 can't be saved.").arg(path));

@@ -120,6 +120,9 @@ private:
                    qint64 &bytes, QString &errorText);
     // Asks before a save writes what the codec could not read or would write with other bytes.
     bool askLossyCodes();
+    // After a save that wrote that many characters as the codec's substitute: they are replaced in the text by what
+    // the file holds, as one undo step. False, with a message naming them, when that cannot be done.
+    bool adoptWrittenText(qint64 unwritten);
     qint64 countReplacementChars() const;
 
     Buffer *m_buffer;

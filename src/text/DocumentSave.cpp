@@ -75,6 +75,8 @@ bool Document::save()
     // could not be given.
     bool inPlace = identity.exists() && identity.links() > 1;
     QString errorText;
+    // Characters written as the codec's substitute.
+    qint64 unwritten = 0;
     if (!inPlace) {
         AtomicFile out(target);
         if (out.open()) {
@@ -104,6 +106,7 @@ bool Document::save()
                     Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
                     return false;
                 }
+                unwritten = invalid;
             }
         } else if (identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) {
             // The folder takes no new file: the file itself is rewritten.
@@ -141,8 +144,13 @@ bool Document::save()
             Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
             return false;
         }
+        unwritten = invalid;
     }
+    // The text shows what the file holds (one undo step before the save point), or stays unsaved.
+    const bool shown = adoptWrittenText(unwritten);
     m_buffer->onSaved();
+    if (!shown)
+        m_buffer->setModified(true);
     m_lastModified = QFileInfo(target).lastModified();
     m_diskVersion = FileIdentity::of(target);
     m_seenDiskVersion = FileIdentity();

@@ -70,11 +70,23 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
 
     m_textCursor = new TextCursor(this, m_document, m_viewLineMgr);
     // The settings are read at each call: the view's type can change.
+    // Pairs are found with the block-comment flags of the lines they cross.
     m_textCursor->setPairFinder([this](int pos, bool &isDirective) {
         const Buffer *b = buffer();
-        return b ? findMatchingPair(m_typeSettings, *b, pos, isDirective) : pos;
+        if (!b)
+            return pos;
+        refreshLineFlags();
+        return findMatchingPair(m_typeSettings, *b, pos, isDirective);
     });
-    m_pairCheck = [](EditView &v) { v.computeParenPair(v.textCursor()->viewLine(), v.cursorPosition()); };
+    m_pairCheck = [](EditView &v) {
+        const int pos = v.cursorPosition();
+        const char16_t c = v.charAt(pos);
+        if (c == u'(' || c == u'[' || c == u'{')
+            v.refreshLineFlags(v.positionToLine(std::min(v.textLength(), pos + PairHighlightReach)));
+        else if (c == u'#' || c == u'<')
+            v.refreshLineFlags();
+        v.computeParenPair(v.textCursor()->viewLine(), pos);
+    };
     m_lastTokenOfLine = [](EditView &v, int line, TypeSettings *settings) {
         int lastPos = 0;
         return lastTokenOfLine(settings, *v.buffer(), v.lastTokenScanStart(line), v.lineTextEnd(line), lastPos);
@@ -109,7 +121,10 @@ EditView::EditView(ViewHost *mainWindow, Document *document, TypeSettings *typeS
     connect(&m_timer, &QTimer::timeout, this, &EditView::timerFired);
     m_lexTimer.setSingleShot(true);
     connect(&m_lexTimer, &QTimer::timeout, this, &EditView::lexSlice);
+    m_flagsTimer.setSingleShot(true);
+    connect(&m_flagsTimer, &QTimer::timeout, this, &EditView::refreshFlagsSlice);
     m_knownLength = b->size();
+    m_flagsKnownLines = b->lineCount();
     m_caretBlinkCount = CaretTicks;
     m_timer.start(TickMs);
     m_tickClock.start();
@@ -201,6 +216,9 @@ void EditView::clearMatchedPair()
 void EditView::onBufferCleared()
 {
     invalidateLineStates();
+    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    m_flagsKnownLines = buffer()->lineCount();
+    m_clearedAtCounter = buffer()->m_editCounter;
     clearMatchedPair();
     m_foldHoverFirst = m_foldHoverLast = -1;
     m_curWord.clear();
@@ -470,6 +488,7 @@ void EditView::clearUndo()
 
 uint32_t EditView::lineFlags(int line) const
 {
+    refreshLineFlags(line);
     return buffer()->lineFlags(line);
 }
 

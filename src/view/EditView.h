@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -184,6 +185,13 @@ public:
     // --- painting
     void paintLineNumberArea();
     void updateLineFlags();
+    // The most text, in units, that the pass after loading reads (the main window runs it only for texts up to this
+    // size), and that the recompute of the lexical flags after an edit reads on from the edit.
+    static constexpr int LineFlagsReach = 0x100000;
+    // Recomputes the lexical flags after the lines that edits (or newly drawn states) changed, down to the first line
+    // whose stored flags fit again, or only as far as line upTo for now (the rest follows when it is read, or in
+    // the idle time). Everything that reads the flags calls it first; it costs nothing when no flag can be stale.
+    void refreshLineFlags(int upTo = INT_MAX) const;
     bool isFoldableDirectiveLine(int line) const;
     // Draws the document map of this view's type into image.
     void drawDocumentMap(QImage &image) override;
@@ -832,6 +840,26 @@ private:
     std::vector<LexTask> m_lexTasks;
     QTimer m_lexTimer;
     int64_t m_knownLength = 0;
+    // Lexical flags that an edit may have left stale: the end states of lines m_staleFlagsFrom to
+    // m_staleFlagsThrough are worked out again, and of the lines after them until one gives the flags stored
+    // (refreshLineFlags). -1: none.
+    mutable int m_staleFlagsFrom = -1;
+    mutable int m_staleFlagsThrough = -1;
+    // Units the recompute may still read: as many as the pass after loading reads, from the last edit on.
+    mutable int64_t m_staleFlagsBudget = 0;
+    // Goes on with the recompute while the keys pause.
+    QTimer m_flagsTimer;
+    QElapsedTimer m_flagsMarkClock;
+    void refreshFlagsSlice();
+    // The line count when the last edit was seen, to move m_staleFlagsThrough with the lines.
+    int m_flagsKnownLines = 0;
+    // The edit counter when the text was last cleared, until the next counted change: what goes in meanwhile is a
+    // loaded text, which the pass after loading gives its flags (or not, when it is too large). -1: no such time.
+    int m_clearedAtCounter = -1;
+    void noteEditForFlags(int64_t editStart, int64_t added);
+    void markFlagsStale(int first, int through);
+    // Sets the lexical bits of a line; when they change, the lines after it may be stale.
+    void setLexicalFlags(int line, uint32_t bits);
     // End states of whole document lines, by the position of the next line; dropped like m_lineStates.
     std::map<int, LineEndState> m_lineEndStates;
     bool m_inPaint = false;

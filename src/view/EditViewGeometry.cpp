@@ -181,6 +181,7 @@ void EditView::onBufferChanged()
     }
     m_knownLength = length;
     forgetStatesAfter(editStart, removed, added);
+    noteEditForFlags(editStart, added);
     reportCursorAfterEdit(editStart);
 }
 
@@ -202,6 +203,7 @@ void EditView::onLinesReplaced(int first, int last)
     const int64_t growth = length - m_knownLength;
     m_knownLength = length;
     forgetStatesAfter(start, end - growth - start, end - start);
+    noteEditForFlags(start, end - start);
     reportCursorAfterEdit(start);
 }
 
@@ -243,6 +245,7 @@ ViewLineState EditView::stateAt(int pos)
 {
     Buffer *b = buffer();
     const int d = b->positionToLine(pos);
+    refreshLineFlags(d);
     const int ds = int(b->lineStartPosition(d));
     const uint32_t flags = b->lineFlags(d);
     const ViewLineState base = ViewLineState::fromLineFlags(flags, m_jsTypeSettings, m_phpTypeSettings);

@@ -2,6 +2,7 @@
 // painting keeps up to date.
 #include "EditView.h"
 
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPaintEvent>
@@ -33,6 +34,11 @@ constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
 constexpr int ReadAhead = 512;
 // A regular-expression hit that starts on screen is looked for this far past the right edge.
 constexpr int HitReach = 1024;
+// The recompute of the lexical flags after an edit goes on this long after the last key, in slices of this many
+// nanoseconds and at most this many lines.
+constexpr int FlagsIdleMs = 100;
+constexpr qint64 FlagsSliceNs = 4 * 1000 * 1000;
+constexpr int FlagsSliceLines = 256;
 // Walks this long are done while painting; longer ones are left to the idle time.
 constexpr int SyncReach = 16384;
 // A walk started from a guessed state begins this far left of the screen, so that the first token drawn is whole.
@@ -385,8 +391,7 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
             const int reached = ps.segs.empty() ? s : ps.segs.back().end();
             if (it != m_lineEndStates.end() && it->second.verified && it->second.from == s
                 && it->second.keep == keep && it->second.start == start) {
-                const uint32_t old = b->lineFlags(d + 1);
-                b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | it->second.end.lineFlags());
+                setLexicalFlags(d + 1, it->second.end.lineFlags());
             } else if (exact && (ps.complete || e - reached <= SyncReach)) {
                 if (!ps.complete)
                     w.finish();
@@ -397,8 +402,7 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
                 c.verified = true;
                 c.start = start;
                 c.end = end;
-                const uint32_t old = b->lineFlags(d + 1);
-                b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | end.lineFlags());
+                setLexicalFlags(d + 1, end.lineFlags());
             } else {
                 // The rest of a long line is read in the idle time; the next line keeps its flags until then.
                 requestLexing(s, e, true);
@@ -832,6 +836,7 @@ void EditView::drawLineCursor(QPainter &p, PaintState &ps, int y)
 
 void EditView::drawDocumentMap(QImage &image)
 {
+    refreshLineFlags();
     DocumentMapPainter::paint(image, buffer(), m_typeSettings);
 }
 
@@ -950,6 +955,9 @@ void EditView::paintLineNumbers(QPainter &p, int width, int height)
 {
     if (!m_document)
         return;
+    // The fold boxes read the script and PHP flags of the lines shown.
+    const int lastRow = std::max(0, std::min(viewLineCount() - 1, firstVisibleViewLine() + height / m_lineHeight + 1));
+    refreshLineFlags(viewLineToDocLine(lastRow) + 1);
     Buffer *b = buffer();
     p.setFont(m_font);
     p.fillRect(QRect(0, 0, width, height), color(C::LineNumBG));
@@ -1106,5 +1114,118 @@ void EditView::updateLineFlags()
         w.finish();
         b->setLineFlagWord(i, (b->lineFlags(i) & ~Bits) | (w.state().lineFlags() & Bits));
     }
+    // Every line has the state of the text now.
+    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    m_flagsTimer.stop();
     invalidateLineStates();
+}
+
+void EditView::noteEditForFlags(int64_t editStart, int64_t added)
+{
+    const Buffer *b = buffer();
+    const int lines = b->lineCount();
+    const int moved = lines - m_flagsKnownLines;
+    m_flagsKnownLines = lines;
+    if (m_clearedAtCounter >= 0) {
+        if (b->m_editCounter == m_clearedAtCounter)
+            return;
+        m_clearedAtCounter = -1;
+    }
+    // Output and grep views get their states from drawing alone, as their text streams in; a type without block
+    // comments or HTML tags has none to follow.
+    if (m_outputView || m_grepView
+        || (m_typeSettings->text(TypeSettings::Text::BlockCommentBeg).isEmpty()
+            && !m_typeSettings->flag(TypeSettings::Flag::HTMLTag)))
+        return;
+    const int first = b->positionToLine(editStart);
+    // Lines the edit brought have no flags yet: they are worked out whatever the line after them holds.
+    const int through = b->positionToLine(editStart + added);
+    // Lines noted before move with the text after the edit.
+    if (m_staleFlagsFrom >= first)
+        m_staleFlagsFrom = std::max(first, m_staleFlagsFrom + moved);
+    if (m_staleFlagsThrough >= first)
+        m_staleFlagsThrough = std::max(first, m_staleFlagsThrough + moved);
+    markFlagsStale(first, through);
+}
+
+void EditView::markFlagsStale(int first, int through)
+{
+    if (m_staleFlagsFrom < 0) {
+        m_staleFlagsFrom = first;
+        m_staleFlagsThrough = through;
+    } else {
+        // A recompute not finished yet goes on from where it stood: every line up to there is worked out again.
+        m_staleFlagsThrough = std::max({m_staleFlagsThrough, m_staleFlagsFrom, through});
+        m_staleFlagsFrom = std::min(m_staleFlagsFrom, first);
+    }
+    m_staleFlagsBudget = LineFlagsReach;
+    // Only once the keys pause: lines that are read meanwhile are brought up to date when they are read. A command
+    // of many edits only notes the time of each.
+    m_flagsMarkClock.start();
+    if (!m_flagsTimer.isActive())
+        m_flagsTimer.start(FlagsIdleMs);
+}
+
+void EditView::setLexicalFlags(int line, uint32_t bits)
+{
+    Buffer *b = buffer();
+    const uint32_t old = b->lineFlags(line);
+    if ((old & LexicalFlags) == (bits & LexicalFlags))
+        return;
+    b->setLineFlagWord(line, (old & ~LexicalFlags) | (bits & LexicalFlags));
+    // The lines after it were worked out from the old state.
+    markFlagsStale(line, line);
+}
+
+void EditView::refreshLineFlags(int upTo) const
+{
+    if (m_staleFlagsFrom < 0)
+        return;
+    if (!m_document) {
+        m_staleFlagsFrom = m_staleFlagsThrough = -1;
+        return;
+    }
+    Buffer *b = buffer();
+    const int last = b->lastLine();
+    const ViewLineWalker::Context ctx = walkerContext();
+    // Line `line` starts with the state of the text; its end state gives the next line's flags.
+    for (int line = std::max(0, m_staleFlagsFrom); line < last; ++line) {
+        if (line >= upTo) {
+            m_staleFlagsFrom = line;
+            return;
+        }
+        const int64_t s = b->lineStartPosition(line);
+        const int64_t e = b->lineStartPosition(line + 1);
+        // As far as the pass after loading reads: lines beyond keep their flags until they are drawn, as the
+        // lines of a text too large for that pass do.
+        m_staleFlagsBudget -= e - s;
+        if (m_staleFlagsBudget < 0)
+            break;
+        const ViewLineState st = ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings,
+                                                              m_phpTypeSettings);
+        ViewLineWalker w(ctx, b, int(s), int(e), int(e), st, false);
+        w.finish();
+        const uint32_t bits = w.state().lineFlags() & LexicalFlags;
+        const uint32_t old = b->lineFlags(line + 1);
+        if ((old & LexicalFlags) != bits)
+            b->setLineFlagWord(line + 1, (old & ~LexicalFlags) | bits);
+        else if (line >= m_staleFlagsThrough)
+            break;
+    }
+    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+}
+
+void EditView::refreshFlagsSlice()
+{
+    const qint64 sinceMark = m_flagsMarkClock.isValid() ? m_flagsMarkClock.elapsed() : FlagsIdleMs;
+    if (m_staleFlagsFrom >= 0 && sinceMark < FlagsIdleMs) {
+        m_flagsTimer.start(int(FlagsIdleMs - sinceMark));
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (m_staleFlagsFrom >= 0 && clock.nsecsElapsed() < FlagsSliceNs)
+        refreshLineFlags(m_staleFlagsFrom + FlagsSliceLines);
+    if (m_staleFlagsFrom >= 0)
+        m_flagsTimer.start(0);
 }

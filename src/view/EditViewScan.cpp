@@ -473,9 +473,7 @@ bool EditView::lexStep(LexTask &task, qint64 budgetNs)
         c.verified = true;
     }
     const bool continues = v + 1 < viewLineCount() && !m_viewLineMgr->isFirstViewLine(v + 1);
-    if (!continues && d + 1 <= b->lastLine()) {
-        const uint32_t old = b->lineFlags(d + 1);
-        b->setLineFlagWord(d + 1, (old & ~LexicalFlags) | end.lineFlags());
-    }
+    if (!continues && d + 1 <= b->lastLine())
+        setLexicalFlags(d + 1, end.lineFlags());
     return true;
 }

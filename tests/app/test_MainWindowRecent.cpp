@@ -60,7 +60,8 @@ private slots:
     void newAndSavedAsFilesAreRecent();
     void favouritesOrderedByLastUse();
     void removeDialogListsSortedAndRemoves();
-    void removeNeedsARowTheUserChose();
+    void removeWorksFromTheKeyboard();
+    void removeCommandAnsweredByKeys();
     void removeCommandRefreshesTheMenu();
 
 private:
@@ -257,12 +258,13 @@ void TestMainWindowRecent::removeDialogListsSortedAndRemoves()
     QCOMPARE(list->count(), 3);
 }
 
-// Shown, the list takes the focus and a row becomes current, but nobody chose it: Remove does nothing until the
-// user selects a row.
-void TestMainWindowRecent::removeNeedsARowTheUserChose()
+// Shown, the dialog has its first row selected: Remove takes it away from the keyboard at once, and the row that
+// takes its place is the next one Remove takes.
+void TestMainWindowRecent::removeWorksFromTheKeyboard()
 {
     Fixture f;
-    f.store().setValue(FileLists::favoriteKey, QStringList{QStringLiteral("/b"), QStringLiteral("/a")});
+    f.store().setValue(FileLists::favoriteKey,
+                       QStringList{QStringLiteral("/c"), QStringLiteral("/b"), QStringLiteral("/a")});
     RemoveFFDlg dlg(&f.store());
     dlg.show();
     dlg.activateWindow();
@@ -270,6 +272,9 @@ void TestMainWindowRecent::removeNeedsARowTheUserChose()
     auto *list = dlg.findChild<QListWidget *>(QStringLiteral("listWidget"));
     auto *remove = dlg.findChild<QPushButton *>(QStringLiteral("removeButton"));
     QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(list->currentRow(), 0);
+    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("/a"));
     // Tab to Remove and press it.
     const auto pressRemove = [&] {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -279,14 +284,50 @@ void TestMainWindowRecent::removeNeedsARowTheUserChose()
         QTRY_VERIFY(list->hasFocus());
     };
     pressRemove();
-    QCOMPARE(stored(f, FileLists::favoriteKey), (QStringList{"/b", "/a"}));
+    QCOMPARE(stored(f, FileLists::favoriteKey), (QStringList{"/c", "/b"}));
     QCOMPARE(list->count(), 2);
-    // Down to the second row, then Remove.
+    QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("/b"));
+    // Down to the last row, then Remove: the row above it is the one selected then.
     QTest::keyClick(list, Qt::Key_Down);
     pressRemove();
-    QCOMPARE(stored(f, FileLists::favoriteKey), QStringList{"/a"});
+    QCOMPARE(stored(f, FileLists::favoriteKey), QStringList{"/b"});
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("/a"));
+    QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("/b"));
+    pressRemove();
+    QVERIFY(stored(f, FileLists::favoriteKey).isEmpty());
+    QCOMPARE(list->count(), 0);
+    // Nothing left: Remove does nothing.
+    pressRemove();
+    QVERIFY(stored(f, FileLists::favoriteKey).isEmpty());
+}
+
+// The command's dialog answered from the keyboard alone: Alt+R removes the first row, Enter closes the dialog.
+void TestMainWindowRecent::removeCommandAnsweredByKeys()
+{
+    Fixture f;
+    f.store().setValue(FileLists::favoriteKey, QStringList{QStringLiteral("/b.txt"), QStringLiteral("/a.txt")});
+    MainWindow &w = f.make();
+    bool answered = false;
+    answerDialog<RemoveFFDlg>([&answered](RemoveFFDlg &dlg) {
+        dlg.activateWindow();
+        if (!QTest::qWaitForWindowActive(&dlg)) {
+            dlg.reject();
+            return;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_R, Qt::AltModifier);
+        // The mnemonic presses the button as a click would, and lets it go a moment later.
+        auto *list = dlg.findChild<QListWidget *>(QStringLiteral("listWidget"));
+        if (!QTest::qWaitFor([list] { return list->count() == 1; })) {
+            dlg.reject();
+            return;
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        answered = true;
+    });
+    act(w, "action_RemoveFavoriteFile")->trigger();
+    QVERIFY(answered);
+    QCOMPARE(stored(f, FileLists::favoriteKey), QStringList{QStringLiteral("/b.txt")});
+    QCOMPARE(shownTexts(w.favoriteFileActions()), QStringList{QStringLiteral("&1 /b.txt")});
 }
 
 void TestMainWindowRecent::removeCommandRefreshesTheMenu()

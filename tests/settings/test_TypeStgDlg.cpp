@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLineEdit>
@@ -395,6 +396,73 @@ private slots:
         prompter.answerFile(dir.filePath(QStringLiteral("no/such/dir/x.stg")));
         child<QPushButton>(dlg.get(), "save")->click();
         QCOMPARE(prompter.texts().size(), 1);
+    }
+
+    // Save writes a name typed without an extension with ".stg", so that Load, which lists "*.stg", finds it.
+    void savedNameGetsStgExtension_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "mytheme" << "mytheme.stg";
+        QTest::newRow("ends with a dot") << "mytheme." << "mytheme.stg";
+        QTest::newRow(".stg typed") << "mytheme.stg" << "mytheme.stg";
+        QTest::newRow("another extension") << "my.theme" << "my.theme";
+    }
+
+    void savedNameGetsStgExtension()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        Fixture f;
+        QTemporaryDir dir;
+        f.ts.setColor(TS::Color::Text, QColor(Qt::blue));
+        auto dlg = f.open();
+        ScriptedPrompter prompter;
+        prompter.answerFile(dir.filePath(typed));
+        child<QPushButton>(dlg.get(), "save")->click();
+        QVERIFY(prompter.texts().isEmpty());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{written});
+
+        // Load, with its one filter, lists it and reads it back.
+        if (QDir::match(QStringLiteral("*.stg"), written)) {
+            f.ts.setColor(TS::Color::Text, QColor(Qt::black));
+            prompter.answerFile(dir.filePath(written));
+            child<QPushButton>(dlg.get(), "load")->click();
+            QCOMPARE(f.ts.color(TS::Color::Text), QColor(Qt::blue));
+        }
+    }
+
+    // The name with ".stg" may be a file the file dialog did not ask about: it is not written over unasked.
+    void addedExtensionAsksBeforeReplacing()
+    {
+        Fixture f;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("theme.stg"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("colorText = red\n");
+        }
+        auto dlg = f.open();
+        ScriptedPrompter prompter;
+        prompter.answerFile(dir.filePath(QStringLiteral("theme")));
+        prompter.answer(Prompter::No);
+        child<QPushButton>(dlg.get(), "save")->click();
+        QStringList texts = prompter.takeTexts();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(existing + QStringLiteral(" already exists.")), qPrintable(texts[0]));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("theme.stg")});
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("colorText = red\n"));
+        file.close();
+
+        prompter.answerFile(dir.filePath(QStringLiteral("theme")));
+        prompter.answer(Prompter::Yes);
+        child<QPushButton>(dlg.get(), "save")->click();
+        QCOMPARE(prompter.takeTexts().size(), 1);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().startsWith("colorText = #000000"));
     }
 };
 
