@@ -255,6 +255,9 @@ public:
     QString newLineAndIndent();
     void indentLines(int first, int last, bool keepSelection);
     void unindentLines(int first, int last, bool keepSelection);
+    // After a command over whole lines: [begin, end) selected in plain mode (a box ends), the cursor at the end
+    // when cursorAtEnd, else at the begin, so that the next key acts on exactly those lines.
+    void selectLineRange(int begin, int end, bool cursorAtEnd);
     // The cursor stands right after an Enter's indentation that nothing was typed into.
     bool isAutoIndentOnly() const;
 
