@@ -248,6 +248,13 @@ public:
     void scrollUpLine();
     void scrollDownLine();
 
+    // The word at the cursor (highlighted, or typed so far for completion) is looked for at most this far each
+    // way of the cursor: a run of one kind of character that goes on further is no word.
+    static constexpr int WordReach = 256;
+    // Whether the word motions from pos (to the start of the word there, to its end, to the previous word) read
+    // no further than WordReach units from it.
+    bool wordWithinReach(int pos) const;
+
     // --- matching pairs and blocks
     // The pair highlight reads at most this far each way of the cursor: a partner farther off is not shown.
     static constexpr int PairHighlightReach = 1 << 18;
@@ -263,6 +270,9 @@ public:
     QString newLineAndIndent();
     void indentLines(int first, int last, bool keepSelection);
     void unindentLines(int first, int last, bool keepSelection);
+    // After a command over whole lines: [begin, end) selected in plain mode (a box ends), the cursor at the end
+    // when cursorAtEnd, else at the begin, so that the next key acts on exactly those lines.
+    void selectLineRange(int begin, int end, bool cursorAtEnd);
     // The cursor stands right after an Enter's indentation that nothing was typed into.
     bool isAutoIndentOnly() const;
 

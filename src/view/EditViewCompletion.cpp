@@ -444,14 +444,22 @@ bool EditView::bufferWordCandidates(QStringList &list, QString &prefix, int &sta
     int from = pos;
     if (typeName() == QLatin1String("CSS")) {
         const int lineStart = viewLineStart(m_textCursor->viewLine());
-        while (from > lineStart && (isCmplWordChar(charAt(from - 1)) || charAt(from - 1) == u'-'))
+        while (from > lineStart && (isCmplWordChar(charAt(from - 1)) || charAt(from - 1) == u'-')) {
+            if (pos - from >= WordReach)
+                return false;
             --from;
+        }
     } else {
+        // Typed into a run of letters megabytes long, the run is no word: nothing is read back along it.
+        if (!wordWithinReach(pos))
+            return false;
         TextCursor c(*m_textCursor);
         c.movePosition(MoveOp::StartOfWord, true);
         from = std::min(c.position(), pos);
     }
     if (from == pos) {
+        if (!wordWithinReach(pos))
+            return false;
         TextCursor c(*m_textCursor);
         c.movePosition(MoveOp::PrevWordStart, true);
         from = std::min(c.position(), pos);

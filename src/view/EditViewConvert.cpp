@@ -38,14 +38,10 @@ void EditView::runConversion(const CharConverter &converter)
     int cursor = c->position();
     const bool wasModified = isModified();
     converter.run(*buffer(), from, end, {&cursor});
-    // The selection stays on exactly the converted text, however its length changed.
+    // Nothing stays selected: typing next must not replace what was converted. The cursor keeps its end of the
+    // converted text, however its length changed.
     c->setSelectionMode(SelectionMode::Plain);
-    if (selected) {
-        c->setPosition(cursorAtEnd ? from : end);
-        c->setPosition(cursorAtEnd ? end : from, true);
-    } else {
-        c->setPosition(cursor);
-    }
+    c->setPosition(selected ? (cursorAtEnd ? end : from) : cursor);
     if (wasBox)
         emit boxSelectionModeChanged(false);
     afterEdit(wasModified);

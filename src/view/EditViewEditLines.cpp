@@ -43,6 +43,52 @@ int lineLimit(const Buffer &b, int line)
 {
     return line + 1 < b.lineTable().count() ? int(b.lineStartPosition(line + 1)) : int(b.size());
 }
+
+// A position of the text as it was before a batch of edits, carried along to where its character stands after
+// them. Each edit is given in the old text's positions, in any order: text inserted at the position goes before
+// it, and a position inside removed text goes to where that text was.
+struct Follow
+{
+    explicit Follow(int pos)
+        : old(pos)
+    {
+    }
+    void edit(int pos, int removed, int inserted)
+    {
+        if (pos + removed <= old)
+            shift += inserted - removed;
+        else if (pos < old)
+            shift += pos - old;
+    }
+    int now() const { return old + shift; }
+
+    int old;
+    int shift = 0;
+};
+
+// After edits inside the lines [first, last] that left every line where it was: a selection covers those lines
+// whole, a lone cursor goes to cursor (where its character stands now).
+void keepLines(EditView &v, int first, int last, int cursor)
+{
+    TextCursor *c = v.textCursor();
+    if (c->hasSelection())
+        v.selectLineRange(v.lineStartPosition(first), lineLimit(*v.buffer(), last), c->position() >= c->anchor());
+    else
+        c->setPosition(cursor);
+}
+}
+
+void EditView::selectLineRange(int begin, int end, bool cursorAtEnd)
+{
+    if (!m_document)
+        return;
+    if (isBoxSelectionMode()) {
+        m_textCursor->setBoxSelectionMode(false);
+        emit boxSelectionModeChanged(false);
+    }
+    m_textCursor->setSelectionMode(SelectionMode::Plain);
+    m_textCursor->setPosition(cursorAtEnd ? begin : end);
+    m_textCursor->setPosition(cursorAtEnd ? end : begin, true);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -56,6 +102,9 @@ void EditView::replaceToCurrentNewLine()
     const QString nl = newLineText();
     const int last = b->lineCount() - 1;
     const bool wasModified = isModified();
+    // Both ends of the cursor stay on their characters, so a selection keeps its lines.
+    Follow pos(m_textCursor->position());
+    Follow anchor(m_textCursor->anchor());
     {
         // Made in one pass. Should the edits not keep the lines after all, they are made one by one, and a new
         // break must never meet an old one as CR then LF, which would make the two one break: LF breaks are put
@@ -66,13 +115,17 @@ void EditView::replaceToCurrentNewLine()
         for (int line = 0; line <= last; ++line) {
             const int from = breakStart(*b, line);
             const int to = lineLimit(*b, line);
-            if (to > from && !(to - from == nl.size() && b->isMatchedString(from, nl)))
+            if (to > from && !(to - from == nl.size() && b->isMatchedString(from, nl))) {
                 batch.replace(from, to - from, nl);
+                pos.edit(from, to - from, int(nl.size()));
+                anchor.edit(from, to - from, int(nl.size()));
+            }
         }
         if (!batch.commit())
             return;
     }
-    m_textCursor->updateViewLine();
+    m_textCursor->setPosition(pos.now(), true);
+    m_textCursor->setAnchor(anchor.now());
     afterEdit(wasModified);
     makeCursorVisible(false);
     restartCaret();
@@ -99,18 +152,29 @@ void EditView::sharpIfCommentOut(bool withElse)
     int endPos = viewLineStart(end);
     QString endif = QStringLiteral("#endif") + nl;
     // Past the end of a text without a final break the closing line needs a break of its own in front.
+    int breakBefore = 0;
     if (end > lastViewLine() || (endPos == textLength() && !b->endsWithNewLine())) {
         endPos = textLength();
-        if (!b->endsWithNewLine())
+        if (!b->endsWithNewLine()) {
             endif.prepend(nl);
+            breakBefore = int(nl.size());
+        }
     }
     const QString head = withElse ? QStringLiteral("#if\t1") + nl + QStringLiteral("#else") + nl
                                   : QStringLiteral("#if\t0") + nl;
+    const int start = viewLineStart(first);
+    const int cursor = m_textCursor->position();
     b->openUndoBlock();
     m_document->insertText(endPos, endif);
-    m_document->insertText(viewLineStart(first), head);
+    m_document->insertText(start, head);
     b->closeUndoBlock();
-    m_textCursor->updateViewLine();
+    // The enclosed lines stay selected, up to the start of the #endif line; a lone cursor stays on its line.
+    const int shift = int(head.size());
+    if (hasSelection())
+        selectLineRange(start + shift, endPos + shift + breakBefore,
+                        m_textCursor->position() >= m_textCursor->anchor());
+    else
+        m_textCursor->setPosition(cursor + shift);
     afterEdit(wasModified);
     updateView();
 }
@@ -197,12 +261,15 @@ void EditView::encomment()
     }
     const bool wasModified = isModified();
     const int lines = last - first + 1;
+    Follow cursor(m_textCursor->position());
     {
         SpliceBatch batch(*b, lines, int64_t(lines) * comment.size());
-        for (int line = first; line <= last; ++line)
+        for (int line = first; line <= last; ++line) {
             batch.insert(lineStartPosition(line) + indent, comment);
+            cursor.edit(lineStartPosition(line) + indent, 0, int(comment.size()));
+        }
     }
-    m_textCursor->updateViewLine();
+    keepLines(*this, first, last, cursor.now());
     afterEdit(wasModified);
     updateView();
 }
@@ -227,6 +294,7 @@ void EditView::decomment()
     // Only what the screen shows flies off.
     const int top = firstVisibleViewLine();
     const int bottom = top + visibleLines();
+    Follow cursor(m_textCursor->position());
     {
         SpliceBatch batch(*b, last - first + 1);
         for (int line = first; line <= last; ++line) {
@@ -237,11 +305,12 @@ void EditView::decomment()
             if (v >= top && v <= bottom)
                 spawnDeletedRange(p, p + int(comment.size()));
             batch.remove(p, int(comment.size()));
+            cursor.edit(p, int(comment.size()), 0);
         }
         if (!batch.commit())
             return;
     }
-    m_textCursor->updateViewLine();
+    keepLines(*this, first, last, cursor.now());
     afterEdit(wasModified);
     updateView();
 }

@@ -46,9 +46,8 @@ void shiftLines(EditView &v, int first, int last, bool keepSelection, int perLin
     }
     TextCursor *c = v.textCursor();
     if (!keepSelection) {
-        c->setSelectionMode(SelectionMode::Plain);
-        c->setPosition(int(b->lineStartPosition(first)));
-        c->setPosition(int(b->lineStartPosition(last + 1)), true);
+        v.selectLineRange(int(b->lineStartPosition(first)), int(b->lineStartPosition(last + 1)),
+                          !c->hasSelection() || c->position() >= c->anchor());
     } else {
         c->updateViewLine();
     }

@@ -150,6 +150,10 @@ bool isNameUnit(QChar c)
 {
     return c.unicode() < 0x100 && (c.isLetterOrNumber() || c == QLatin1Char('_'));
 }
+
+// A for header is looked for this far into the line, so that a key typed into a line megabytes long does not read
+// all of it.
+constexpr int ForHeaderReach = 1024;
 }
 
 bool EditView::forVarLinkedEdit(const QString &text)
@@ -184,16 +188,25 @@ bool EditView::forVarLinkedEdit(const QString &text)
     if (m_textCursor->viewLine() != m_textCursor->anchorViewLine())
         return false;
     const int line = viewLineToDocLine(m_textCursor->viewLine());
-    Tokenizer t(b, lineStartPosition(line), lineTextEnd(line));
-    if (!t.is(u"for") || t.nextToken() != TokenKind::Symbol || !t.is(u'('))
-        return false;
-    t.nextToken();
-    if (!t.is(u"int") && !t.is(u"auto") && !t.is(u"var"))
-        return false;
-    t.nextToken();
-    if (type == QLatin1String("PHP") && t.is(u'$'))
+    const int lineStart = lineStartPosition(line);
+    const int lineEnd = lineTextEnd(line);
+    // "for (int name", "for (auto name", "for (var name" (PHP: "$name"), leaving t on the name.
+    const auto header = [&type](Tokenizer &t) {
+        if (!t.is(u"for") || t.nextToken() != TokenKind::Symbol || !t.is(u'('))
+            return false;
         t.nextToken();
-    if (t.kind() != TokenKind::Identifier)
+        if (!t.is(u"int") && !t.is(u"auto") && !t.is(u"var"))
+            return false;
+        t.nextToken();
+        if (type == QLatin1String("PHP") && t.is(u'$'))
+            t.nextToken();
+        return t.kind() == TokenKind::Identifier;
+    };
+    Tokenizer head(b, lineStart, std::min(lineEnd, lineStart + ForHeaderReach));
+    if (!header(head))
+        return false;
+    Tokenizer t(b, lineStart, lineEnd);
+    if (!header(t))
         return false;
     const QString name = t.text();
     const int nameStart = t.m_tokenStart;

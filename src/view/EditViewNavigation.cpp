@@ -92,6 +92,7 @@ void EditView::setCursorPosition(int pos, bool keepAnchor)
         return;
     m_textCursor->setPosition(std::clamp(pos, 0, textLength()), keepAnchor);
     makeCursorVisible(false);
+    checkAssocParen();
     updateView();
 }
 
@@ -122,10 +123,14 @@ void EditView::jumpToLine(int line, bool firstNonBlank)
     }
     m_textCursor->setSelectionMode(SelectionMode::Plain);
     m_textCursor->setViewLinePosition(v, lineStartPosition(line));
+    // Up and Down go on from the line's start (x 0 on every view line), not from the column before the jump.
+    m_textCursor->setX(0);
     if (firstNonBlank)
         m_textCursor->movePosition(MoveOp::FirstNonBlank);
     scrollCurQuarterOfScreen();
     makeCursorVisible(false);
+    checkAssocParen();
+    restartCaret();
     updateView();
 }
 
@@ -135,6 +140,7 @@ void EditView::jumpToLastModifiedPos()
         return;
     m_textCursor->setPosition(int(std::clamp<int64_t>(buffer()->m_lastEditPos, 0, textLength())));
     makeCursorVisible(true);
+    checkAssocParen();
     restartCaret();
     updateView();
 }
@@ -147,6 +153,7 @@ void goToEdited(EditView &v, int pos)
         return;
     v.textCursor()->setPosition(std::min(pos, v.textLength()));
     v.makeCursorVisible(false);
+    v.checkAssocParen();
     v.restartCaret();
     v.updateView();
 }
@@ -171,6 +178,7 @@ void lineMotion(EditView &v, MoveOp op, bool toQuarter)
         return;
     v.textCursor()->movePosition(op);
     v.makeCursorVisible(toQuarter);
+    v.checkAssocParen();
     v.restartCaret();
     v.updateView();
 }
@@ -208,6 +216,7 @@ void screenMove(EditView &v, int delta, int target, bool keepAnchor)
     target = std::clamp(target, 0, v.lastViewLine());
     v.textCursor()->setViewLinePosition(target, v.viewLineStart(target), keepAnchor);
     v.textCursor()->movePosition(MoveOp::FirstNonBlank, keepAnchor);
+    v.checkAssocParen();
     v.updateView();
 }
 }
@@ -254,9 +263,11 @@ void toScreenLine(EditView &v, int viewLine, bool firstNonBlank)
     viewLine = std::clamp(viewLine, 0, v.lastViewLine());
     v.textCursor()->setSelectionMode(SelectionMode::Plain);
     v.textCursor()->setViewLinePosition(viewLine, v.viewLineStart(viewLine));
+    v.textCursor()->setX(0);
     if (firstNonBlank)
         v.textCursor()->movePosition(MoveOp::FirstNonBlank);
     v.makeCursorVisible(false);
+    v.checkAssocParen();
     v.restartCaret();
     v.updateView();
 }
@@ -305,6 +316,7 @@ bool EditView::jumpToPrevMark(bool fromEnd)
         if (it->pos < ref) {
             m_textCursor->setPosition(int(it->pos));
             makeCursorVisible(false);
+            checkAssocParen();
             updateView();
             return true;
         }
@@ -323,6 +335,7 @@ bool EditView::jumpToNextMark(bool fromStart)
         if (m.pos > ref) {
             m_textCursor->setPosition(int(m.pos));
             makeCursorVisible(true);
+            checkAssocParen();
             updateView();
             return true;
         }
@@ -344,6 +357,7 @@ void toTag(EditView &v, int64_t pos)
     v.textCursor()->setSelectionMode(SelectionMode::Plain);
     v.textCursor()->setPosition(int(pos));
     v.makeCursorVisible(false);
+    v.checkAssocParen();
     v.restartCaret();
     v.updateView();
 }
@@ -374,8 +388,10 @@ void EditView::jumpToTagPattern(const QString &pattern, const QString &name)
             continue;
         jumpToLine(line, false);
         const int at = lineText(line).indexOf(name);
-        if (!name.isEmpty() && at >= 0)
+        if (!name.isEmpty() && at >= 0) {
             m_textCursor->setPosition(start + at);
+            checkAssocParen();
+        }
         updateView();
         return;
     }

@@ -511,7 +511,7 @@ void EditView::updateCurWord()
         emitCursorPosChanged();
         return;
     }
-    if (!m_curWord.isEmpty() || !m_typeSettings->flag(F::CurWordBG))
+    if (!m_curWord.isEmpty() || !m_typeSettings->flag(F::CurWordBG) || !wordWithinReach(pos))
         return;
     TextCursor c = *m_textCursor;
     c.movePosition(MoveOp::StartOfWord, false);
@@ -525,6 +525,30 @@ void EditView::updateCurWord()
     setUpCurWordSearch();
     // The highlight shows from the next paint on.
     viewport()->update();
+}
+
+bool EditView::wordWithinReach(int pos) const
+{
+    // The motions read at most three runs of one class each way of pos (blanks, a word, iteration marks after
+    // ideographs) and one unit past them, and none of them reads past a line break or a control character.
+    const Buffer *b = buffer();
+    const int length = textLength();
+    const auto runsEndNear = [b, length](int from, int step) {
+        int ends = 0;
+        int previous = -1;
+        for (int n = 0, p = from; n <= WordReach; ++n, p += step) {
+            if (p < 0 || p >= length)
+                return true;
+            const int c = charClass(b->charAt(p));
+            if (c == 1 || c == 6)
+                return true;
+            if (previous >= 0 && c != previous && ++ends == 4)
+                return true;
+            previous = c;
+        }
+        return false;
+    };
+    return runsEndNear(pos - 1, -1) && runsEndNear(pos, 1);
 }
 
 void EditView::setUpCurWordSearch()

@@ -30,6 +30,7 @@ ViewLineWalker::ViewLineWalker(const Context &context, Buffer *buffer, const Che
     init(from.state, keepEntities);
     m_x = from.x;
     m_tok.m_token = from.prevToken;
+    m_tok.m_kind = from.prevKind;
     m_prevToken = from.prevToken;
 }
 
@@ -42,6 +43,7 @@ bool ViewLineWalker::checkpoint(Checkpoint &cp) const
     cp.x = m_x;
     cp.state = state();
     cp.prevToken = m_prevToken;
+    cp.prevKind = m_tok.m_kind;
     return true;
 }
 
@@ -191,7 +193,8 @@ void ViewLineWalker::decideStyle()
     if (!own)
         return;
 
-    const bool word = c.kind == WordToken;
+    // The rest of a word cut into pieces is no keyword, however it ends.
+    const bool word = c.kind == WordToken && !m_tok.m_tokenContinues;
     const QString &full = m_tok.fullWord().isEmpty() ? c.text : m_tok.fullWord();
     // Keyword colour and weight of a settings record; false when the word is no keyword there.
     auto keyword = [&](TypeSettings *s) {

@@ -52,6 +52,7 @@ public:
         int x = 0;
         ViewLineState state;
         QString prevToken;
+        unsigned char prevKind = NoToken; // a word or number cut before pos goes on after it
     };
 
     // Walks [start, end) of buffer; words, strings and URLs may be read on up to limit.

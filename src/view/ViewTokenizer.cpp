@@ -133,7 +133,9 @@ QString ViewTokenizer::nextToken()
 {
     const WorkCounter::Guard<int> counted(m_pos);
     m_lineEnded = false;
+    m_tokenContinues = false;
     const QString prevToken = m_token;
+    const unsigned char prevKind = m_kind;
     m_fullWord.clear();
 
     // 1. The rest of a cut string comes first.
@@ -176,6 +178,21 @@ QString ViewTokenizer::nextToken()
     m_tokenInComment = m_inBlockComment || m_inLineComment;
     m_tokenInTag = m_inTag;
 
+    // A word or number cut at MaxToken units goes on as what it was, whatever it goes on with.
+    if (prevToken.size() == MaxToken && (prevKind == WordToken || prevKind == NumberToken)) {
+        const auto goesOn = [this, prevKind](char16_t u) {
+            return prevKind == WordToken ? isWordChar(u) : isAsciiDigit(u) || isAsciiLetter(u);
+        };
+        if (goesOn(at(m_pos))) {
+            while (m_pos < m_end && m_pos - m_tokenStart < MaxToken && goesOn(at(m_pos)))
+                ++m_pos;
+            m_token = textOf(m_tokenStart, m_pos);
+            m_kind = prevKind;
+            m_tokenContinues = true;
+            return m_token;
+        }
+    }
+
     // 3. Comment delimiters.
     if (m_inBlockComment) {
         if (matchAt(m_pos, m_blockCommentEnd)) {
@@ -208,7 +225,7 @@ QString ViewTokenizer::nextToken()
 
     // 5. Words and URLs.
     if (startsWord(c)) {
-        while (m_pos < m_end && isWordChar(at(m_pos)))
+        while (m_pos < m_end && m_pos - m_tokenStart < MaxToken && isWordChar(at(m_pos)))
             ++m_pos;
         m_token = textOf(m_tokenStart, m_pos);
         int full = m_pos;
@@ -234,7 +251,7 @@ QString ViewTokenizer::nextToken()
 
     // 6. Numbers.
     if (isAsciiDigit(c)) {
-        while (m_pos < m_end && (isAsciiDigit(at(m_pos)) || isAsciiLetter(at(m_pos))))
+        while (m_pos < m_end && m_pos - m_tokenStart < MaxToken && (isAsciiDigit(at(m_pos)) || isAsciiLetter(at(m_pos))))
             ++m_pos;
         m_token = textOf(m_tokenStart, m_pos);
         m_kind = NumberToken;
@@ -396,7 +413,7 @@ bool ViewTokenizer::readEntity()
 void ViewTokenizer::readRun()
 {
     m_kind = OtherToken;
-    while (m_pos < m_end) {
+    while (m_pos < m_end && m_pos - m_tokenStart < MaxToken) {
         const char16_t c = at(m_pos);
         if (c < 0x20 || c == u'"' || c == u'\'' || c == u'@' || isAsciiLetter(c) || isAsciiDigit(c)
             || c == ZenSpace)

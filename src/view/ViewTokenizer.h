@@ -19,6 +19,12 @@ class TypeSettings;
 class ViewTokenizer
 {
 public:
+    // A word, a number or a run of other characters longer than this is handed out in pieces of this many units
+    // (a multiple of the width measure's piece length, so widths do not change): a walk can then stop and be
+    // taken up again inside a run megabytes long, and no token copies it whole. The pieces after the first go on
+    // as the same kind and are never keywords (m_tokenContinues).
+    static constexpr int MaxToken = 4096;
+
     ViewTokenizer(TypeSettings *settings, Buffer *buffer, int start, int length, int limit);
     ViewTokenizer(TypeSettings *settings, QStringView text, int start, int length, int limit);
 
@@ -64,6 +70,8 @@ public:
     bool m_inScript = false;
     bool m_tokenInTag = false;
     bool m_lineEnded = false;
+    // The token goes on with a word or number cut at MaxToken units before it.
+    bool m_tokenContinues = false;
     bool m_expectTagName = false;
     bool m_keepEntities = false;
     TypeSettings *m_settings;

@@ -146,16 +146,17 @@ void TestMainWindowStatus::labelsFollowLineCommands_data()
     QTest::addColumn<int>("anchor");
     QTest::addColumn<int>("pos");
     QTest::addColumn<QString>("after");
+    // The selection ends up over the whole lines the command worked on, the cursor at their end.
     QTest::newRow("encomment") << "action_Encomment" << QByteArray("int a;\n  int bb;\nint c;\n") << 7 << 20
-                               << "20(3:1)";
+                               << "28(4:0)";
     QTest::newRow("decomment") << "action_Decomment" << QByteArray("int a;\n//int bb;\n//int c;\n") << 7 << 20
-                               << "20(3:5)";
+                               << "22(4:0)";
     QTest::newRow("#if") << "action_SharpIfCommentOut" << QByteArray("int a;\n  int bb;\nint c;\n") << 7 << 19
-                         << "19(3:6)";
+                         << "30(5:0)";
 }
 
-// The commands edit lines before the cursor without moving its position: the status bar shows the line, column
-// and character it now stands on, at the next paint, without waiting for a move.
+// The commands edit the lines around the cursor: the status bar shows the line, column and character it now
+// stands on, at the next paint, without waiting for a move.
 void TestMainWindowStatus::labelsFollowLineCommands()
 {
     QFETCH(QString, action);

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void commentsOnCrLfComeAndGo();
     void paintedAsFresh_data();
     void paintedAsFresh();
+    void lineBreaksKeepTheCursorOnItsText();
 };
 
 namespace {
@@ -294,6 +295,31 @@ void TestEditViewEditLines::paintedAsFresh()
         const QImage want = Fixture::paint(fresh).copy(text);
         QVERIFY2(got == want, when);
     }
+}
+
+// Breaks of another kind made the document's own: a selection covers the same lines, a lone cursor stays on its
+// character.
+void TestEditViewEditLines::lineBreaksKeepTheCursorOnItsText()
+{
+    const QString text = QStringLiteral("a\r\nb\r\nc\r\nd\r\n");
+    for (const bool backward : {false, true}) {
+        Fixture f(text);
+        f.doc->setNewLineCode(LF);
+        EditView *v = f.view;
+        v->textCursor()->setPosition(backward ? 9 : 3);
+        v->textCursor()->setPosition(backward ? 3 : 9, true);
+        QCOMPARE(v->selectedText(), QStringLiteral("b\r\nc\r\n"));
+        v->replaceToCurrentNewLine();
+        QCOMPARE(v->allText(), QStringLiteral("a\nb\nc\nd\n"));
+        QCOMPARE(v->selectedText(), QStringLiteral("b\nc\n"));
+        QCOMPARE(v->cursorPosition() < v->textCursor()->anchor(), backward);
+    }
+    Fixture f(text);
+    f.doc->setNewLineCode(LF);
+    f.view->textCursor()->setPosition(9);
+    f.view->replaceToCurrentNewLine();
+    QVERIFY(!f.view->hasSelection());
+    QCOMPARE(f.view->charAt(f.view->cursorPosition()), u'd');
 }
 
 QTEST_MAIN(TestEditViewEditLines)

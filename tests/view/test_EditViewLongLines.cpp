@@ -68,6 +68,7 @@ private slots:
     void countedWidthsAreWalkedWidths();
     void endShowsTheEndOfAWideLine();
     void pairHighlightReadsABoundedPart();
+    void hugeWordIsNoWord();
 };
 
 void TestEditViewLongLines::workPerKeyDoesNotGrowWithTheLine_data()
@@ -199,6 +200,40 @@ void TestEditViewLongLines::pairHighlightReadsABoundedPart()
     WorkCounter::reset();
     QTest::keyClicks(v, QStringLiteral(")"));
     QVERIFY(WorkCounter::units() <= 4 * EditView::PairHighlightReach);
+}
+
+// A text that is one run of letters megabytes long: with the cursor in it or at its end the run is no word to
+// highlight (looking for it read and copied the whole run on every paint), while a word of a normal line still is.
+void TestEditViewLongLines::hugeWordIsNoWord()
+{
+    const int n = 8 * 1000 * 1000;
+    Fixture f(QString(n, QLatin1Char('a')) + QStringLiteral("\nfoo bar foo\n"), QStringLiteral("CPP"));
+    f.ts->setFlag(F::CurWordBG, true);
+    EditView *v = f.view;
+    const QColor hit(150, 250, 150);
+    // Painted three times: the cursor is reported, then its word looked up, then shown.
+    auto settled = [&] {
+        Fixture::paint(v);
+        Fixture::paint(v);
+        return Fixture::paint(v);
+    };
+    for (int pos : {n / 2, n}) {
+        v->textCursor()->setPosition(pos);
+        v->makeCursorVisible();
+        const QImage img = settled();
+        QCOMPARE(countColor(img, QRect(0, f.lineTop(0), img.width(), v->lineHeight()), hit), 0);
+        // Nor is the run the pattern that the other lines are searched for.
+        QVERIFY(f.host.curWordSearch()->patternLength() < 1000);
+    }
+    // The word of the next line is found as before, from its start and from inside it.
+    for (int offset : {0, 1}) {
+        v->textCursor()->setPosition(n + 1 + offset);
+        v->makeCursorVisible();
+        v->horizontalScrollBar()->setValue(0);
+        const QImage img = settled();
+        QVERIFY(countColor(img, QRect(0, f.lineTop(1), f.adv(QStringLiteral("foo")), v->lineHeight()), hit) > 0);
+        QCOMPARE(f.host.curWordSearch()->patternLength(), 3);
+    }
 }
 
 QTEST_MAIN(TestEditViewLongLines)

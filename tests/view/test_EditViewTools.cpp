@@ -1,4 +1,5 @@
-// The view's conversions (whole text or selection, one undo step, the selection kept on the converted text),
+// The view's conversions (whole text or selection, one undo step, nothing left selected, the cursor at its end of
+// the converted text),
 // the token count, the dump, the links a tag jump follows from HTML and C++ lines, and the vi text objects.
 #include <QDir>
 #include <QFile>
@@ -80,7 +81,7 @@ void TestEditViewTools::conversionOfSelection_data()
     QTest::addColumn<int>("pos");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("selected");
-    // The selection covers what the converted units became, whichever end the cursor is at.
+    // selected: what the converted units became; the cursor ends at the end of it where it was.
     QTest::newRow("upper") << "upper" << "ab cd ef" << 3 << 5 << "ab CD ef" << "CD";
     QTest::newRow("lower backwards") << "lower" << "AB CD EF" << 5 << 3 << "AB cd EF" << "cd";
     QTest::newRow("one to two") << "zenhan" << "x\u30ac\u30d1y" << 1 << 3 << "x\uff76\uff9e\uff8a\uff9fy"
@@ -117,10 +118,10 @@ void TestEditViewTools::conversionOfSelection()
     select(f.view, anchor, pos);
     conversion(name)(*f.view);
     QCOMPARE(f.view->allText(), expected);
-    QCOMPARE(f.view->selectedText(), selected);
-    // The cursor stays at the end where it was.
-    const TextCursor *c = f.view->textCursor();
-    QCOMPARE(c->position() > c->anchor(), pos > anchor);
+    QVERIFY(!f.view->hasSelection());
+    const int from = std::min(anchor, pos);
+    QCOMPARE(expected.mid(from, selected.size()), selected);
+    QCOMPARE(f.view->cursorPosition(), pos > anchor ? from + int(selected.size()) : from);
     if (expected != text) {
         f.view->undo();
         QCOMPARE(f.view->allText(), text);
@@ -166,7 +167,8 @@ void TestEditViewTools::boxSelectionConvertsPlainRange()
     QCOMPARE(box.count(), 1);
     QCOMPARE(box.first().first().toBool(), false);
     QCOMPARE(v->allText(), QStringLiteral("aBCD\nEFGh\n"));
-    QCOMPARE(v->selectedText(), QStringLiteral("BCD\nEFG"));
+    QVERIFY(!v->hasSelection());
+    QCOMPARE(v->cursorPosition(), 8);
 }
 
 void TestEditViewTools::cursorStaysOnItsTextWithoutSelection()
@@ -200,7 +202,8 @@ void TestEditViewTools::tabToSpaceInFixedFont()
     QCOMPARE(f.view->allText(), QStringLiteral("\tx\n"
                                                "ab\tc\n"
                                                "    \tend\t"));
-    QCOMPARE(f.view->selectedText(), QStringLiteral("    "));
+    QVERIFY(!f.view->hasSelection());
+    QCOMPARE(f.view->cursorPosition(), 12);
 }
 
 void TestEditViewTools::countTokens_data()

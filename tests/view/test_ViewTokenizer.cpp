@@ -12,7 +12,7 @@
 
 namespace {
 // One token as "kind flags:text"; flags c (began in a comment), t (began in a tag),
-// s (inside a script element after it), p (inside PHP after it).
+// s (inside a script element after it), p (inside PHP after it), k (goes on with a word or number cut before it).
 QString describe(const ViewTokenizer &t)
 {
     QString flags;
@@ -24,6 +24,8 @@ QString describe(const ViewTokenizer &t)
         flags += QLatin1Char('s');
     if (t.m_inPhp)
         flags += QLatin1Char('p');
+    if (t.m_tokenContinues)
+        flags += QLatin1Char('k');
     return QString::number(t.m_kind) + flags + QLatin1Char(':') + t.m_token;
 }
 
@@ -98,6 +100,16 @@ private Q_SLOTS:
             {"2:see", "13: ", "11:https://x.org/a?b=1&c", "13: ", "2:end"});
         row("url stops at quote", "CPP", "http://a.b\"x", {"11:http://a.b", "13:\"", "2:x"});
         row("http without slashes", "CPP", "http:x", {"2:http", "13::", "2:x"});
+
+        // Words, numbers and runs longer than a token may be come in pieces, each going on as what it began as.
+        const int max = ViewTokenizer::MaxToken;
+        const QString as = QString(max, u'a');
+        row("long word in pieces", "CPP", as + "1int x", {"2:" + as, "2k:1int", "13: ", "2:x"});
+        row("word of the longest token", "CPP", as + " b", {"2:" + as, "13: ", "2:b"});
+        row("long number in pieces", "CPP", "1" + QString(max - 1, u'0') + "ab//c",
+            {"3:1" + QString(max - 1, u'0'), "3k:ab", "8c://", "2c:c"});
+        row("long word over two pieces", "CPP", as + as + "b", {"2:" + as, "2k:" + as, "2k:b"});
+        row("long run in pieces", "CPP", QString(max + 3, u'='), {"13:" + QString(max, u'='), "13:==="});
 
         // Strings
         row("escaped quote", "CPP", "\"a\\\"b\" c", {"4:\"a\\\"b\"", "13: ", "2:c"});
