@@ -55,6 +55,21 @@ inline QString findShortcutClash(const QList<QAction *> &actions)
 }
 
 // A menu action of the window's form by its object name.
+// The focus leaves the window for another one and comes back, as around a message box or another program.
+inline void focusLeavesAndComesBack(MainWindow &w, EditView *view)
+{
+    QWidget other;
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(!view->hasFocus());
+    other.close();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(view->hasFocus());
+}
+
 inline QAction *act(MainWindow &w, const char *name)
 {
     return w.form().action(QString::fromLatin1(name));

@@ -24,6 +24,7 @@
 #include "TypeSettings.h"
 
 using AppTest::Fixture;
+using AppTest::focusLeavesAndComesBack;
 
 // Documents and views of the main window with real files: new, open, save, save as, save all, reload and the
 // questions before unsaved changes go, with every box answered from a script.
@@ -474,21 +475,6 @@ void TestMainWindowFiles::reloadWithCodecShowsIt()
 }
 
 namespace {
-// The focus leaves the window for another one and comes back, as around a message box or another program.
-void focusLeavesAndComesBack(MainWindow &w, EditView *view)
-{
-    QWidget other;
-    other.resize(100, 100);
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(!view->hasFocus());
-    other.close();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTRY_VERIFY(view->hasFocus());
-}
-
 void append(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

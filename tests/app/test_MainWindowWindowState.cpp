@@ -18,6 +18,7 @@
 #include "ViEngine.h"
 
 using AppTest::Fixture;
+using AppTest::focusLeavesAndComesBack;
 using AppTest::act;
 
 namespace {
@@ -277,21 +278,6 @@ void TestMainWindowWindowState::reloadSetsRememberedMarks()
 }
 
 namespace {
-// The focus leaves the window for another one and comes back, as when the user works in another program.
-void focusLeavesAndComesBack(MainWindow &w, EditView *view)
-{
-    QWidget other;
-    other.resize(100, 100);
-    other.show();
-    other.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(!view->hasFocus());
-    other.close();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
-    QTRY_VERIFY(view->hasFocus());
-}
-
 // Ctrl+K, Ctrl+K at line and column (from 0), typed to the focused view.
 void toggleMarkByKeys(EditView *view, int line, int column)
 {
