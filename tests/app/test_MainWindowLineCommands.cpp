@@ -22,14 +22,14 @@ void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier)
 
 // Keys written as words: "Down", "S-Down" (with Shift), "C-Home" (with Ctrl), "K-C" (Ctrl+K, then Ctrl+C), or a
 // single character to type.
-void keys(const QString &spec)
+void keys(const QString &words)
 {
     static const QHash<QString, Qt::Key> named = {
         {"Down", Qt::Key_Down}, {"Up", Qt::Key_Up},         {"Left", Qt::Key_Left},
         {"Right", Qt::Key_Right}, {"Home", Qt::Key_Home},   {"End", Qt::Key_End},
         {"Tab", Qt::Key_Tab},   {"Delete", Qt::Key_Delete},
     };
-    for (const QString &word : spec.split(u' ', Qt::SkipEmptyParts)) {
+    for (const QString &word : words.split(u' ', Qt::SkipEmptyParts)) {
         if (word.startsWith(QLatin1String("K-"))) {
             key(Qt::Key_K, Qt::ControlModifier);
             key(Qt::Key(word.at(2).toUpper().unicode()), Qt::ControlModifier);
