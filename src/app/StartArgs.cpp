@@ -193,22 +193,6 @@ QStringList StartArgs::forWindow(const QList<QByteArray> &args, const QByteArray
     return items;
 }
 
-QStringList StartArgs::forHandOver(const QStringList &args, const QString &currentDir)
-{
-    QList<QByteArray> bytes;
-    for (const QString &arg : args)
-        bytes << QFile::encodeName(arg);
-    return forHandOver(bytes, QFile::encodeName(currentDir));
-}
-
-QStringList StartArgs::forWindow(const QStringList &args, const QString &currentDir)
-{
-    QList<QByteArray> bytes;
-    for (const QString &arg : args)
-        bytes << QFile::encodeName(arg);
-    return forWindow(bytes, QFile::encodeName(currentDir));
-}
-
 QString StartArgs::toMessage(const QStringList &items)
 {
     QString message(escapedForm);

@@ -21,9 +21,6 @@ public:
     static QStringList forHandOver(const QList<QByteArray> &args, const QByteArray &currentDir);
     // What this start's own window opens: as forHandOver, but of the options only "-line=" ones are kept.
     static QStringList forWindow(const QList<QByteArray> &args, const QByteArray &currentDir);
-    // The same for arguments that are text.
-    static QStringList forHandOver(const QStringList &args, const QString &currentDir);
-    static QStringList forWindow(const QStringList &args, const QString &currentDir);
 
     // The item of a name whose bytes (absolute) are no UTF-8 text, and the test for one (path gets the bytes).
     static QString unopenableItem(const QByteArray &path);

@@ -2,6 +2,17 @@
 
 #include <QtTest>
 
+namespace {
+// Arguments as the system gives them, from text.
+QList<QByteArray> bytesOf(const QStringList &args)
+{
+    QList<QByteArray> bytes;
+    for (const QString &arg : args)
+        bytes << arg.toUtf8();
+    return bytes;
+}
+} // namespace
+
 // The command-line convention: what a second start hands over, what a window opens, and how "-line=" is applied.
 class TestStartArgs : public QObject
 {
@@ -42,7 +53,7 @@ void TestStartArgs::forHandOver()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, expected);
-    QCOMPARE(StartArgs::forHandOver(args, QStringLiteral("/work")), expected);
+    QCOMPARE(StartArgs::forHandOver(bytesOf(args), "/work"), expected);
 }
 
 void TestStartArgs::forWindow_data()
@@ -59,7 +70,7 @@ void TestStartArgs::forWindow()
 {
     QFETCH(QStringList, args);
     QFETCH(QStringList, expected);
-    QCOMPARE(StartArgs::forWindow(args, QStringLiteral("/work")), expected);
+    QCOMPARE(StartArgs::forWindow(bytesOf(args), "/work"), expected);
 }
 
 void TestStartArgs::messageRoundTrip_data()
