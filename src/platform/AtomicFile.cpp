@@ -31,7 +31,9 @@ QString randomPart()
     return s;
 }
 
-void syncFolder(const QString &folder)
+} // namespace
+
+void AtomicFile::syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -39,7 +41,6 @@ void syncFolder(const QString &folder)
         ::close(fd);
     }
 }
-} // namespace
 
 AtomicFile::AtomicFile(const QString &path)
     : m_path(QFileInfo(path).absoluteFilePath())

@@ -28,6 +28,8 @@ public:
     // The system's text for the failure.
     QString errorString() const { return m_error; }
 
+    // Flushes a folder, so that a name made in it is on disk.
+    static void syncFolder(const QString &folder);
     // What comes between the file's name and the random part of a temporary name.
     static QString temporaryInfix();
     // Tests only: called just before the new content takes the file's name.

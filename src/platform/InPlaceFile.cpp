@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
+
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
 template <typename Io>
@@ -109,15 +111,6 @@ QString elsewhereName(const QFileInfo &info)
     return fittingName(escaped, InPlaceFile::backupSuffix());
 }
 
-// Flushes a folder, so that a name made in it is on disk.
-void syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 } // namespace
 
 QString InPlaceFile::backupSuffix()
@@ -268,7 +261,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
                 continue;
             break;
         }
-        syncFolder(folder);
+        AtomicFile::syncFolder(folder);
         m_backup = candidate;
         return true;
     }
