@@ -37,6 +37,8 @@ void HTMLView::setHtmlOf(const QString &html, EditView *view)
 void HTMLView::setPlainTextOf(const QString &text, EditView *view)
 {
     remember(view);
+    // The pictures of the last fill go with it.
+    document()->clear();
     setPlainText(text);
     finishLayout();
 }

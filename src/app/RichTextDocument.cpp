@@ -1,9 +1,14 @@
 #include "RichTextDocument.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QTextEdit>
 #include <QUrl>
 
+#include <algorithm>
+
+#include "FileIdentity.h"
 #include "HtmlLimit.h"
 #include "ReadOnlyFile.h"
 
@@ -28,7 +33,7 @@ QImage RichTextDocument::emptyImage()
     return image;
 }
 
-QVariant RichTextDocument::resolve(int type, const QUrl &name) const
+QVariant RichTextDocument::resolve(int type, const QUrl &name)
 {
     const bool image = type == QTextDocument::ImageResource;
     const QVariant nothing = image ? QVariant(emptyImage()) : QVariant(QString());
@@ -39,17 +44,61 @@ QVariant RichTextDocument::resolve(int type, const QUrl &name) const
         path = name.toLocalFile();
     else if (name.scheme().isEmpty())
         path = name.path();
-    if (path.isEmpty() || (m_folder.isEmpty() && QDir::isRelativePath(path)))
+    // A NUL ("%00") would end the name at the system's calls and lead to another file.
+    if (path.isEmpty() || path.contains(QChar(0)) || (m_folder.isEmpty() && QDir::isRelativePath(path)))
         return nothing;
     if (QDir::isRelativePath(path))
         path = QDir(m_folder).filePath(path);
-    QByteArray bytes;
-    if (!ReadOnlyFile::readAll(path, MaxResourceBytes, bytes))
+    // The file, not its name, is the key: query strings, links and other paths to one picture cost one read.
+    const FileIdentity file = FileIdentity::of(path);
+    if (!file.exists() || !file.isRegular())
         return nothing;
-    if (!image)
-        return QString::fromUtf8(bytes);
-    const QImage picture = QImage::fromData(bytes);
-    return picture.isNull() ? nothing : QVariant(picture);
+    const auto key = std::make_tuple(type, file.device(), file.inode());
+    if (const auto known = m_read.find(key); known != m_read.end())
+        return known->second;
+    QVariant answer = nothing;
+    QByteArray bytes;
+    if (ReadOnlyFile::readAll(path, MaxResourceBytes, bytes)) {
+        if (!image) {
+            answer = QString::fromUtf8(bytes);
+        } else {
+            const QImage picture = decode(bytes);
+            if (!picture.isNull())
+                answer = picture;
+        }
+    }
+    m_read.emplace(key, answer);
+    return answer;
+}
+
+QImage RichTextDocument::decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    // The header's size, before any pixel is decoded; a picture that does not tell it is not decoded.
+    const QSize size = reader.size();
+    if (size.isEmpty())
+        return QImage();
+    const QImage::Format format = reader.imageFormat();
+    const int headerBits = format == QImage::Format_Invalid ? 0 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bitsPerPixel = std::max(32, headerBits);
+    const qint64 cost = qint64(size.width()) * size.height() * bitsPerPixel / 8;
+    if (cost > m_fillBytesLeft)
+        return QImage();
+    m_fillBytesLeft -= cost;
+    const QImage picture = reader.read();
+    // A header that understates the picture pays for the rest.
+    m_fillBytesLeft -= std::max<qint64>(picture.sizeInBytes() - cost, 0);
+    return picture;
+}
+
+void RichTextDocument::clear()
+{
+    m_read.clear();
+    m_fillBytesLeft = MaxFillBytes;
+    QTextDocument::clear();
 }
 
 QVariant RichTextDocument::loadResource(int type, const QUrl &name)

@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QTextDocument>
 
+#include <map>
+#include <tuple>
+
 class QTextEdit;
 
 // The document of every rich-text view of the program. The toolkit's own document opens and reads whatever a
@@ -10,7 +13,9 @@ class QTextEdit;
 // memory), and loads a picture by its name once more when the answer is a null picture. This one answers every
 // resource itself: with local files allowed, a picture or style sheet from a regular file under the size cap,
 // opened without blocking; anything else, and everything when local files are not allowed, an empty picture or
-// an empty text.
+// an empty text. A fill (from one clear() to the next) reads each file once, whatever name leads to it, and
+// decodes pictures within a budget of pixels, so that one small text naming large pictures many times costs no
+// more than a few of them.
 class RichTextDocument : public QTextDocument
 {
     Q_OBJECT
@@ -18,6 +23,10 @@ class RichTextDocument : public QTextDocument
 public:
     // Pictures and style sheets larger than this are not read.
     static constexpr qint64 MaxResourceBytes = 32 * 1024 * 1024;
+    // The decoded pictures of one fill, counted at no less than 32 bits a pixel by the size their headers give
+    // before anything is decoded: as much as the toolkit lets one picture take, and a second or so of decoding.
+    // A picture beyond what is left is not decoded and shows as emptyImage().
+    static constexpr qint64 MaxFillBytes = 128 * 1024 * 1024;
 
     explicit RichTextDocument(QObject *parent = nullptr);
 
@@ -28,7 +37,7 @@ public:
     QString folder() const { return m_folder; }
 
     // The answer for a resource, never an empty QVariant and never a null picture.
-    QVariant resolve(int type, const QUrl &name) const;
+    QVariant resolve(int type, const QUrl &name);
     // What stands for a picture that is not loaded: one transparent pixel.
     static QImage emptyImage();
 
@@ -40,10 +49,19 @@ public:
     // file name such as "<img src=&#47;dev&#47;zero>" comes out escaped, any other text as it is.
     static QString plainToolTip(const QString &text);
 
+    // Drops what the last fill read, and starts a new fill with the whole budget.
+    void clear() override;
+
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
+    // bytes decoded as a picture within what is left of the budget; a null picture when it does not fit or load.
+    QImage decode(const QByteArray &bytes);
+
     bool m_localFiles = false;
     QString m_folder;
+    // This fill's answers by resource type and file (device, inode).
+    std::map<std::tuple<int, quint64, quint64>, QVariant> m_read;
+    qint64 m_fillBytesLeft = MaxFillBytes;
 };

@@ -5,6 +5,8 @@
 
 #include <QDockWidget>
 #include <QHelpEvent>
+#include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QTabBar>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "FileAccessWatch.h"
 #include "HTMLView.h"
@@ -62,6 +65,32 @@ bool makeFifo(const QString &path)
 QByteArray nestedTables(int n, const QByteArray &inner)
 {
     return QByteArray("<table><tr><td>").repeated(n) + inner + QByteArray("</td></tr></table>").repeated(n);
+}
+
+// A white square of BigSide pixels: a few kilobytes of PNG, 36 MB once decoded.
+constexpr int BigSide = 3000;
+const QByteArray &bigPng()
+{
+    static const QByteArray bytes = [] {
+        QImage picture(BigSide, BigSide, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
+
+// The time of one fill of the preview by the window's refresh, due at once.
+qint64 timedFill(MainWindow &w)
+{
+    previewOf(w)->m_lastFill.invalidate();
+    QElapsedTimer clock;
+    clock.start();
+    w.onTimer();
+    return clock.nsecsElapsed();
 }
 
 } // namespace
@@ -130,6 +159,82 @@ private slots:
         w.onTimer();
         paint(previewOf(w));
         QCOMPARE(pictureOf(previewOf(w), QStringLiteral("pic.png")).size(), QSize(4, 3));
+    }
+
+    // Thirty lines "![i](big.png?N)" naming one PNG of 4000 pixels squared froze the window for two minutes: every
+    // name was read and decoded at full size on its own, and thirty copies of the picture were no better. A fill
+    // decodes a file once, whatever name leads to it, and no more pixels in all than its budget; so it costs about
+    // what a fill showing the picture once costs, times the pictures the budget holds. (Against a fill without
+    // pictures the ratio would measure the decoder.)
+    void previewDecodesEachPictureOnceWithinABudget()
+    {
+        struct Group
+        {
+            QString names; // of picture N
+            bool oneFile;
+        };
+        const QList<Group> groups = {{QStringLiteral("big.png?%1"), true},
+                                     {QStringLiteral("links/%1.png"), true}, // hard and symbolic by turns
+                                     {QStringLiteral("copies/%1.png"), false}};
+        constexpr int Pictures = 30;
+        Fixture f;
+        const QString big = f.write(QStringLiteral("doc/big.png"), bigPng());
+        QVERIFY(QDir().mkpath(f.path(QStringLiteral("doc/links"))));
+        QByteArray text;
+        for (const Group &group : groups) {
+            for (int n = 1; n <= Pictures; ++n) {
+                const QString name = group.names.arg(n);
+                const QByteArray path = QFile::encodeName(f.path(QStringLiteral("doc/") + name));
+                if (name.startsWith(QLatin1String("links/")))
+                    QVERIFY(n % 2 ? ::link(QFile::encodeName(big).constData(), path.constData()) == 0
+                                  : ::symlink("../big.png", path.constData()) == 0);
+                else if (!group.oneFile)
+                    f.write(QStringLiteral("doc/") + name, bigPng());
+                text += "![i](" + name.toUtf8() + ")\n";
+            }
+        }
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("doc/many.md"), text),
+                                     f.write(QStringLiteral("doc/once.md"), "![i](big.png)\n")});
+        HTMLView *preview = previewOf(w);
+        EditView *many = f.view(0);
+        EditView *once = f.view(1);
+        QCOMPARE(w.currentEditView(), once);
+        QTRY_VERIFY(once->hasFocus());
+        QTest::keyClick(once, Qt::Key_Space);
+        const qint64 onceNs = timedFill(w);
+        QCOMPARE(preview->m_view.data(), once);
+        QTest::keyClick(once, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(w.currentEditView(), many);
+        const qint64 manyNs = timedFill(w);
+        QCOMPARE(preview->m_view.data(), many);
+
+        const qint64 pictureBytes = qint64(BigSide) * BigSide * 4;
+        const int copiesShown = int((RichTextDocument::MaxFillBytes - pictureBytes) / pictureBytes);
+        QVERIFY(copiesShown >= 1);
+        // Each decode the budget allows about as dear as the one of the single picture.
+        QVERIFY2(manyNs < 3 * (1 + copiesShown) * onceNs,
+                 qPrintable(QStringLiteral("%1 ms for %2 pictures, %3 ms for one")
+                                .arg(manyNs / 1000000)
+                                .arg(groups.size() * Pictures)
+                                .arg(onceNs / 1000000)));
+        const QImage first = pictureOf(preview, groups[0].names.arg(1));
+        QCOMPARE(first.size(), QSize(BigSide, BigSide));
+        QSet<qint64> decoded;
+        for (const Group &group : groups) {
+            int shown = 0;
+            for (int n = 1; n <= Pictures; ++n) {
+                const QImage picture = pictureOf(preview, group.names.arg(n));
+                if (picture == RichTextDocument::emptyImage())
+                    continue;
+                QCOMPARE(picture.size(), QSize(BigSide, BigSide));
+                if (group.oneFile)
+                    QCOMPARE(picture.cacheKey(), first.cacheKey());
+                decoded.insert(picture.cacheKey());
+                ++shown;
+            }
+            QCOMPARE(shown, group.oneFile ? Pictures : copiesShown);
+        }
+        QCOMPARE(decoded.size(), 1 + copiesShown);
     }
 
     // 20 levels of tables took half a minute to lay out, 40 never ended, 3000 overflowed the stack.
