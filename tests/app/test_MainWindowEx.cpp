@@ -106,6 +106,8 @@ private Q_SLOTS:
     void colonColonOverASelection();
     void emptyMatchesTheLibraryShouldRefuse_data();
     void emptyMatchesTheLibraryShouldRefuse();
+    void shiftLeavesNoSelection_data();
+    void shiftLeavesNoSelection();
     void shellAndTestReportToTheOutputPane();
 
 private:
@@ -569,6 +571,39 @@ void TestMainWindowEx::emptyMatchesTheLibraryShouldRefuse()
         typeKeys(w, v, QStringLiteral("u"));
         QCOMPARE(v->allText(), text);
     }
+}
+
+// Like vim, :> and :< leave no selection behind: the cursor rests on the first non-blank of the last line shifted,
+// and the next x or dd acts there alone.
+void TestMainWindowEx::shiftLeavesNoSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+
+    const QString plain = QStringLiteral("a1\nb2\nc3\nd4\n");
+    const QString shifted = QStringLiteral("a1\n\tb2\n\tc3\nd4\n");
+    QTest::newRow(":> x") << plain << "j:2,3>\nx" << "a1\n\tb2\n\t3\nd4\n";
+    QTest::newRow(":> dd") << plain << "j:2,3>\ndd" << "a1\n\tb2\nd4\n";
+    QTest::newRow(":< x") << shifted << "j:2,3<\nx" << "a1\nb2\n3\nd4\n";
+    QTest::newRow(":> without a range, x") << plain << "j:>\nx" << "a1\n\t2\nc3\nd4\n";
+    QTest::newRow(":g/[bc]/> x") << plain << ":g/[bc]/>\nx" << "a1\n\tb2\n\t3\nd4\n";
+}
+
+void TestMainWindowEx::shiftLeavesNoSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
+    EditView *v = f.view(0);
+    QTRY_VERIFY(v->hasFocus());
+    typeKeys(w, v, keys);
+    QCOMPARE(v->allText(), result);
+    QVERIFY(!v->hasSelection());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
 }
 
 void TestMainWindowEx::colonColonOverASelection()
