@@ -251,6 +251,15 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         int64_t hit = search.findForward(*this, static_cast<int>(next), last, empty);
         if (hit < 0)
             break;
+        // Every round moves on: an empty hit right where the last one ended is none, whatever the search
+        // answered, and the search goes on one unit later.
+        if (hit == next && search.m_matchLength == 0 && empty == TextSearch::EmptyMatch::NotAtFrom) {
+            if (next >= last)
+                break;
+            ++next;
+            empty = TextSearch::EmptyMatch::Hit;
+            continue;
+        }
         const int64_t matchLength = search.m_matchLength;
         if (expand)
             expanded = expandReplacement(plain, search.captures(), *this);

@@ -158,9 +158,43 @@ struct TextSearch::Regex
     }
 
     // 1 match, 0 none, -1 given up (limits, memory). budget: the steps the search has left
-    // beyond the free ones; the failed tries are taken from it.
+    // beyond the free ones; the failed tries are taken from it. A match comes back only where
+    // opts allow it, whatever the library answered.
     int exec(pcre2_code *c, const char16_t *subject, size_t length, size_t offset, uint32_t opts, size_t limit,
              int64_t &budget)
+    {
+        int rc = execLimited(c, subject, length, offset, opts, limit, budget);
+        if (rc <= 0 || !refused(offset, opts))
+            return rc;
+        // The JIT gives an empty match where PCRE2_NOTEMPTY or PCRE2_NOTEMPTY_ATSTART forbid one (after
+        // (*ACCEPT) behind a look-ahead); the interpreter answers right.
+        opts |= PCRE2_NO_JIT;
+        rc = execLimited(c, subject, length, offset, opts, limit, budget);
+        // Should it not, the refused place is no hit and the search goes on one unit later, where an
+        // empty match is no longer at the start.
+        while (rc > 0 && refused(offset, opts)) {
+            offset = std::max<size_t>(offset, pcre2_get_ovector_pointer(matchData)[0]) + 1;
+            if (offset > length || offset > limit)
+                return 0;
+            opts &= ~uint32_t(PCRE2_NOTEMPTY_ATSTART);
+            rc = execLimited(c, subject, length, offset, opts, limit, budget);
+        }
+        return rc;
+    }
+
+    // The last match lies before offset, or is empty where opts forbid that.
+    bool refused(size_t offset, uint32_t opts) const
+    {
+        const PCRE2_SIZE *ov = pcre2_get_ovector_pointer(matchData);
+        if (ov[0] < offset)
+            return true;
+        if (ov[1] != ov[0])
+            return false;
+        return (opts & PCRE2_NOTEMPTY) || ((opts & PCRE2_NOTEMPTY_ATSTART) && ov[0] == offset);
+    }
+
+    int execLimited(pcre2_code *c, const char16_t *subject, size_t length, size_t offset, uint32_t opts,
+                    size_t limit, int64_t &budget)
     {
         pcre2_set_offset_limit(context, limit);
         const auto s = reinterpret_cast<PCRE2_SPTR16>(subject);
@@ -821,7 +855,8 @@ int64_t TextSearch::regexBackward(Buffer &buffer, int64_t from)
                 best = s;
                 bestEnd = e;
                 bestCaptures.swap(m_matches);
-                p = e > s ? e : s + 1;
+                // Every round moves on, whatever the match.
+                p = std::max(p + 1, e > s ? e : s + 1);
             }
             if (best >= 0 || windowStart == ls)
                 break;
@@ -914,7 +949,8 @@ int TextSearch::findForward(Buffer &buffer, int from, int last, EmptyMatch empty
     // An empty range still holds an empty hit where a line ends at it.
     for (int64_t pos = std::max(from, 0); pos <= end;) {
         const int64_t h = forwardOnce(buffer, pos, end, empty);
-        if (h < 0)
+        // A hit before where the search began would send every caller's loop back.
+        if (h < pos)
             return -1;
         if (!m_wholeWord || (buffer.isWordBegin(h) && buffer.isWordEnd(h + m_matchLength)))
             return static_cast<int>(h);
@@ -938,7 +974,7 @@ int TextSearch::findBackward(Buffer &buffer, int from, int lowest)
     int64_t pos = from < 0 || from > length ? length + (m_regex ? 1 : 0) : from;
     while (pos > 0) {
         const int64_t h = backwardOnce(buffer, pos, lowest);
-        if (h < 0)
+        if (h < 0 || h >= pos)
             return -1;
         if (!m_wholeWord || (buffer.isWordBegin(h) && buffer.isWordEnd(h + m_matchLength)))
             return static_cast<int>(h);

@@ -325,11 +325,22 @@ void EditView::execViCommand()
             return;
         break;
     case ViCmd::ExUnindent:
-        unindentLines(vi->m_exRange.first - 1, vi->m_exRange.second - 1, false);
+    case ViCmd::ExIndent: {
+        // Unlike the menu commands, an ex shift selects nothing, so that the next x or dd acts on one place: the
+        // cursor rests on the first non-blank of the last line shifted.
+        const int first = std::max(vi->m_exRange.first - 1, 0);
+        const int last = std::min(vi->m_exRange.second - 1, b->lastLine());
+        if (cmd == ViCmd::ExUnindent)
+            unindentLines(first, last, true);
+        else
+            indentLines(first, last, true);
+        if (first > last)
+            break;
+        c->setSelectionMode(SelectionMode::Plain);
+        c->setPosition(lineStartPosition(last));
+        c->movePosition(MoveOp::FirstNonBlank, false, 1, false);
         break;
-    case ViCmd::ExIndent:
-        indentLines(vi->m_exRange.first - 1, vi->m_exRange.second - 1, false);
-        break;
+    }
     default:
         return;
     }

@@ -12,6 +12,7 @@
 #include "AppTestUtil.h"
 #include "CommandLine.h"
 #include "GlobalSettings.h"
+#include "HangWatchdog.h"
 #include "OutputView.h"
 #include "ScriptedPrompter.h"
 #include "TextCursor.h"
@@ -48,6 +49,21 @@ struct RunResult
     int tested = 0;
     int failed = 0;
 };
+
+// Keys as the user types them: to the view, and after ':', '/' or '?' to the command line, where a line break is
+// the Return that runs the line.
+void typeKeys(MainWindow &w, EditView *view, const QString &keys)
+{
+    for (const QChar c : keys) {
+        // The line is made when it is first opened.
+        CommandLine *line = w.cmdLineEdit();
+        QWidget *target = line && line->isVisible() ? static_cast<QWidget *>(line) : view;
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(target, Qt::Key_Return);
+        else
+            QTest::keyClicks(target, QString(c));
+    }
+}
 
 RunResult runScript(MainWindow &w, const QString &path)
 {
@@ -88,6 +104,10 @@ private Q_SLOTS:
     void historyIsBoundedAndStored();
     void commandLineKeys();
     void colonColonOverASelection();
+    void emptyMatchesTheLibraryShouldRefuse_data();
+    void emptyMatchesTheLibraryShouldRefuse();
+    void shiftLeavesNoSelection_data();
+    void shiftLeavesNoSelection();
     void shellAndTestReportToTheOutputPane();
 
 private:
@@ -510,6 +530,80 @@ void TestMainWindowEx::commandLineKeys()
     QCoreApplication::sendEvent(ex, &ambiguous);
     QVERIFY(line->isVisible());
     QTest::keyClick(line, Qt::Key_Escape);
+}
+
+// Behind a look-ahead, (*ACCEPT) makes the library's JIT give an empty match right where the one before ended: :s,
+// with g and without, inside :g and :v, ends at once with what perl gives, and / and ? stop on the empty hits.
+void TestMainWindowEx::emptyMatchesTheLibraryShouldRefuse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("cursor");
+
+    const QString accept = QStringLiteral("(?=a)(?:x|(*ACCEPT))y");
+    const QString blank = QStringLiteral("(?=\\W)(?:x|(*ACCEPT))\\*");
+    QTest::newRow(":%s g") << "a\n" << ":%s/" + accept + "/X/g\n" << "Xa\n" << 0;
+    QTest::newRow(":s g on a blank") << " \n" << ":s/" + blank + "/X/g\n" << "X \n" << 0;
+    QTest::newRow(":%s") << "aa\nba\n" << ":%s/" + accept + "/X/\n" << "Xaa\nbXa\n" << 5;
+    QTest::newRow(":g") << "aa\nb\nba\n" << ":g/a/s/" + accept + "/X/g\n" << "XaXa\nb\nbXa\n" << 8;
+    QTest::newRow(":v") << "aa\nb\nba\n" << ":v/b/s/" + accept + "/X/g\n" << "XaXa\nb\nba\n" << 2;
+    QTest::newRow("/ and n") << "xa\nba\n" << "/" + accept + "\nn" << "xa\nba\n" << 4;
+    QTest::newRow("?") << "xa\nba\n" << "j$?" + accept + "\n" << "xa\nba\n" << 1;
+}
+
+void TestMainWindowEx::emptyMatchesTheLibraryShouldRefuse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    QFETCH(int, cursor);
+    HangWatchdog watchdog("ex lines on empty matches the library should refuse");
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), text.toUtf8())});
+    EditView *v = f.view(0);
+    QTRY_VERIFY(v->hasFocus());
+    typeKeys(w, v, keys);
+    QCOMPARE(v->allText(), result);
+    QCOMPARE(v->cursorPosition(), cursor);
+    if (result != text) {
+        typeKeys(w, v, QStringLiteral("u"));
+        QCOMPARE(v->allText(), text);
+    }
+}
+
+// Like vim, :> and :< leave no selection behind: the cursor rests on the first non-blank of the last line shifted,
+// and the next x or dd acts there alone.
+void TestMainWindowEx::shiftLeavesNoSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+
+    const QString plain = QStringLiteral("a1\nb2\nc3\nd4\n");
+    const QString shifted = QStringLiteral("a1\n\tb2\n\tc3\nd4\n");
+    QTest::newRow(":> x") << plain << "j:2,3>\nx" << "a1\n\tb2\n\t3\nd4\n";
+    QTest::newRow(":> dd") << plain << "j:2,3>\ndd" << "a1\n\tb2\nd4\n";
+    QTest::newRow(":< x") << shifted << "j:2,3<\nx" << "a1\nb2\n3\nd4\n";
+    QTest::newRow(":> without a range, x") << plain << "j:>\nx" << "a1\n\t2\nc3\nd4\n";
+    QTest::newRow(":g/[bc]/> x") << plain << ":g/[bc]/>\nx" << "a1\n\tb2\n\t3\nd4\n";
+}
+
+void TestMainWindowEx::shiftLeavesNoSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
+    EditView *v = f.view(0);
+    QTRY_VERIFY(v->hasFocus());
+    typeKeys(w, v, keys);
+    QCOMPARE(v->allText(), result);
+    QVERIFY(!v->hasSelection());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
 }
 
 void TestMainWindowEx::colonColonOverASelection()

@@ -13,6 +13,7 @@
 
 #include "Document.h"
 #include "GlobalSettings.h"
+#include "HangWatchdog.h"
 #include "MakerSite.h"
 #include "ReplaceDlg.h"
 #include "TextCursor.h"
@@ -66,6 +67,8 @@ private slots:
     void invalidExpressionIsReported();
     void findAndReplaceFind();
     void emptyMatchesInASelection();
+    void emptyMatchesTheLibraryShouldRefuse_data();
+    void emptyMatchesTheLibraryShouldRefuse();
     void typingAfterReplaceAllIsUndoneAlone();
     void historiesKeep16();
     void replaceCommandOpensOverTheView();
@@ -326,6 +329,44 @@ void TestReplaceDlg::emptyMatchesInASelection()
     child<QPushButton>(dlg.get(), "replaceFind")->click();
     QCOMPARE(d.view->allText(), QStringLiteral("one\n> two\nthree\nfour\n"));
     QCOMPARE(d.view->cursorPosition(), 10);
+}
+
+// Behind a look-ahead, (*ACCEPT) makes the library's JIT give an empty match right where the one before ended:
+// Replace All still replaces once and returns, and the find buttons stop on the empty hits.
+void TestReplaceDlg::emptyMatchesTheLibraryShouldRefuse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("second"); // the next empty hit after the first, in the text as it was
+
+    QTest::newRow("a") << "a\na\n" << "(?=a)(?:x|(*ACCEPT))y" << "Xa\nXa\n" << 2;
+    QTest::newRow("a blank") << " \n \n" << "(?=\\W)(?:x|(*ACCEPT))\\*" << "X \nX \n" << 2;
+}
+
+void TestReplaceDlg::emptyMatchesTheLibraryShouldRefuse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, result);
+    QFETCH(int, second);
+    HangWatchdog watchdog("the replace dialog on empty matches the library should refuse");
+    DlgFixture d(text.toUtf8());
+    auto dlg = d.open();
+    dlg->setRegExp(true);
+    dlg->setFindText(pattern);
+    dlg->setReplaceString(QStringLiteral("X"));
+    // From the start the search begins one unit on; backward it finds the first again.
+    child<QPushButton>(dlg.get(), "findForward")->click();
+    QCOMPARE(d.view->cursorPosition(), second);
+    QVERIFY(!d.view->hasSelection());
+    child<QPushButton>(dlg.get(), "findBackward")->click();
+    QCOMPARE(d.view->cursorPosition(), 0);
+    child<QPushButton>(dlg.get(), "replaceAll")->click();
+    QCOMPARE(d.view->allText(), result);
+    QVERIFY2(d.status().startsWith(QLatin1String("2 replaced, ")), qPrintable(d.status()));
+    child<QPushButton>(dlg.get(), "undo")->click();
+    QCOMPARE(d.view->allText(), text);
 }
 
 // Typed text, Replace All, typed text again: Ctrl+Z takes back only the last typing, then the replacements.

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "HangWatchdog.h"
 #include "NestedLookBehinds.h"
 #include "TestSeeds.h"
 #include "TextSearch.h"
@@ -196,6 +197,8 @@ private Q_SLOTS:
     void sameAsTools_data();
     void sameAsTools();
     void fuzzAgainstTools();
+    void emptyMatchesTheLibraryShouldRefuse_data();
+    void emptyMatchesTheLibraryShouldRefuse();
     void nestedLookBehinds_data();
     void nestedLookBehinds();
     void modelAndUndo();
@@ -528,6 +531,57 @@ void TestReplaceAll::fuzzAgainstTools()
             ++compared;
         }
         qDebug("seed %u: %d of %d cases compared", seed, compared, int(all.size()));
+    }
+}
+
+// Behind a look-ahead, (*ACCEPT) makes the library's JIT give an empty match right where the match before ended,
+// which the search forbade: replace-all must still end, and with what perl gives.
+void TestReplaceAll::emptyMatchesTheLibraryShouldRefuse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("global");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("count");
+
+    const QString accept = QStringLiteral("(?=a)(?:x|(*ACCEPT))y");
+    const QString blank = QStringLiteral("(?=\\W)(?:x|(*ACCEPT))\\*");
+    QTest::newRow("a") << "a\n" << accept << true << "Xa\n" << 1;
+    QTest::newRow("a, without g") << "a\n" << accept << false << "Xa\n" << 1;
+    QTest::newRow("lines") << "aa\nba\n" << accept << true << "XaXa\nbXa\n" << 3;
+    QTest::newRow("lines, without g") << "aa\nba\n" << accept << false << "Xaa\nbXa\n" << 2;
+    QTest::newRow("a blank") << " " << blank << true << "X " << 1;
+    QTest::newRow("blanks and *") << " x *\n" << blank << true << "X xX X*\n" << 3;
+    QTest::newRow("(*ACCEPT) first") << "ab ba\n" << "(?=a)(?:(*ACCEPT)|x)b" << true << "Xab bXa\n" << 2;
+    QTest::newRow("an empty one unit later") << "ab ba\n" << "(?=[ab])(?:(*ACCEPT))y" << true << "XaXb XbXa\n" << 4;
+    QTest::newRow("a longer one later") << "ab ab\n" << accept + "|b" << true << "XaX XaX\n" << 4;
+}
+
+void TestReplaceAll::emptyMatchesTheLibraryShouldRefuse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, global);
+    QFETCH(QString, result);
+    QFETCH(int, count);
+    HangWatchdog watchdog("a replace-all of empty matches the library should refuse");
+    const QString perl = ToolReplace::run(pattern, QStringLiteral("X"), 0, global, text, true);
+    if (!perl.isNull())
+        QCOMPARE(perl, result);
+    for (const QString &lineEnd : {QStringLiteral("\n"), QStringLiteral("\r\n")}) {
+        QString input = text;
+        input.replace(QLatin1Char('\n'), lineEnd);
+        QString want = result;
+        want.replace(QLatin1Char('\n'), lineEnd);
+        Buffer b;
+        fill(b, input);
+        QCOMPARE(replaceAll(b, pattern, QStringLiteral("X"), SearchFlag::RegExp, SearchAlgorithm::RegExp, 0, nullptr,
+                            global),
+                 count);
+        QCOMPARE(all(b), want);
+        b.undo();
+        QCOMPARE(all(b), input);
+        QVERIFY(!b.canUndo());
     }
 }
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "Buffer.h"
+#include "HangWatchdog.h"
 #include "NestedLookBehinds.h"
 #include "SearchScan.h"
 #include "TextSearch.h"
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void emptyMatchesWalk_data();
     void emptyMatchesWalk();
     void emptyMatchesPassedOverOrNotAtFrom();
+    void emptyMatchesTheLibraryShouldRefuse_data();
+    void emptyMatchesTheLibraryShouldRefuse();
     void captures();
     void gapInsideLine();
     void catastrophicPattern();
@@ -344,6 +347,51 @@ void TestTextSearchRegex::emptyMatchesPassedOverOrNotAtFrom()
     // Only at from itself: the next line's empty match is a hit.
     QVERIFY(s.setup(QStringLiteral("^"), SearchFlag::RegExp, SearchAlgorithm::RegExp));
     QCOMPARE(s.findForward(b, 0, -1, TextSearch::EmptyMatch::NotAtFrom), 6);
+}
+
+// Behind a look-ahead, (*ACCEPT) makes the library's JIT give an empty match where the search forbade one; such a
+// match is no hit there, and the search goes on as the interpreter does.
+void TestTextSearchRegex::emptyMatchesTheLibraryShouldRefuse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("empty"); // TextSearch::EmptyMatch
+    QTest::addColumn<int>("hit");
+    QTest::addColumn<int>("length");
+
+    const int hit = int(TextSearch::EmptyMatch::Hit);
+    const int notAtFrom = int(TextSearch::EmptyMatch::NotAtFrom);
+    const int passOver = int(TextSearch::EmptyMatch::PassOver);
+    const QString accept = QStringLiteral("(?=a)(?:x|(*ACCEPT))y");
+    QTest::newRow("allowed, at from") << "a" << accept << 0 << hit << 0 << 0;
+    QTest::newRow("not at from") << "a" << accept << 0 << notAtFrom << -1 << 0;
+    QTest::newRow("passed over") << "a" << accept << 0 << passOver << -1 << 0;
+    QTest::newRow("not at from, the next line's") << "a\na" << accept << 0 << notAtFrom << 2 << 0;
+    QTest::newRow("a blank, not at from") << " " << "(?=\\W)(?:x|(*ACCEPT))\\*" << 0 << notAtFrom << -1 << 0;
+    QTest::newRow("(*ACCEPT) first") << "ab" << "(?=a)(?:(*ACCEPT)|x)b" << 0 << notAtFrom << -1 << 0;
+    QTest::newRow("inside the line") << "ab" << "(?=b)(a|(*ACCEPT))a." << 1 << notAtFrom << -1 << 0;
+    QTest::newRow("empty one unit later") << "ab" << "(?=[ab])(?:(*ACCEPT))y" << 0 << notAtFrom << 1 << 0;
+    QTest::newRow("no empty one later") << "ab" << "(?=[ab])(?:(*ACCEPT))y" << 0 << passOver << -1 << 0;
+    QTest::newRow("a longer one later") << "ab" << accept + "|b" << 0 << passOver << 1 << 1;
+}
+
+void TestTextSearchRegex::emptyMatchesTheLibraryShouldRefuse()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(int, from);
+    QFETCH(int, empty);
+    QFETCH(int, hit);
+    QFETCH(int, length);
+    HangWatchdog watchdog("a search for an empty match the library should refuse");
+    Buffer b;
+    fill(b, text);
+    TextSearch s;
+    QVERIFY(s.setup(pattern, SearchFlag::RegExp, SearchAlgorithm::RegExp));
+    QCOMPARE(s.findForward(b, from, -1, TextSearch::EmptyMatch(empty)), hit);
+    if (hit >= 0)
+        QCOMPARE(s.m_matchLength, length);
 }
 
 void TestTextSearchRegex::captures()

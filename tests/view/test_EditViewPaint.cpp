@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "GlobalSettings.h"
+#include "HangWatchdog.h"
 #include "LineFlag.h"
 #include "SearchAlgorithm.h"
 #include "ViewTestUtil.h"
@@ -594,6 +595,12 @@ void TestEditViewPaint::emptyMatchesHighlightNothing()
     QVERIFY(literal != none);
     QVERIFY(search->setup(QStringLiteral("^"), SearchFlag::RegExp, int(SearchAlgorithm::RegExp)));
     QCOMPARE(f.paint(), none);
+    // Behind a look-ahead, (*ACCEPT) makes the library's JIT give the empty matches the painter did not ask for.
+    HangWatchdog watchdog("painting the hits of (*ACCEPT) expressions");
+    QVERIFY(search->setup(QStringLiteral("(?=a)(?:x|(*ACCEPT))y"), SearchFlag::RegExp, int(SearchAlgorithm::RegExp)));
+    QCOMPARE(f.paint(), none);
+    QVERIFY(search->setup(QStringLiteral("(?=a)(?:x|(*ACCEPT))y|b"), SearchFlag::RegExp, int(SearchAlgorithm::RegExp)));
+    QCOMPARE(f.paint(), literal);
 }
 
 void TestEditViewPaint::searchHitsMarksAndGameRanges()

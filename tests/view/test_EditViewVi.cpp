@@ -517,10 +517,13 @@ void TestEditViewVi::exLineCommands()
     // To the line just above the range: nothing.
     run(ViCmd::ExMove, 2, 3, 1);
     QCOMPARE(f.view->allText(), QStringLiteral("one\ntwo\nthree\nfour\n"));
+    // The shifts select nothing: the cursor rests on the first non-blank of the last line shifted.
     run(ViCmd::ExIndent, 2, 3);
-    QCOMPARE(f.view->allText(), QStringLiteral("one\n\ttwo\n\tthree\nfour\n"));
+    QCOMPARE(f.shown(), QStringLiteral("one\n\ttwo\n\t|three\nfour\n"));
+    QVERIFY(!f.view->hasSelection());
     run(ViCmd::ExUnindent, 1, 4);
-    QCOMPARE(f.view->allText(), QStringLiteral("one\ntwo\nthree\nfour\n"));
+    QCOMPARE(f.shown(), QStringLiteral("one\ntwo\nthree\n|four\n"));
+    QVERIFY(!f.view->hasSelection());
 }
 
 void TestEditViewVi::typedTextAfterEscIsNotRecorded()
