@@ -68,8 +68,8 @@ void SettingsStore::flush(QSettings &store)
     QString reason = writeProblem(fileName);
     if (reason.isEmpty())
         reason = tr("it could not be written");
-    Prompter::warning(tr("The settings cannot be stored in %1:\n%2.\n\nThe editor goes on with them, but what changes "
-                         "in this session (recent files, window layout, histories, settings) is lost when it closes.")
+    Prompter::warning(tr("The settings cannot be stored in %1:\n%2.\n\nWhat changes in this session (recent files, "
+                         "window layout, histories, settings) is not kept after the editor closes.")
                           .arg(QDir::toNativeSeparators(fileName), reason));
 }
 
