@@ -6,6 +6,7 @@
 #include "FontFamilies.h"
 #include "GlobalSettings.h"
 #include "Prompter.h"
+#include "ShownText.h"
 #include "TypeSettingsManager.h"
 #include "ui_GlobalStgDlg.h"
 
@@ -66,13 +67,16 @@ void GlobalStgDlg::accept()
     m_settings->setFlag(GlobalSettings::Flag::withBOM, m_ui->withBOM->isChecked());
     m_settings->setEnumValue(GlobalSettings::Enum::DocType, m_ui->docTypeCB->currentIndex());
     if (m_fontChosen)
-        m_settings->setText(GlobalSettings::Text::OutputFontName, m_ui->fontFamilyCB->currentText());
+        m_settings->setText(GlobalSettings::Text::OutputFontName, FontFamilies::currentFamily(m_ui->fontFamilyCB));
     m_settings->setNumber(GlobalSettings::Number::OutputFontSize, m_ui->fontSizeSB->value());
     m_settings->setFlag(GlobalSettings::Flag::grepView, m_ui->outputView->isChecked());
-    m_settings->setText(GlobalSettings::Text::pict1Path, m_ui->pict1FilePath->text());
-    m_settings->setText(GlobalSettings::Text::pict2Path, m_ui->pict2FilePath->text());
-    m_settings->setText(GlobalSettings::Text::ZenCodingPath, m_ui->ZenCodingFilePath->text());
-    m_settings->setText(GlobalSettings::Text::htdocsRoot, m_ui->htdocsRoot->text());
+    const auto takePath = [this](int text, const QLineEdit *edit) {
+        m_settings->setText(text, ShownText::takenBack(edit, m_settings->text(text)));
+    };
+    takePath(GlobalSettings::Text::pict1Path, m_ui->pict1FilePath);
+    takePath(GlobalSettings::Text::pict2Path, m_ui->pict2FilePath);
+    takePath(GlobalSettings::Text::ZenCodingPath, m_ui->ZenCodingFilePath);
+    takePath(GlobalSettings::Text::htdocsRoot, m_ui->htdocsRoot);
     // Rounded, not truncated: 0.29 is 28.999... in binary, and an untouched OK must keep 29.
     using Number = GlobalSettings::Number;
     m_settings->setNumber(Number::PictureOpacity, GlobalSettings::fractionToPercent(m_ui->alphaSB->value()));

@@ -12,6 +12,7 @@
 #include "FontFamilies.h"
 #include "NamedColorDlg.h"
 #include "Prompter.h"
+#include "ShownText.h"
 #include "TypeSettings.h"
 #include "TypeStgView.h"
 #include "ui_TypeStgDlg.h"
@@ -57,9 +58,11 @@ TypeStgDlg::TypeStgDlg(TypeStgView *view, TypeSettings *settings, QWidget *paren
     connect(m_ui->load, &QPushButton::clicked, this, &TypeStgDlg::onLoad);
     connect(m_ui->save, &QPushButton::clicked, this, &TypeStgDlg::onSave);
     connect(m_ui->pushButton, &QPushButton::clicked, this, &TypeStgDlg::accept);
-    connect(m_ui->fontFamilyCB, &QComboBox::currentTextChanged, this, &TypeStgDlg::onFontNameChanged);
+    // By the row's family: a long stored name is shown elided.
+    const auto fontPicked = [this](int index) { onFontNameChanged(FontFamilies::familyAt(m_ui->fontFamilyCB, index)); };
+    connect(m_ui->fontFamilyCB, &QComboBox::currentIndexChanged, this, fontPicked);
     // Picking the family the box already shows: the first one, shown over a stored name the system lacks.
-    connect(m_ui->fontFamilyCB, &QComboBox::textActivated, this, &TypeStgDlg::onFontNameChanged);
+    connect(m_ui->fontFamilyCB, &QComboBox::activated, this, fontPicked);
     connect(m_ui->fontSizeSB, &QSpinBox::valueChanged, this, &TypeStgDlg::onFontSizeChanged);
     connect(m_ui->tab2, &QRadioButton::toggled, this, &TypeStgDlg::onTab2);
     connect(m_ui->tab4, &QRadioButton::toggled, this, &TypeStgDlg::onTab4);
@@ -272,9 +275,12 @@ void TypeStgDlg::onTab8(bool on)
 
 void TypeStgDlg::onCommentChanged()
 {
-    m_settings->setText(TypeSettings::Text::LineComment, m_ui->lineComment->text());
-    m_settings->setText(TypeSettings::Text::BlockCommentBeg, m_ui->blockCommentBeg->text());
-    m_settings->setText(TypeSettings::Text::BlockCommentEnd, m_ui->blockCommentEnd->text());
+    const auto take = [this](int text, const QLineEdit *edit) {
+        m_settings->setText(text, ShownText::takenBack(edit, m_settings->text(text)));
+    };
+    take(TypeSettings::Text::LineComment, m_ui->lineComment);
+    take(TypeSettings::Text::BlockCommentBeg, m_ui->blockCommentBeg);
+    take(TypeSettings::Text::BlockCommentEnd, m_ui->blockCommentEnd);
     repaint();
 }
 

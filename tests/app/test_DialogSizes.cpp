@@ -43,6 +43,26 @@ QString text(const QSize &s)
 {
     return QStringLiteral("%1x%2").arg(s.width()).arg(s.height());
 }
+
+using Make = std::function<std::unique_ptr<QWidget>()>;
+
+// Each dialog shown: the ones that do not fit, by what they open with and the least they can be made.
+QStringList misfitsOf(const QList<std::pair<const char *, Make>> &dialogs)
+{
+    QStringList misfits;
+    for (const auto &[name, make] : dialogs) {
+        std::unique_ptr<QWidget> dlg = make();
+        dlg->show();
+        if (!QTest::qWaitForWindowExposed(dlg.get()))
+            misfits << QStringLiteral("%1 not shown").arg(QLatin1String(name));
+        const QSize shown = dlg->size();
+        const QSize least = dlg->minimumSizeHint().expandedTo(dlg->minimumSize());
+        if (!fits(shown) || !fits(least))
+            misfits << QStringLiteral("%1 shown %2, least %3").arg(QLatin1String(name), text(shown), text(least));
+        dlg->close();
+    }
+    return misfits;
+}
 } // namespace
 
 class TestDialogSizes : public QObject
@@ -68,7 +88,6 @@ private slots:
             "<br>see <a href=\"http://127.0.0.1/tln/lesson-1.html?from=0.6.058.Dev\">here</a>.<hr>\n"
             "<p>Do you want to send a result to the ranking server ?");
 
-        using Make = std::function<std::unique_ptr<QWidget>()>;
         const QList<std::pair<const char *, Make>> dialogs{
             {"TypeStgDlg", [&] { return std::make_unique<TypeStgDlg>(&typeView, type, &w); }},
             {"GlobalStgDlg", [&] { return std::make_unique<GlobalStgDlg>(&settings, &w); }},
@@ -90,18 +109,36 @@ private slots:
              }},
             {"TipsDlg", [&] { return std::make_unique<TipsDlg>(nullptr, f.path(QStringLiteral("no-tips.html"))); }},
         };
-        QStringList misfits;
-        for (const auto &[name, make] : dialogs) {
-            std::unique_ptr<QWidget> dlg = make();
-            dlg->show();
-            QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-            // What it opens with, and the least it can be made.
-            const QSize shown = dlg->size();
-            const QSize least = dlg->minimumSizeHint().expandedTo(dlg->minimumSize());
-            if (!fits(shown) || !fits(least))
-                misfits << QStringLiteral("%1 shown %2, least %3").arg(QLatin1String(name), text(shown), text(least));
-            dlg->close();
-        }
+        const QStringList misfits = misfitsOf(dialogs);
+        QVERIFY2(misfits.isEmpty(), qPrintable(QStringLiteral("room %1: ").arg(text(room)) + misfits.join(u"; ")));
+    }
+
+    // Strings of 200,000 characters in the store (a font name above all, paths, comment strings): the settings
+    // dialogs fit all the same.
+    void settingsDialogsFitWhateverIsStored()
+    {
+        Fixture f;
+        MainWindow &w = f.make({f.write(QStringLiteral("a.cpp"), "int main() {}\n")});
+        EditView *view = f.view(0);
+        QVERIFY(view);
+        const QString huge(200000, QLatin1Char('W'));
+        GlobalSettings settings(&f.store());
+        settings.setText(GlobalSettings::Text::OutputFontName, QStringLiteral("Family ") + huge);
+        for (int text : {GlobalSettings::Text::pict1Path, GlobalSettings::Text::pict2Path,
+                         GlobalSettings::Text::ZenCodingPath, GlobalSettings::Text::htdocsRoot})
+            settings.setText(text, QStringLiteral("/a/") + huge);
+        TypeSettings *type = view->typeSettings();
+        type->setText(TypeSettings::Text::FontName, QStringLiteral("Family ") + huge);
+        for (int text : {TypeSettings::Text::LineComment, TypeSettings::Text::BlockCommentBeg,
+                         TypeSettings::Text::BlockCommentEnd, TypeSettings::Text::KeyWord1File,
+                         TypeSettings::Text::KeyWord2File})
+            type->setText(text, QStringLiteral("/a/") + huge);
+        TypeStgEditView typeView(view);
+
+        const QStringList misfits = misfitsOf({
+            {"TypeStgDlg", [&] { return std::make_unique<TypeStgDlg>(&typeView, type, &w); }},
+            {"GlobalStgDlg", [&] { return std::make_unique<GlobalStgDlg>(&settings, &w); }},
+        });
         QVERIFY2(misfits.isEmpty(), qPrintable(QStringLiteral("room %1: ").arg(text(room)) + misfits.join(u"; ")));
     }
 

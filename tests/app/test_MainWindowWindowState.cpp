@@ -13,8 +13,10 @@
 #include "CommandLine.h"
 #include "Document.h"
 #include "FileMemory.h"
+#include "TestFiles.h"
 #include "TextCursor.h"
 #include "TypeSettingsManager.h"
+#include "UnwritablePath.h"
 #include "ViEngine.h"
 
 using AppTest::Fixture;
@@ -75,6 +77,8 @@ private slots:
     void dropOpensFiles();
     void colonOpensCommandLineWithoutTabs();
     void userTypeSurvivesTabSwitches();
+    void unwritableStoreIsToldOnce_data();
+    void unwritableStoreIsToldOnce();
 
 private:
     QTemporaryDir m_settings;
@@ -459,6 +463,75 @@ void TestMainWindowWindowState::userTypeSurvivesTabSwitches()
     // Listed once, however often it is shown.
     QCOMPARE(box->findText(QStringLiteral("MYTYPE")), box->count() - 1);
     QCOMPARE(box->count(), 19);
+}
+
+void TestMainWindowWindowState::unwritableStoreIsToldOnce_data()
+{
+    QTest::addColumn<bool>("readOnlyFile"); // else a folder of its path is a file
+    QTest::addColumn<bool>("openFile");     // a file opened at the start writes the recent list at once
+    QTest::newRow("read-only file, told at the exit") << true << false;
+    QTest::newRow("read-only file, told at the first write") << true << true;
+    QTest::newRow("folder is a file, told at the exit") << false << false;
+    QTest::newRow("folder is a file, told at the first write") << false << true;
+}
+
+// A store that cannot be written, through a session and a real close (Alt+F4) of a shown window: one message, with
+// the store's file and the reason, at the first write that fails; the window works on and closes as usual.
+void TestMainWindowWindowState::unwritableStoreIsToldOnce()
+{
+    QFETCH(bool, readOnlyFile);
+    QFETCH(bool, openFile);
+    QTemporaryDir dir;
+    const QByteArray old = "[General]\nsearchAlgorithm=2\n";
+    QString storeFile;
+    QString reason;
+    std::unique_ptr<UnwritablePath> readOnly;
+    if (readOnlyFile) {
+        storeFile = dir.filePath(QStringLiteral("settings.ini"));
+        QVERIFY(TestFiles::write(storeFile, old));
+        readOnly = std::make_unique<UnwritablePath>(storeFile);
+        if (!readOnly->isSet())
+            QSKIP(qPrintable(readOnly->why()));
+        reason = qt_error_string(::geteuid() == 0 ? EPERM : EACCES);
+    } else {
+        QVERIFY(TestFiles::write(dir.filePath(QStringLiteral("blocker")), "a file\n"));
+        storeFile = dir.filePath(QStringLiteral("blocker/settings.ini"));
+        reason = qt_error_string(ENOTDIR);
+    }
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(TestFiles::write(a, lines(3)));
+
+    ScriptedPrompter prompter;
+    QSettings store(storeFile, QSettings::IniFormat);
+    MainWindow w(openFile ? QStringList{a} : QStringList(), &store);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCOMPARE(w.searchAlgorithm(), readOnlyFile ? 2 : 3);
+    QCOMPARE(prompter.messages().size(), openFile ? 1 : 0);
+    if (openFile) {
+        // Told, and the file is open and editable all the same.
+        EditView *view = qobject_cast<EditView *>(w.viewAt(0));
+        QVERIFY(view);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClicks(view, QStringLiteral("x"));
+        QCOMPARE(view->allText(), QStringLiteral("x") + QString::fromLatin1(lines(3)));
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(!view->isModified());
+    }
+    act(w, "action_DeletedCharAnimation")->trigger();
+
+    QWidget *focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : &w, Qt::Key_F4, Qt::AltModifier);
+    QTRY_VERIFY(!w.isVisible());
+    const QList<ScriptedPrompter::Message> told = prompter.messages();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0].title, QStringLiteral("TessolinEditor"));
+    QVERIFY2(told[0].text.contains(storeFile), qPrintable(told[0].text));
+    QVERIFY2(told[0].text.contains(reason), qPrintable(told[0].text));
+    if (readOnlyFile)
+        QCOMPARE(Fixture::read(storeFile), old);
 }
 
 QTEST_MAIN(TestMainWindowWindowState)

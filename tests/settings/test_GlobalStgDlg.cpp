@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QScreen>
 #include <QtTest>
 
 #include "GlobalSettings.h"
@@ -216,6 +218,53 @@ private slots:
             child<QPushButton>(&dlg, "pushButton")->click();
             QCOMPARE(g.text(G::Text::OutputFontName), QFontDatabase::families().value(0));
         }
+    }
+
+    // A font name of 200,000 characters and paths as long, as a shared or damaged store may hold them: the name is
+    // shown elided and its list stays within the screen; OK by the keyboard keeps every value whole.
+    void hugeStoredStringsAreKept()
+    {
+        TempStore store;
+        G g(&store.store());
+        const QString huge(200000, QLatin1Char('W'));
+        g.setText(G::Text::OutputFontName, QStringLiteral("Family ") + huge);
+        g.setText(G::Text::pict1Path, QStringLiteral("/pictures/") + huge);
+        g.setText(G::Text::pict2Path, QStringLiteral("/pictures/") + huge + QStringLiteral(".png"));
+        g.setText(G::Text::ZenCodingPath, QStringLiteral("/zen/") + huge);
+        g.setText(G::Text::htdocsRoot, QStringLiteral("/srv/") + huge);
+        const QVariantList before = edited(g);
+
+        GlobalStgDlg dlg(&g);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto *box = child<QComboBox>(&dlg, "fontFamilyCB");
+        QVERIFY(box->currentText().startsWith(QStringLiteral("Family WWW")));
+        QVERIFY(box->currentText().size() < 100);
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QVERIFY(box->view()->window()->width() <= dlg.screen()->availableGeometry().width());
+        QTest::keyClick(box->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!box->view()->isVisible());
+
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(edited(g) == before);
+
+        // A path the user shortens is taken as it is left.
+        GlobalStgDlg again(&g);
+        again.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&again));
+        auto *zen = child<QLineEdit>(&again, "ZenCodingFilePath");
+        zen->setFocus();
+        QTRY_VERIFY(zen->hasFocus());
+        QTest::keyClick(zen, Qt::Key_End);
+        QTest::keyClick(zen, Qt::Key_Backspace);
+        QTest::keyClick(zen, Qt::Key_Return);
+        QCOMPARE(again.result(), int(QDialog::Accepted));
+        QCOMPARE(g.text(G::Text::ZenCodingPath), zen->text());
+        QVERIFY(zen->text().size() < huge.size());
+        QCOMPARE(g.text(G::Text::htdocsRoot), QStringLiteral("/srv/") + huge);
     }
 };
 

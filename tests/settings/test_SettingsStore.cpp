@@ -5,9 +5,14 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <memory>
+
+#include "ScriptedPrompter.h"
 #include "SettingsStore.h"
 #include "TestFiles.h"
+#include "UnwritablePath.h"
 
 namespace {
 mode_t modeOf(const QString &path)
@@ -15,6 +20,14 @@ mode_t modeOf(const QString &path)
     struct stat st {};
     ::stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
+}
+
+enum class Store { Writable, ReadOnlyFile, ReadOnlyFolder, FolderIsAFile, FileIsAFolder };
+
+// What the system says to a user who may not write (root is stopped by the immutable attribute instead).
+QString deniedText()
+{
+    return qt_error_string(::geteuid() == 0 ? EPERM : EACCES);
 }
 } // namespace
 
@@ -86,6 +99,75 @@ private Q_SLOTS:
         const QByteArray text = TestFiles::read(file);
         QVERIFY(text.contains("searchAlgorithm=2"));
         QVERIFY(text.contains("viewOutput=false"));
+    }
+
+    void unwritableStoreIsToldOnce_data()
+    {
+        QTest::addColumn<Store>("kind");
+        QTest::addColumn<QString>("reason"); // empty: no message
+        QTest::newRow("writable") << Store::Writable << QString();
+        QTest::newRow("read-only file") << Store::ReadOnlyFile << deniedText();
+        QTest::newRow("read-only folder") << Store::ReadOnlyFolder << deniedText();
+        QTest::newRow("folder is a file") << Store::FolderIsAFile << qt_error_string(ENOTDIR);
+        QTest::newRow("store is a folder") << Store::FileIsAFolder << qt_error_string(EISDIR);
+    }
+
+    // Reads and several writes of the program's own store: a store that cannot be written is told once, with its
+    // file and the reason, and left as it was; a writable one is told nothing.
+    void unwritableStoreIsToldOnce()
+    {
+        QFETCH(Store, kind);
+        QFETCH(QString, reason);
+        const QString base = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()));
+        const QString folder = base + QStringLiteral("/Holvarin");
+        const QString file = folder + QStringLiteral("/TessolinEditor.conf");
+        const QByteArray old = "[General]\nsearchAlgorithm=2\n";
+        QVERIFY(QDir().mkpath(base));
+        if (kind == Store::FolderIsAFile) {
+            QVERIFY(TestFiles::write(folder, old));
+        } else if (kind == Store::FileIsAFolder) {
+            QVERIFY(QDir().mkpath(file));
+        } else {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(TestFiles::write(file, old));
+        }
+        std::unique_ptr<UnwritablePath> readOnly;
+        if (kind == Store::ReadOnlyFile || kind == Store::ReadOnlyFolder) {
+            readOnly = std::make_unique<UnwritablePath>(kind == Store::ReadOnlyFile ? file : folder);
+            if (!readOnly->isSet())
+                QSKIP(qPrintable(readOnly->why()));
+        }
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, base);
+
+        ScriptedPrompter prompter;
+        int algorithm = 0;
+        SettingsStore::use(nullptr,
+                           [&](QSettings &s) { algorithm = s.value(QStringLiteral("searchAlgorithm")).toInt(); });
+        SettingsStore::use(nullptr, [](QSettings &s) { s.setValue(QStringLiteral("searchAlgorithm"), 4); });
+        SettingsStore::use(nullptr, [](QSettings &s) {
+            s.setValue(QStringLiteral("recentFileList"), QStringList{QStringLiteral("/home/u/a.txt")});
+        });
+        SettingsStore::use(nullptr, [](QSettings &s) { s.setValue(QStringLiteral("viewOutput"), false); });
+
+        const QList<ScriptedPrompter::Message> told = prompter.messages();
+        if (reason.isEmpty()) {
+            QVERIFY2(told.isEmpty(), qPrintable(prompter.texts().join(u'\n')));
+            QVERIFY(TestFiles::read(file).contains("searchAlgorithm=4"));
+            return;
+        }
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].title, QStringLiteral("TessolinEditor"));
+        QCOMPARE(told[0].icon, Prompter::Warning);
+        QVERIFY2(told[0].text.contains(file), qPrintable(told[0].text));
+        QVERIFY2(told[0].text.contains(reason), qPrintable(told[0].text));
+        if (kind == Store::ReadOnlyFolder)
+            QVERIFY2(told[0].text.contains(folder), qPrintable(told[0].text));
+        if (kind == Store::ReadOnlyFile || kind == Store::ReadOnlyFolder) {
+            QCOMPARE(algorithm, 2);
+            QCOMPARE(TestFiles::read(file), old);
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("TessolinEditor.conf")});
+        }
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QAbstractItemView>
+#include <QScreen>
 #include <QtTest>
 
 #include "DataDir.h"
@@ -183,6 +184,43 @@ private slots:
         QTest::keyClick(box->view(), Qt::Key_Return);
         QCOMPARE(f.ts.text(TS::Text::FontName), QFontDatabase::families().value(0));
         QCOMPARE(f.view.fonts, 1);
+    }
+
+    // A stored family name and comment strings of 200,000 characters: the name is shown elided and its list stays
+    // within the screen; the name stays whole when the user picks its own row again, the comments when Return
+    // ends an untouched edit.
+    void hugeStoredStringsAreKept()
+    {
+        Fixture f;
+        const QString huge(200000, QLatin1Char('W'));
+        const QString name = QStringLiteral("Family ") + huge;
+        f.ts.setText(TS::Text::FontName, name);
+        f.ts.setText(TS::Text::LineComment, QStringLiteral("//") + huge);
+        f.ts.setText(TS::Text::BlockCommentBeg, QStringLiteral("/*") + huge);
+        auto dlg = f.open();
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        auto *box = child<QComboBox>(dlg.get(), "fontFamilyCB");
+        QCOMPARE(box->currentIndex(), 0);
+        QVERIFY(box->currentText().startsWith(QStringLiteral("Family WWW")));
+        QVERIFY(box->currentText().size() < 100);
+        QCOMPARE(f.ts.text(TS::Text::FontName), name);
+
+        box->showPopup();
+        QTRY_VERIFY(box->view()->isVisible());
+        QVERIFY(box->view()->window()->width() <= dlg->screen()->availableGeometry().width());
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        QTRY_VERIFY(!box->view()->isVisible());
+        QCOMPARE(f.ts.text(TS::Text::FontName), name);
+        QCOMPARE(f.view.fonts, 0);
+
+        auto *comment = child<QLineEdit>(dlg.get(), "lineComment");
+        comment->setFocus();
+        QTRY_VERIFY(comment->hasFocus());
+        QTest::keyClick(comment, Qt::Key_Return);
+        QCOMPARE(f.ts.text(TS::Text::LineComment), QStringLiteral("//") + huge);
+        QCOMPARE(f.ts.text(TS::Text::BlockCommentBeg), QStringLiteral("/*") + huge);
+        QCOMPARE(f.ts.text(TS::Text::BlockCommentEnd), QStringLiteral("*/"));
     }
 
     void colourDialogChangesTheLiveRecord()
