@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QMap>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -83,6 +84,55 @@ void checkRefusedAndIntact(const QStringList &report, const QString &reason)
     QCOMPARE(report[2], QStringLiteral("intact=1"));
     QCOMPARE(report.size(), 5); // one message
     QVERIFY2(report[4].contains(reason), qPrintable(report[4]));
+}
+
+// An access list as the system keeps it in an extended attribute: a version, then the tag, permissions and id of
+// each entry in the order of their tags.
+struct AclEntry
+{
+    quint16 tag;
+    quint16 perms;
+    quint32 id;
+};
+constexpr quint16 AclUserObj = 0x01, AclUser = 0x02, AclGroupObj = 0x04, AclMask = 0x10, AclOther = 0x20;
+constexpr quint32 AclNoId = 0xFFFFFFFF;
+
+QByteArray aclValue(const QList<AclEntry> &entries)
+{
+    QByteArray v;
+    auto put = [&v](quint32 x, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            v.append(char(x >> (8 * i)));
+    };
+    put(2, 4);
+    for (const AclEntry &e : entries) {
+        put(e.tag, 2);
+        put(e.perms, 2);
+        put(e.id, 4);
+    }
+    return v;
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// Every extended attribute of path with its value, access lists included.
+QMap<QByteArray, QByteArray> attributesOf(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t n = ::listxattr(name.constData(), names.data(), size_t(names.size()));
+    QMap<QByteArray, QByteArray> all;
+    for (const QByteArray &attribute : names.left(std::max<ssize_t>(n, 0)).split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t m = ::getxattr(name.constData(), attribute.constData(), value.data(), size_t(value.size()));
+        all.insert(attribute, value.left(std::max<ssize_t>(m, 0)));
+    }
+    return all;
 }
 } // namespace
 
@@ -815,6 +865,66 @@ private Q_SLOTS:
         doc.insertText(0, QStringLiteral("x"));
         QVERIFY(doc.save());
         QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // A folder whose default access list lets another user read its new files (setfacl -d -m u:12345:r): the save
+    // writes a new file there, which must end with exactly the old file's access list and extended attributes,
+    // nothing it took from the folder.
+    void folderDefaultAccessListNotTaken_data()
+    {
+        QTest::addColumn<bool>("ownList");
+        QTest::addColumn<bool>("userAttribute");
+        QTest::newRow("no access list of its own") << false << false;
+        QTest::newRow("an access list of its own") << true << false;
+        QTest::newRow("a user attribute, no list") << false << true;
+        QTest::newRow("an access list and a user attribute") << true << true;
+    }
+
+    void folderDefaultAccessListNotTaken()
+    {
+        QFETCH(bool, ownList);
+        QFETCH(bool, userAttribute);
+        ScriptedPrompter prompter;
+        const QString folder = path(QStringLiteral("acl-%1-%2").arg(ownList).arg(userAttribute));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray folderDefault = aclValue({{AclUserObj, 7, AclNoId},
+                                                   {AclUser, 4, 12345},
+                                                   {AclGroupObj, 5, AclNoId},
+                                                   {AclMask, 5, AclNoId},
+                                                   {AclOther, 0, AclNoId}});
+        if (!setAttribute(folder, "system.posix_acl_default", folderDefault))
+            QSKIP(qPrintable(QStringLiteral("no access lists on this file system: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const QString file = folder + QStringLiteral("/s.txt");
+        QVERIFY(writeFile(file, "old\n"));
+        // Its own list taken away, as setfacl -b does.
+        ::removexattr(QFile::encodeName(file).constData(), "system.posix_acl_access");
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        if (ownList) {
+            QVERIFY(setAttribute(file, "system.posix_acl_access",
+                                 aclValue({{AclUserObj, 6, AclNoId},
+                                           {AclUser, 6, 23456},
+                                           {AclGroupObj, 4, AclNoId},
+                                           {AclMask, 6, AclNoId},
+                                           {AclOther, 0, AclNoId}})));
+        }
+        if (userAttribute && !setAttribute(file, "user.origin", "from the download folder"))
+            QSKIP("this file system keeps no user attributes");
+        const QMap<QByteArray, QByteArray> before = attributesOf(file);
+        QCOMPARE(before.contains("system.posix_acl_access"), ownList);
+        const struct stat old = statOf(file);
+
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
+        QVERIFY(statOf(file).st_ino != old.st_ino); // replaced by a new file
+        QCOMPARE(attributesOf(file), before);
+        QCOMPARE(statOf(file).st_mode, old.st_mode);
+        QCOMPARE(statOf(file).st_uid, old.st_uid);
+        QCOMPARE(statOf(file).st_gid, old.st_gid);
     }
 };
 
