@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 // Units encoded and written at a time while saving.
 constexpr int64_t SaveChunkUnits = 1 << 20;
 constexpr char16_t ReplacementChar = 0xFFFD;
+// Links followed before a link to no file is taken for a loop, as the system does.
+constexpr int MaxLinkHops = 40;
 } // namespace
 
 bool Document::save()
@@ -39,7 +42,7 @@ bool Document::save()
         return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
     };
 
-    // Write through a link to its target, so that the link stays a link.
+    // Write through a link to its target, so that the link stays a link; a link to no file yet makes its target.
     QString target = m_fullPath;
     QFileInfo info(m_fullPath);
     if (info.exists()) {
@@ -47,6 +50,21 @@ bool Document::save()
         if (!canonical.isEmpty()) {
             target = canonical;
             info = QFileInfo(target);
+        }
+    } else if (info.isSymLink()) {
+        // Each link's text is read against its own folder.
+        for (int hops = 0; info.isSymLink(); ++hops) {
+            if (hops == MaxLinkHops) {
+                Prompter::warning(cannotWrite.arg(m_fullPath, qt_error_string(ELOOP)));
+                return false;
+            }
+            info = QFileInfo(info.symLinkTarget());
+        }
+        target = info.absoluteFilePath();
+        if (!QFileInfo(info.absolutePath()).isDir()) {
+            Prompter::warning(cannotWrite.arg(
+                m_fullPath, tr("It is a symbolic link to %1, in a folder that does not exist").arg(target)));
+            return false;
         }
     }
     // Only plain files take the text: a pipe would block the save, and a device, a folder or

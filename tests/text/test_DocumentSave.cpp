@@ -134,6 +134,12 @@ QMap<QByteArray, QByteArray> attributesOf(const QString &path)
     }
     return all;
 }
+
+// A symbolic link at link whose text is exactly target.
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
 } // namespace
 
 class TestDocumentSave : public QObject
@@ -925,6 +931,59 @@ private Q_SLOTS:
         QCOMPARE(statOf(file).st_mode, old.st_mode);
         QCOMPARE(statOf(file).st_uid, old.st_uid);
         QCOMPARE(statOf(file).st_gid, old.st_gid);
+    }
+
+    // A save through a symbolic link to no file yet makes the file it names (a relative name is read against the
+    // link's own folder) and keeps the link; one into a folder that does not exist is refused and makes nothing.
+    void saveThroughLinkToNoFile_data()
+    {
+        QTest::addColumn<QString>("linkText");
+        // The file made, from the row's folder; empty where the save is refused.
+        QTest::addColumn<QString>("made");
+        QTest::newRow("beside") << "nothere.txt" << "nothere.txt";
+        QTest::newRow("in a subfolder") << "sub/nothere.txt" << "sub/nothere.txt";
+        QTest::newRow("in the folder above") << "../up.txt" << "../up.txt";
+        QTest::newRow("absolute") << "@/absolute.txt" << "absolute.txt";
+        QTest::newRow("through another link") << "second.txt" << "sub/second-target.txt";
+        QTest::newRow("in a folder that does not exist") << "nofolder/x.txt" << "";
+        QTest::newRow("a loop") << "dang.txt" << "";
+    }
+
+    void saveThroughLinkToNoFile()
+    {
+        QFETCH(QString, linkText);
+        QFETCH(QString, made);
+        ScriptedPrompter prompter;
+        const QString folder = path(QStringLiteral("dangling-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        linkText.replace(QLatin1Char('@'), folder);
+        const QString link = folder + QStringLiteral("/dang.txt");
+        QVERIFY(makeLink(linkText, link));
+        QVERIFY(makeLink(QStringLiteral("sub/second-target.txt"), folder + QStringLiteral("/second.txt")));
+        const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        Document doc;
+        doc.setFullPath(link);
+        doc.insertText(0, QStringLiteral("text\n"));
+        const bool saved = doc.save();
+        QCOMPARE(saved, !made.isEmpty());
+        QVERIFY(QFileInfo(link).isSymLink());
+        char text[4096] = {};
+        QCOMPARE(QByteArray(text, int(std::max<ssize_t>(::readlink(QFile::encodeName(link).constData(), text, sizeof text), 0))),
+                 QFile::encodeName(linkText));
+        const QStringList texts = prompter.texts();
+        if (saved) {
+            QCOMPARE(texts, QStringList());
+            QCOMPARE(readFile(QDir::cleanPath(folder + QLatin1Char('/') + made)), QByteArray("text\n"));
+            QVERIFY(!doc.isModified());
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot write file %1:\n").arg(link)), qPrintable(texts[0]));
+            if (linkText.startsWith(QLatin1String("nofolder")))
+                QVERIFY2(texts[0].contains(QStringLiteral("a folder that does not exist")), qPrintable(texts[0]));
+            QVERIFY(doc.isModified());
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entriesBefore);
+        }
     }
 };
 
