@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -66,6 +67,7 @@ bool AtomicFile::open()
 {
     cancelWriting();
     m_error.clear();
+    m_errno = 0;
     const QByteArray path = QFile::encodeName(m_path);
     const bool exists = ::access(path.constData(), F_OK) == 0;
     if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
@@ -84,7 +86,7 @@ bool AtomicFile::open()
         }
         // Only a file system without unnamed files goes on to a named one.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return fail(errno);
+            return failToMake(errno);
     }
     return nameTemporary();
 }
@@ -110,7 +112,7 @@ bool AtomicFile::nameTemporary()
             return true;
         }
         if (errno != EEXIST)
-            return fail(errno);
+            return failToMake(errno);
     }
     return fail(EEXIST);
 }
@@ -137,10 +139,33 @@ bool AtomicFile::commit()
 
 bool AtomicFile::fail(int error)
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
+        m_errno = error;
         m_error = qt_error_string(error);
+    }
     cancelWriting();
     return false;
+}
+
+bool AtomicFile::failToMake(int error)
+{
+    if (m_error.isEmpty()) {
+        m_errno = error;
+        m_error = newFileErrorText(error, QFileInfo(m_path).absolutePath());
+    }
+    return fail(error);
+}
+
+QString AtomicFile::newFileErrorText(int error, const QString &folder)
+{
+    struct statvfs vfs {};
+    // Room for bytes but none for another file: "no space" alone would be belied by every free-space display.
+    if (error == ENOSPC && ::statvfs(QFile::encodeName(folder).constData(), &vfs) == 0 && vfs.f_files > 0
+        && vfs.f_favail == 0)
+        return QCoreApplication::translate("AtomicFile", "No free inodes left on the file system of %1: no new file "
+                                                         "can be made there, whatever space it has")
+            .arg(folder);
+    return qt_error_string(error);
 }
 
 void AtomicFile::cancelWriting()

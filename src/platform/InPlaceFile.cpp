@@ -221,6 +221,7 @@ bool InPlaceFile::makeBackup(const QString &path)
     int error = 0;
     if (writeBackup(info.absolutePath(), besideName(info), error))
         return true;
+    const QString errorText = AtomicFile::newFileErrorText(error, info.absolutePath());
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         ::chmod(QFile::encodeName(folder).constData(), 0700);
@@ -228,7 +229,7 @@ bool InPlaceFile::makeBackup(const QString &path)
             return true;
     }
     m_error = QCoreApplication::translate("InPlaceFile", "No copy of the old content could be written first: %1")
-                  .arg(qt_error_string(error));
+                  .arg(errorText);
     return false;
 }
 

@@ -95,6 +95,8 @@ bool Document::save()
     QString errorText;
     // Characters written as the codec's substitute.
     qint64 unwritten = 0;
+    // No room for a second copy of the file (blocks or inodes): the file itself may still take the new text.
+    auto noRoom = [&identity](int error) { return identity.exists() && (error == ENOSPC || error == EDQUOT); };
     if (!inPlace) {
         AtomicFile out(target);
         if (out.open()) {
@@ -106,13 +108,17 @@ bool Document::save()
                 return InPlaceFile::writeAll(int(out.handle()), b.constData(), b.size(), error);
             };
             if (!writeText(put, encoder, invalid, bytes, errorText)) {
-                if (errorText.isEmpty())
-                    errorText = qt_error_string(error);
                 out.cancelWriting();
-                Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
-                return false;
-            }
-            if (identity.exists() && !identity.applyTo(out.handle(), target)) {
+                if (errorText.isEmpty() && noRoom(error)) {
+                    inPlace = true;
+                } else {
+                    if (errorText.isEmpty())
+                        errorText = qt_error_string(error);
+                    Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+                    return false;
+                }
+            } else if (identity.exists() && !identity.applyTo(out.handle(), target)) {
+                // Not the file's own owner, group, access list or attributes: it is rewritten instead.
                 out.cancelWriting();
                 inPlace = true;
             } else {
@@ -126,7 +132,7 @@ bool Document::save()
                 }
                 unwritten = invalid;
             }
-        } else if (identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) {
+        } else if ((identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) || noRoom(out.error())) {
             // The folder takes no new file: the file itself is rewritten.
             inPlace = true;
         } else {

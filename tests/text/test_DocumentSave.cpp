@@ -140,6 +140,18 @@ bool makeLink(const QString &target, const QString &link)
 {
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
+
+// Makes files until the file system of dir has no inode left.
+void useAllInodes(const QString &dir)
+{
+    for (int i = 0; i < 100000; ++i) {
+        const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/inode-%1").arg(i)).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        ::close(fd);
+    }
+}
 } // namespace
 
 class TestDocumentSave : public QObject
@@ -984,6 +996,70 @@ private Q_SLOTS:
             QVERIFY(doc.isModified());
             QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entriesBefore);
         }
+    }
+
+    // No free inodes on the file system, though room for bytes: the new file of a save cannot be made. An existing
+    // file is rewritten in place, its old bytes copied to the cache folder first; where the cache folder is on that
+    // file system as well, or the file is new, the save is refused with a message that says what ran out.
+    void noFreeInodes_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("cacheThere");
+        QTest::newRow("the copy in the cache folder elsewhere") << true << false;
+        QTest::newRow("no room for the copy either") << true << true;
+        QTest::newRow("a new file") << false << false;
+    }
+
+    void noFreeInodes()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, cacheThere);
+        const QString tag = QStringLiteral("%1-%2").arg(existing).arg(cacheThere);
+        const QString mount = path(QStringLiteral("no-inodes-") + tag);
+        QVERIFY(QDir().mkpath(mount));
+        const QString file = mount + QStringLiteral("/f.txt");
+        const QString cache = cacheThere ? mount + QStringLiteral("/cache") : path(QStringLiteral("no-inodes-cache-") + tag);
+        IsolatedChild::Options options {1 << 20, mount, false};
+        options.tmpfsInodes = 64;
+        const auto result = IsolatedChild::run(
+            options,
+            [&] {
+                if (existing)
+                    writeFile(file, oldText());
+                useAllInodes(mount);
+            },
+            [&] {
+                qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+                ScriptedPrompter prompter;
+                Document doc;
+                if (existing && !doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                if (!existing)
+                    doc.setFullPath(file);
+                const ino_t inode = statOf(file).st_ino;
+                doc.insertText(0, QStringLiteral("new "));
+                const bool saved = doc.save();
+                return QStringList{QStringLiteral("saved=%1").arg(saved),
+                                   QStringLiteral("new=%1").arg(readFile(file) == "new " + oldText()),
+                                   QStringLiteral("old=%1").arg(readFile(file) == oldText()),
+                                   QStringLiteral("same inode=%1").arg(statOf(file).st_ino == inode)}
+                       + prompter.texts();
+            });
+        if (!result.skipped.isEmpty())
+            QSKIP(qPrintable(result.skipped));
+        if (existing && !cacheThere) {
+            QCOMPARE(result.report, (QStringList{QStringLiteral("saved=1"), QStringLiteral("new=1"), QStringLiteral("old=0"),
+                                                 QStringLiteral("same inode=1")}));
+            // The copy went with the save.
+            QCOMPARE(QDir(cache + QStringLiteral("/TessolinEditor/save-backups")).entryList(QDir::Files), QStringList());
+            return;
+        }
+        QVERIFY2(result.report.size() == 5, qPrintable(result.report.join('|')));
+        QCOMPARE(result.report[0], QStringLiteral("saved=0"));
+        QCOMPARE(result.report[2], QStringLiteral("old=%1").arg(existing));
+        QVERIFY2(result.report[4].startsWith(QStringLiteral("Cannot write file %1:\n").arg(file)), qPrintable(result.report[4]));
+        QVERIFY2(result.report[4].contains(QStringLiteral("No free inodes left on the file system of %1").arg(mount)),
+                 qPrintable(result.report[4]));
     }
 };
 
