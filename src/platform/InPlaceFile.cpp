@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,12 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "DirScan.h"
 
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
@@ -111,6 +114,45 @@ QString elsewhereName(const QFileInfo &info)
     return fittingName(escaped, InPlaceFile::backupSuffix());
 }
 
+// The name a copy is written under until it is whole; mkostemp fills in the X.
+QString partialName(const QString &name)
+{
+    return fittingName(name, QStringLiteral(".partial-XXXXXX"));
+}
+
+// Removes the partial copies of name in folder that nobody writes any more: exactly that name with mkostemp's
+// random part, a regular file of this user, and no lock on it (the writer holds one until it is named).
+void removePartials(const QString &folder, const QString &name)
+{
+    const QByteArray pattern = QFile::encodeName(partialName(name));
+    const QByteArray prefix = pattern.chopped(6);
+    std::vector<DirScan::Entry> entries;
+    DirScan::Id id;
+    QString errorText;
+    int dirFd = -1;
+    if (!DirScan::list(folder, entries, id, errorText, &dirFd))
+        return;
+    for (const DirScan::Entry &e : entries) {
+        if (e.raw.size() != pattern.size() || !e.raw.startsWith(prefix))
+            continue;
+        const QByteArray random = e.raw.mid(prefix.size());
+        if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        const int fd = ::openat(dirFd, e.raw.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        struct stat named {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, e.raw.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+            && named.st_ino == st.st_ino)
+            ::unlinkat(dirFd, e.raw.constData(), 0);
+        ::close(fd);
+    }
+    DirScan::closeDir(dirFd);
+}
+
 } // namespace
 
 QString InPlaceFile::backupSuffix()
@@ -144,6 +186,18 @@ QStringList InPlaceFile::backupsOf(const QString &path)
     if (!folder.isEmpty())
         look(folder, elsewhereName(info));
     return found;
+}
+
+void InPlaceFile::removeStalePartials(const QString &path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        info = QFileInfo(canonical);
+    removePartials(info.absolutePath(), besideName(info));
+    const QString folder = backupFolder();
+    if (!folder.isEmpty())
+        removePartials(folder, elsewhereName(info));
 }
 
 void InPlaceFile::setWriteHook(void (*hook)())
@@ -218,6 +272,8 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
 bool InPlaceFile::makeBackup(const QString &path)
 {
     const QFileInfo info(path);
+    // Those an interrupted copy left are of no use to anyone: they go before another is made.
+    removeStalePartials(path);
     int error = 0;
     if (writeBackup(info.absolutePath(), besideName(info), error))
         return true;
@@ -237,13 +293,15 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
 {
     // Written under a name of its own first: a copy cut short by a crash or a full disk must never
     // carry the name that says it holds all of the old bytes.
-    const QString partial = fittingName(name, QStringLiteral(".partial-XXXXXX"));
+    const QString partial = partialName(name);
     QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + partial);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return false;
     }
+    // Held until it is named or dropped: a partial copy without a lock is one that nobody writes any more.
+    ::flock(fd, LOCK_EX);
     bool written = writeAll(fd, m_old.constData(), m_old.size(), error);
     if (written && ::fsync(fd) != 0) {
         error = errno;

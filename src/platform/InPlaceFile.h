@@ -53,6 +53,10 @@ public:
     // The copies of the old content of the file at path that earlier saves left, beside it and in the
     // backup folder, in the order of their names.
     static QStringList backupsOf(const QString &path);
+    // Removes what copies of the file at path cut short by a crash left (NAME.save-backup.partial-XXXXXX,
+    // beside it and in the backup folder): the file was whole when they were made. Those still being written
+    // and those of other users stay.
+    static void removeStalePartials(const QString &path);
     // Tests only: called after each piece of the new content is written.
     static void setWriteHook(void (*hook)());
 

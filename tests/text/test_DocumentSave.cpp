@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -151,6 +152,12 @@ void useAllInodes(const QString &dir)
             return;
         ::close(fd);
     }
+}
+
+QString cacheName(const QString &file)
+{
+    return QString(file).replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('/'), QLatin1String("%2F"))
+           + InPlaceFile::backupSuffix();
 }
 } // namespace
 
@@ -1060,6 +1067,59 @@ private Q_SLOTS:
         QVERIFY2(result.report[4].startsWith(QStringLiteral("Cannot write file %1:\n").arg(file)), qPrintable(result.report[4]));
         QVERIFY2(result.report[4].contains(QStringLiteral("No free inodes left on the file system of %1").arg(mount)),
                  qPrintable(result.report[4]));
+    }
+
+    // What interrupted copies of the old bytes left (NAME.save-backup.partial-XXXXXX) belongs to nobody: the file
+    // was whole then. The next save of the file removes its own, beside it and in the cache folder; names that only
+    // look alike, a copy still being written (it holds a lock), links and other users' files stay.
+    void stalePartialCopiesGo()
+    {
+        ScriptedPrompter prompter;
+        const QString folder = path(QStringLiteral("partials"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/f.txt");
+        QVERIFY(writeFile(file, oldText()));
+        // A second name: rewritten in place, so that a copy of the old bytes is made.
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData()), 0);
+        const QString cacheFolder = InPlaceFile::backupFolder();
+        QVERIFY(QDir().mkpath(cacheFolder));
+        const QStringList stale{folder + QStringLiteral("/f.txt.save-backup.partial-Ab3dE9"),
+                                folder + QStringLiteral("/f.txt.save-backup.partial-xY7Qq2"),
+                                cacheFolder + QLatin1Char('/') + cacheName(file) + QStringLiteral(".partial-Cc3333")};
+        QStringList kept{QStringLiteral("f.txt.save-backup.partial-abc"), QStringLiteral("f.txt.save-backup.partial-Ab3dE9x"),
+                         QStringLiteral("f.txt.save-backup.partial-Ab3d.9"), QStringLiteral("g.txt.save-backup.partial-Ab3dE9"),
+                         QStringLiteral("f.txt.save-backup-2.partial-Ab3dE9"), QStringLiteral("f.txt.save-backup.partial-Lk0000")};
+        for (const QString &p : stale)
+            QVERIFY(writeFile(p, "part of the old\n"));
+        for (const QString &name : std::as_const(kept))
+            QVERIFY(writeFile(folder + QLatin1Char('/') + name, "kept\n"));
+        // Being written: its writer holds a lock on it.
+        const int writing = ::open(QFile::encodeName(folder + QStringLiteral("/f.txt.save-backup.partial-Lk0000")).constData(),
+                                   O_RDONLY | O_CLOEXEC);
+        QVERIFY(writing >= 0);
+        QCOMPARE(::flock(writing, LOCK_EX), 0);
+        QVERIFY(makeLink(QStringLiteral("g.txt.save-backup.partial-Ab3dE9"),
+                         folder + QStringLiteral("/f.txt.save-backup.partial-Sy1111")));
+        kept << QStringLiteral("f.txt.save-backup.partial-Sy1111");
+        if (::geteuid() == 0) {
+            const QString theirs = folder + QStringLiteral("/f.txt.save-backup.partial-Ot2222");
+            QVERIFY(writeFile(theirs, "theirs\n"));
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+            kept << QStringLiteral("f.txt.save-backup.partial-Ot2222");
+        }
+
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        ::close(writing);
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(readFile(file + ".link"), "new " + oldText());
+        for (const QString &p : stale)
+            QVERIFY2(!QFileInfo::exists(p) && !QFileInfo(p).isSymLink(), qPrintable(p));
+        QStringList expected = kept + QStringList{QStringLiteral("f.txt"), QStringLiteral("f.txt.link")};
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
     }
 };
 
