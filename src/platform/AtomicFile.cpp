@@ -5,11 +5,17 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "DirScan.h"
 
 namespace {
 void (*g_renameHook)() = nullptr;
@@ -166,6 +172,38 @@ QString AtomicFile::newFileErrorText(int error, const QString &folder)
                                                          "can be made there, whatever space it has")
             .arg(folder);
     return qt_error_string(error);
+}
+
+QStringList AtomicFile::leftoversOf(const QString &path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        info = QFileInfo(canonical);
+    // The name as nameTemporary cuts it, up to the random part.
+    const QString placeholder = QStringLiteral("XXXXXX.tmp");
+    const QByteArray prefix =
+        QFile::encodeName(fittingName(info.fileName(), temporaryInfix() + placeholder)).chopped(placeholder.size());
+    std::vector<DirScan::Entry> entries;
+    DirScan::Id id;
+    QString errorText;
+    QStringList found;
+    if (!DirScan::list(info.absolutePath(), entries, id, errorText))
+        return found;
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    for (const DirScan::Entry &e : entries) {
+        if (e.raw.size() != prefix.size() + placeholder.size() || !e.raw.startsWith(prefix) || !e.raw.endsWith(".tmp"))
+            continue;
+        const QByteArray random = e.raw.mid(prefix.size(), 6);
+        if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        const QString candidate = folder + QFile::decodeName(e.raw);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            found << candidate;
+    }
+    found.sort();
+    return found;
 }
 
 void AtomicFile::cancelWriting()

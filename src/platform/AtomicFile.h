@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Writes a new content for a file beside it and gives it the file's name only once it is whole
 // and on disk, so that the name always holds either the old content or the new. While it is
@@ -34,6 +35,9 @@ public:
     static void syncFolder(const QString &folder);
     // What comes between the file's name and the random part of a temporary name.
     static QString temporaryInfix();
+    // The new contents that saves of the file at path left under a temporary name (a crash before
+    // the rename): files beside it, in the order of their names.
+    static QStringList leftoversOf(const QString &path);
     // The text for a new file that could not be made in folder: the system's, and where its file
     // system has no free inodes left, that.
     static QString newFileErrorText(int error, const QString &folder);

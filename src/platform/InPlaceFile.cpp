@@ -22,6 +22,7 @@
 
 #include "AtomicFile.h"
 #include "DirScan.h"
+#include "SaveBackupIndex.h"
 
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
@@ -185,6 +186,16 @@ QStringList InPlaceFile::backupsOf(const QString &path)
     const QString folder = backupFolder();
     if (!folder.isEmpty())
         look(folder, elsewhereName(info));
+    // Those a save under another name of the file left.
+    for (const QString &recorded : SaveBackupIndex::backupsOf(path)) {
+        const FileIdentity id = FileIdentity::of(recorded);
+        const bool known = std::any_of(found.cbegin(), found.cend(), [&id](const QString &b) {
+            const FileIdentity other = FileIdentity::of(b);
+            return other.device() == id.device() && other.inode() == id.inode();
+        });
+        if (!known)
+            found << recorded;
+    }
     return found;
 }
 
@@ -198,6 +209,21 @@ void InPlaceFile::removeStalePartials(const QString &path)
     const QString folder = backupFolder();
     if (!folder.isEmpty())
         removePartials(folder, elsewhereName(info));
+}
+
+bool InPlaceFile::discardBackup(const QString &path, const QString &backup, QString &errorText)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(backup);
+    // Only a copy as backupsOf found it: a file.
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name.constData()) != 0) {
+        errorText = qt_error_string(errno);
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            errorText = QCoreApplication::translate("InPlaceFile", "It is not a regular file");
+        return false;
+    }
+    SaveBackupIndex::remove(path, backup);
+    return true;
 }
 
 void InPlaceFile::setWriteHook(void (*hook)())
@@ -276,17 +302,25 @@ bool InPlaceFile::makeBackup(const QString &path)
     removeStalePartials(path);
     int error = 0;
     if (writeBackup(info.absolutePath(), besideName(info), error))
-        return true;
+        return recordBackup();
     const QString errorText = AtomicFile::newFileErrorText(error, info.absolutePath());
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         ::chmod(QFile::encodeName(folder).constData(), 0700);
         if (writeBackup(folder, elsewhereName(info), error))
-            return true;
+            return recordBackup();
     }
     m_error = QCoreApplication::translate("InPlaceFile", "No copy of the old content could be written first: %1")
                   .arg(errorText);
     return false;
+}
+
+bool InPlaceFile::recordBackup()
+{
+    // Before the file changes, so that a crash on the way is told whichever name opens the file next. Without
+    // a cache folder only the name saved under tells of it: no reason to refuse the save.
+    SaveBackupIndex::add(m_fd, m_backup);
+    return true;
 }
 
 bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &error)
@@ -330,8 +364,10 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
 
 void InPlaceFile::removeBackup()
 {
-    if (!m_backup.isEmpty())
+    if (!m_backup.isEmpty()) {
         ::unlink(QFile::encodeName(m_backup).constData());
+        SaveBackupIndex::remove(m_fd, m_backup);
+    }
     m_backup.clear();
 }
 
