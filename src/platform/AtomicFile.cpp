@@ -184,20 +184,15 @@ QStringList AtomicFile::leftoversOf(const QString &path)
     const QString placeholder = QStringLiteral("XXXXXX.tmp");
     const QByteArray prefix =
         QFile::encodeName(fittingName(info.fileName(), temporaryInfix() + placeholder)).chopped(placeholder.size());
-    std::vector<DirScan::Entry> entries;
-    DirScan::Id id;
-    QString errorText;
     QStringList found;
-    if (!DirScan::list(info.absolutePath(), entries, id, errorText))
-        return found;
     const QString folder = info.absolutePath() + QLatin1Char('/');
-    for (const DirScan::Entry &e : entries) {
-        if (e.raw.size() != prefix.size() + placeholder.size() || !e.raw.startsWith(prefix) || !e.raw.endsWith(".tmp"))
+    for (const QByteArray &name : DirScan::namesStartingWith(QFile::encodeName(info.absolutePath()), prefix)) {
+        if (name.size() != prefix.size() + placeholder.size() || !name.endsWith(".tmp"))
             continue;
-        const QByteArray random = e.raw.mid(prefix.size(), 6);
+        const QByteArray random = name.mid(prefix.size(), 6);
         if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
             continue;
-        const QString candidate = folder + QFile::decodeName(e.raw);
+        const QString candidate = folder + QFile::decodeName(name);
         struct stat st {};
         if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
             found << candidate;

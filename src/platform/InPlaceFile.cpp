@@ -127,31 +127,30 @@ void removePartials(const QString &folder, const QString &name)
 {
     const QByteArray pattern = QFile::encodeName(partialName(name));
     const QByteArray prefix = pattern.chopped(6);
-    std::vector<DirScan::Entry> entries;
-    DirScan::Id id;
-    QString errorText;
-    int dirFd = -1;
-    if (!DirScan::list(folder, entries, id, errorText, &dirFd))
+    const std::vector<QByteArray> names = DirScan::namesStartingWith(QFile::encodeName(folder), prefix);
+    if (names.empty())
         return;
-    for (const DirScan::Entry &e : entries) {
-        if (e.raw.size() != pattern.size() || !e.raw.startsWith(prefix))
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    for (const QByteArray &name : names) {
+        const QByteArray random = name.mid(prefix.size());
+        if (name.size() != pattern.size()
+            || !std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
             continue;
-        const QByteArray random = e.raw.mid(prefix.size());
-        if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
-            continue;
-        const int fd = ::openat(dirFd, e.raw.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat st {};
         struct stat named {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
             && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(dirFd, e.raw.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+            && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
             && named.st_ino == st.st_ino)
-            ::unlinkat(dirFd, e.raw.constData(), 0);
+            ::unlinkat(dirFd, name.constData(), 0);
         ::close(fd);
     }
-    DirScan::closeDir(dirFd);
+    ::close(dirFd);
 }
 
 } // namespace
