@@ -691,8 +691,8 @@ private:
     // Removes the tab and deletes its page with every pane; documents go with their last view.
     void deletePage(int index);
     bool saveView(EditView *view);
-    // Tells of the copies of the old content that interrupted saves of the file at path left, and opens them
-    // when asked.
+    // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
+    // never took its name) and opens, deletes or keeps them as the user says.
     void tellOfSaveBackups(const QString &path);
     // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
     void reloadChangedFile(EditView *view);

@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include "AtomicFile.h"
 #include "Document.h"
 #include "EditView.h"
 #include "FileLists.h"
@@ -353,24 +354,64 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
 
 void MainWindow::tellOfSaveBackups(const QString &path)
 {
+    // Nothing was lost where a copy was cut short: the file was whole then.
+    InPlaceFile::removeStalePartials(path);
     const QStringList backups = InPlaceFile::backupsOf(path);
-    if (backups.isEmpty())
+    const QStringList newTexts = AtomicFile::leftoversOf(path);
+    if (backups.isEmpty() && newTexts.isEmpty())
         return;
-    const QString text = backups.size() == 1
-        ? tr("An earlier save of '%1' was interrupted.\n"
-             "The file may hold part of the old text and part of the new.\n"
-             "The whole old text is kept in\n%2\n\nOpen the backup?")
-        : tr("Earlier saves of '%1' were interrupted.\n"
-             "The file may hold part of the old text and part of the new.\n"
-             "The whole old text of each is kept in\n%2\n\nOpen the backups?");
-    const int answer = Prompter::instance()->message(Prompter::Warning, programTitle,
-                                                     text.arg(path, backups.join(QLatin1Char('\n'))),
-                                                     Prompter::Yes | Prompter::No, Prompter::Yes);
-    if (answer != Prompter::Yes)
+    QStringList parts;
+    if (!backups.isEmpty()) {
+        parts << (backups.size() == 1 ? tr("An earlier save of '%1' was interrupted.\n"
+                                           "The file may hold part of the old text and part of the new.\n"
+                                           "The whole old text is kept in\n%2\n")
+                                       : tr("Earlier saves of '%1' were interrupted.\n"
+                                            "The file may hold part of the old text and part of the new.\n"
+                                            "The whole old text of each is kept in\n%2\n"))
+                     .arg(path, backups.join(QLatin1Char('\n')));
+    }
+    if (!newTexts.isEmpty()) {
+        parts << (newTexts.size() == 1 ? tr("An earlier save of '%1' ended before its new text took the file's name.\n"
+                                            "The file holds the older text; the newer text is kept in\n%2\n")
+                                       : tr("Earlier saves of '%1' ended before their new text took the file's name.\n"
+                                            "The file holds the older text; the newer texts are kept in\n%2\n"))
+                     .arg(path, newTexts.join(QLatin1Char('\n')));
+    }
+    const QStringList copies = backups + newTexts;
+    const QString question = copies.size() == 1
+        ? tr("\nThis copy stays until it is deleted. Open it, delete it, or keep it?")
+        : tr("\nThese copies stay until they are deleted. Open them, delete them, or keep them?");
+    const int answer =
+        Prompter::instance()->message(Prompter::Warning, programTitle, parts.join(QLatin1Char('\n')) + question,
+                                      Prompter::Open | Prompter::Delete | Prompter::Keep, Prompter::Open);
+    if (answer == Prompter::Open) {
+        // Read like any file: nothing is written to a copy unless the user saves it.
+        for (const QString &copy : copies)
+            openFile(copy, false);
         return;
-    // Read like any file: nothing is written to a backup unless the user saves it.
-    for (const QString &backup : backups)
-        openFile(backup, false);
+    }
+    if (answer != Prompter::Delete)
+        return;
+    const QString confirm = copies.size() == 1 ? tr("Delete this file?\n%1\n\nIt cannot be brought back.")
+                                               : tr("Delete these files?\n%1\n\nThey cannot be brought back.");
+    if (Prompter::instance()->message(Prompter::Question, programTitle, confirm.arg(copies.join(QLatin1Char('\n'))),
+                                      Prompter::Yes | Prompter::No, Prompter::No)
+        != Prompter::Yes)
+        return;
+    QStringList failed;
+    for (const QString &copy : copies) {
+        QString errorText;
+        if (backups.contains(copy)) {
+            if (!InPlaceFile::discardBackup(path, copy, errorText))
+                failed << tr("%1: %2").arg(copy, errorText);
+        } else {
+            QFile file(copy);
+            if (!file.remove())
+                failed << tr("%1: %2").arg(copy, file.errorString());
+        }
+    }
+    if (!failed.isEmpty())
+        Prompter::warning(tr("Could not delete\n%1").arg(failed.join(QLatin1Char('\n'))));
 }
 
 void MainWindow::fileSystemViewDoubleClicked(const QModelIndex &index)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -145,24 +146,34 @@ int WidgetPrompter::show(Icon icon, const QString &title, const QString &text, Q
     case Critical: boxIcon = QMessageBox::Critical; break;
     case Question: boxIcon = QMessageBox::Question; break;
     }
-    QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons & ~Overwrite), parentWidget());
+    QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons & ~OwnButtons), parentWidget());
     box.setTextFormat(format);
-    QPushButton *overwrite = nullptr;
-    if (buttons & Overwrite)
-        overwrite = box.addButton(QMessageBox::tr("&Overwrite"), QMessageBox::AcceptRole);
-    if (defaultButton == Overwrite && overwrite)
-        box.setDefaultButton(overwrite);
-    else if (defaultButton != NoButton)
+    // The program's own buttons, in this order after the toolkit's.
+    const std::pair<Button, QString> own[] = {{Overwrite, QMessageBox::tr("&Overwrite")},
+                                              {Delete, QMessageBox::tr("&Delete...")},
+                                              {Keep, QMessageBox::tr("&Keep")}};
+    QHash<QAbstractButton *, int> ownButtons;
+    for (const auto &[value, label] : own) {
+        if (!(buttons & value))
+            continue;
+        QPushButton *b = box.addButton(label, value == Keep ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+        ownButtons.insert(b, value);
+        if (defaultButton == value)
+            box.setDefaultButton(b);
+        if (value == Keep)
+            box.setEscapeButton(b);
+    }
+    if (defaultButton != NoButton && !(defaultButton & OwnButtons))
         box.setDefaultButton(static_cast<QMessageBox::StandardButton>(defaultButton));
-    // Esc closes every box: one without Cancel or No takes its default answer.
-    if (!(buttons & (Cancel | No | Abort | Close))) {
-        const int answer = defaultAnswer(buttons & ~Overwrite, defaultButton);
+    // Esc closes every box: one without Cancel, No or Keep takes its default answer.
+    if (!(buttons & (Cancel | No | Abort | Close | Keep))) {
+        const int answer = defaultAnswer(buttons & ~OwnButtons, defaultButton);
         if (QAbstractButton *escape = box.button(static_cast<QMessageBox::StandardButton>(answer)))
             box.setEscapeButton(escape);
     }
     const int result = box.exec();
-    if (overwrite && box.clickedButton() == overwrite)
-        return Overwrite;
+    if (ownButtons.contains(box.clickedButton()))
+        return ownButtons.value(box.clickedButton());
     // A box closed without one of its buttons counts as cancelled.
     return result > 0 && (result & buttons) ? result : int(Cancel);
 }

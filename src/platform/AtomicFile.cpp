@@ -5,10 +5,17 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "DirScan.h"
 
 namespace {
 void (*g_renameHook)() = nullptr;
@@ -66,6 +73,7 @@ bool AtomicFile::open()
 {
     cancelWriting();
     m_error.clear();
+    m_errno = 0;
     const QByteArray path = QFile::encodeName(m_path);
     const bool exists = ::access(path.constData(), F_OK) == 0;
     if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
@@ -84,7 +92,7 @@ bool AtomicFile::open()
         }
         // Only a file system without unnamed files goes on to a named one.
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return fail(errno);
+            return failToMake(errno);
     }
     return nameTemporary();
 }
@@ -110,7 +118,7 @@ bool AtomicFile::nameTemporary()
             return true;
         }
         if (errno != EEXIST)
-            return fail(errno);
+            return failToMake(errno);
     }
     return fail(EEXIST);
 }
@@ -137,10 +145,60 @@ bool AtomicFile::commit()
 
 bool AtomicFile::fail(int error)
 {
-    if (m_error.isEmpty())
+    if (m_error.isEmpty()) {
+        m_errno = error;
         m_error = qt_error_string(error);
+    }
     cancelWriting();
     return false;
+}
+
+bool AtomicFile::failToMake(int error)
+{
+    if (m_error.isEmpty()) {
+        m_errno = error;
+        m_error = newFileErrorText(error, QFileInfo(m_path).absolutePath());
+    }
+    return fail(error);
+}
+
+QString AtomicFile::newFileErrorText(int error, const QString &folder)
+{
+    struct statvfs vfs {};
+    // Room for bytes but none for another file: "no space" alone would be belied by every free-space display.
+    if (error == ENOSPC && ::statvfs(QFile::encodeName(folder).constData(), &vfs) == 0 && vfs.f_files > 0
+        && vfs.f_favail == 0)
+        return QCoreApplication::translate("AtomicFile", "No free inodes left on the file system of %1: no new file "
+                                                         "can be made there, whatever space it has")
+            .arg(folder);
+    return qt_error_string(error);
+}
+
+QStringList AtomicFile::leftoversOf(const QString &path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        info = QFileInfo(canonical);
+    // The name as nameTemporary cuts it, up to the random part.
+    const QString placeholder = QStringLiteral("XXXXXX.tmp");
+    const QByteArray prefix =
+        QFile::encodeName(fittingName(info.fileName(), temporaryInfix() + placeholder)).chopped(placeholder.size());
+    QStringList found;
+    const QString folder = info.absolutePath() + QLatin1Char('/');
+    for (const QByteArray &name : DirScan::namesStartingWith(QFile::encodeName(info.absolutePath()), prefix)) {
+        if (name.size() != prefix.size() + placeholder.size() || !name.endsWith(".tmp"))
+            continue;
+        const QByteArray random = name.mid(prefix.size(), 6);
+        if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        const QString candidate = folder + QFile::decodeName(name);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            found << candidate;
+    }
+    found.sort();
+    return found;
 }
 
 void AtomicFile::cancelWriting()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Writes a new content for a file beside it and gives it the file's name only once it is whole
 // and on disk, so that the name always holds either the old content or the new. While it is
@@ -27,16 +28,26 @@ public:
 
     // The system's text for the failure.
     QString errorString() const { return m_error; }
+    // The system's error number of the failure; 0 for none or a refusal of its own.
+    int error() const { return m_errno; }
 
     // Flushes a folder, so that a name made in it is on disk.
     static void syncFolder(const QString &folder);
     // What comes between the file's name and the random part of a temporary name.
     static QString temporaryInfix();
+    // The new contents that saves of the file at path left under a temporary name (a crash before
+    // the rename): files beside it, in the order of their names.
+    static QStringList leftoversOf(const QString &path);
+    // The text for a new file that could not be made in folder: the system's, and where its file
+    // system has no free inodes left, that.
+    static QString newFileErrorText(int error, const QString &folder);
     // Tests only: called just before the new content takes the file's name.
     static void setRenameHook(void (*hook)());
 
 private:
     bool fail(int error);
+    // A failure to make the new file, told with newFileErrorText.
+    bool failToMake(int error);
     bool nameTemporary();
 
     QString m_path;
@@ -46,4 +57,5 @@ private:
     // Made without a name (it needs one before it can take the file's).
     bool m_unnamed = false;
     QString m_error;
+    int m_errno = 0;
 };

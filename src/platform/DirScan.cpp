@@ -80,6 +80,20 @@ void DirScan::closeDir(int dirFd)
         ::close(dirFd);
 }
 
+std::vector<QByteArray> DirScan::namesStartingWith(const QByteArray &dir, const QByteArray &prefix)
+{
+    std::vector<QByteArray> names;
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) == 0)
+            names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
 DirScan::OpenablePath::OpenablePath(int dirFd, const QString &name, const QByteArray &raw)
 {
     if (QFile::encodeName(name) == raw) {

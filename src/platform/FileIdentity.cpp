@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 
 #include <cerrno>
 #include <cstring>
@@ -10,17 +11,18 @@
 #include <unistd.h>
 
 namespace {
-// The names of the extended attributes of path (NUL-separated); false with errno set.
-bool attributeNames(const QByteArray &path, QByteArray &names)
+// The names of the extended attributes that list gives (NUL-separated); false with errno set.
+template <typename List>
+bool attributeNames(List list, QByteArray &names)
 {
     for (int tries = 0; tries < 4; ++tries) {
-        const ssize_t n = ::listxattr(path.constData(), nullptr, 0);
+        const ssize_t n = list(nullptr, 0);
         if (n < 0)
             return errno == ENOTSUP; // a file system without them has none to keep
         names.resize(n);
         if (n == 0)
             return true;
-        const ssize_t m = ::listxattr(path.constData(), names.data(), size_t(n));
+        const ssize_t m = list(names.data(), size_t(n));
         if (m >= 0) {
             names.resize(m);
             return true;
@@ -30,6 +32,11 @@ bool attributeNames(const QByteArray &path, QByteArray &names)
     }
     errno = EAGAIN;
     return false;
+}
+
+bool attributeNames(const QByteArray &path, QByteArray &names)
+{
+    return attributeNames([&](char *list, size_t n) { return ::listxattr(path.constData(), list, n); }, names);
 }
 
 // The value of one attribute of path (getValue) or of fd.
@@ -55,28 +62,44 @@ bool attributeValue(Get get, QByteArray &value)
     return false;
 }
 
-// Gives fd every extended attribute that the file at path has; those it has already with the same value (a
-// security label the system gave it) are left alone.
+// The names in a NUL-separated list, for looking up.
+QList<QByteArray> splitNames(const QByteArray &names)
+{
+    QList<QByteArray> list = names.split('\0');
+    list.removeAll(QByteArray());
+    return list;
+}
+
+// Gives fd exactly the extended attributes that the file at path has: those it has already with the same value
+// (a security label the system gave it) are left alone, and those it took from its folder and the file lacks (an
+// access list made from the folder's default one) are taken away.
 bool copyAttributes(const QString &from, int fd)
 {
     const QByteArray path = QFile::encodeName(from);
     QByteArray names;
     if (!attributeNames(path, names))
         return false;
+    const QList<QByteArray> wanted = splitNames(names);
+    QByteArray ownNames;
+    if (!attributeNames([&](char *list, size_t n) { return ::flistxattr(fd, list, n); }, ownNames))
+        return false;
+    for (const QByteArray &name : splitNames(ownNames)) {
+        if (!wanted.contains(name) && ::fremovexattr(fd, name.constData()) != 0 && errno != ENODATA)
+            return false;
+    }
     QByteArray value;
     QByteArray present;
-    for (qsizetype at = 0; at < names.size();) {
-        const char *name = names.constData() + at;
-        at += qsizetype(std::strlen(name)) + 1;
-        if (!attributeValue([&](void *v, size_t n) { return ::getxattr(path.constData(), name, v, n); }, value)) {
+    for (const QByteArray &name : wanted) {
+        if (!attributeValue([&](void *v, size_t n) { return ::getxattr(path.constData(), name.constData(), v, n); },
+                            value)) {
             if (errno == ENODATA)
                 continue; // gone meanwhile
             return false;
         }
-        if (attributeValue([&](void *v, size_t n) { return ::fgetxattr(fd, name, v, n); }, present)
+        if (attributeValue([&](void *v, size_t n) { return ::fgetxattr(fd, name.constData(), v, n); }, present)
             && present == value)
             continue;
-        if (::fsetxattr(fd, name, value.constData(), size_t(value.size()), 0) != 0)
+        if (::fsetxattr(fd, name.constData(), value.constData(), size_t(value.size()), 0) != 0)
             return false;
     }
     return true;

@@ -33,9 +33,9 @@ public:
     // (any difference counts, an older time too); two missing files are the same.
     bool sameVersion(const FileIdentity &other) const;
 
-    // Gives the open file fd this owner, group and mode, and the extended attributes of the
-    // file attributesFrom when one is named. False, with errno set, when they cannot all be
-    // given.
+    // Gives the open file fd this owner, group and mode, and exactly the extended attributes of
+    // the file attributesFrom when one is named (access lists too: none that it inherited from its
+    // folder and that file lacks). False, with errno set, when it cannot be made so.
     bool applyTo(int fd, const QString &attributesFrom = QString()) const;
 
 private:

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,10 +16,13 @@
 
 #include <fcntl.h>
 #include <linux/falloc.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "DirScan.h"
+#include "SaveBackupIndex.h"
 
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
@@ -111,6 +115,44 @@ QString elsewhereName(const QFileInfo &info)
     return fittingName(escaped, InPlaceFile::backupSuffix());
 }
 
+// The name a copy is written under until it is whole; mkostemp fills in the X.
+QString partialName(const QString &name)
+{
+    return fittingName(name, QStringLiteral(".partial-XXXXXX"));
+}
+
+// Removes the partial copies of name in folder that nobody writes any more: exactly that name with mkostemp's
+// random part, a regular file of this user, and no lock on it (the writer holds one until it is named).
+void removePartials(const QString &folder, const QString &name)
+{
+    const QByteArray pattern = QFile::encodeName(partialName(name));
+    const QByteArray prefix = pattern.chopped(6);
+    const std::vector<QByteArray> names = DirScan::namesStartingWith(QFile::encodeName(folder), prefix);
+    if (names.empty())
+        return;
+    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    for (const QByteArray &name : names) {
+        const QByteArray random = name.mid(prefix.size());
+        if (name.size() != pattern.size()
+            || !std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            continue;
+        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        struct stat named {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+            && named.st_ino == st.st_ino)
+            ::unlinkat(dirFd, name.constData(), 0);
+        ::close(fd);
+    }
+    ::close(dirFd);
+}
+
 } // namespace
 
 QString InPlaceFile::backupSuffix()
@@ -143,7 +185,44 @@ QStringList InPlaceFile::backupsOf(const QString &path)
     const QString folder = backupFolder();
     if (!folder.isEmpty())
         look(folder, elsewhereName(info));
+    // Those a save under another name of the file left.
+    for (const QString &recorded : SaveBackupIndex::backupsOf(path)) {
+        const FileIdentity id = FileIdentity::of(recorded);
+        const bool known = std::any_of(found.cbegin(), found.cend(), [&id](const QString &b) {
+            const FileIdentity other = FileIdentity::of(b);
+            return other.device() == id.device() && other.inode() == id.inode();
+        });
+        if (!known)
+            found << recorded;
+    }
     return found;
+}
+
+void InPlaceFile::removeStalePartials(const QString &path)
+{
+    QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    if (!canonical.isEmpty())
+        info = QFileInfo(canonical);
+    removePartials(info.absolutePath(), besideName(info));
+    const QString folder = backupFolder();
+    if (!folder.isEmpty())
+        removePartials(folder, elsewhereName(info));
+}
+
+bool InPlaceFile::discardBackup(const QString &path, const QString &backup, QString &errorText)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(backup);
+    // Only a copy as backupsOf found it: a file.
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name.constData()) != 0) {
+        errorText = qt_error_string(errno);
+        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            errorText = QCoreApplication::translate("InPlaceFile", "It is not a regular file");
+        return false;
+    }
+    SaveBackupIndex::remove(path, backup);
+    return true;
 }
 
 void InPlaceFile::setWriteHook(void (*hook)())
@@ -218,31 +297,44 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
 bool InPlaceFile::makeBackup(const QString &path)
 {
     const QFileInfo info(path);
+    // Those an interrupted copy left are of no use to anyone: they go before another is made.
+    removeStalePartials(path);
     int error = 0;
     if (writeBackup(info.absolutePath(), besideName(info), error))
-        return true;
+        return recordBackup();
+    const QString errorText = AtomicFile::newFileErrorText(error, info.absolutePath());
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         ::chmod(QFile::encodeName(folder).constData(), 0700);
         if (writeBackup(folder, elsewhereName(info), error))
-            return true;
+            return recordBackup();
     }
     m_error = QCoreApplication::translate("InPlaceFile", "No copy of the old content could be written first: %1")
-                  .arg(qt_error_string(error));
+                  .arg(errorText);
     return false;
+}
+
+bool InPlaceFile::recordBackup()
+{
+    // Before the file changes, so that a crash on the way is told whichever name opens the file next. Without
+    // a cache folder only the name saved under tells of it: no reason to refuse the save.
+    SaveBackupIndex::add(m_fd, m_backup);
+    return true;
 }
 
 bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &error)
 {
     // Written under a name of its own first: a copy cut short by a crash or a full disk must never
     // carry the name that says it holds all of the old bytes.
-    const QString partial = fittingName(name, QStringLiteral(".partial-XXXXXX"));
+    const QString partial = partialName(name);
     QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + partial);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno;
         return false;
     }
+    // Held until it is named or dropped: a partial copy without a lock is one that nobody writes any more.
+    ::flock(fd, LOCK_EX);
     bool written = writeAll(fd, m_old.constData(), m_old.size(), error);
     if (written && ::fsync(fd) != 0) {
         error = errno;
@@ -271,8 +363,10 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
 
 void InPlaceFile::removeBackup()
 {
-    if (!m_backup.isEmpty())
+    if (!m_backup.isEmpty()) {
         ::unlink(QFile::encodeName(m_backup).constData());
+        SaveBackupIndex::remove(m_fd, m_backup);
+    }
     m_backup.clear();
 }
 

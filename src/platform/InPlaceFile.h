@@ -15,7 +15,7 @@
 // in the user's cache folder), so that a crash on the way leaves it; then the room for the new
 // size is taken, and a failed write puts the old bytes and times back. The copy goes once the
 // new content is on disk. It takes its name only once it is whole; one that a crash left is
-// never replaced or removed here (backupsOf finds them).
+// never replaced or removed here (backupsOf finds them, by any name of the file).
 class InPlaceFile
 {
 public:
@@ -51,8 +51,14 @@ public:
     // Where the copies go when the file's own folder takes none.
     static QString backupFolder();
     // The copies of the old content of the file at path that earlier saves left, beside it and in the
-    // backup folder, in the order of their names.
+    // backup folder, in the order of their names, then those that saves under its other names left.
     static QStringList backupsOf(const QString &path);
+    // Deletes backup, one of backupsOf(path), and its record; false with errorText.
+    static bool discardBackup(const QString &path, const QString &backup, QString &errorText);
+    // Removes what copies of the file at path cut short by a crash left (NAME.save-backup.partial-XXXXXX,
+    // beside it and in the backup folder): the file was whole when they were made. Those still being written
+    // and those of other users stay.
+    static void removeStalePartials(const QString &path);
     // Tests only: called after each piece of the new content is written.
     static void setWriteHook(void (*hook)());
 
@@ -65,6 +71,7 @@ private:
     // Cuts the file back to its old size when it has another, and gives it its old times when it was changed.
     bool restoreSizeAndTimes(bool changed);
     bool makeBackup(const QString &path);
+    bool recordBackup();
     bool writeBackup(const QString &folder, const QString &name, int &error);
     void removeBackup();
     void close();

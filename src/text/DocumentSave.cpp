@@ -6,6 +6,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -18,6 +19,8 @@ namespace {
 // Units encoded and written at a time while saving.
 constexpr int64_t SaveChunkUnits = 1 << 20;
 constexpr char16_t ReplacementChar = 0xFFFD;
+// Links followed before a link to no file is taken for a loop, as the system does.
+constexpr int MaxLinkHops = 40;
 } // namespace
 
 bool Document::save()
@@ -39,7 +42,7 @@ bool Document::save()
         return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
     };
 
-    // Write through a link to its target, so that the link stays a link.
+    // Write through a link to its target, so that the link stays a link; a link to no file yet makes its target.
     QString target = m_fullPath;
     QFileInfo info(m_fullPath);
     if (info.exists()) {
@@ -47,6 +50,21 @@ bool Document::save()
         if (!canonical.isEmpty()) {
             target = canonical;
             info = QFileInfo(target);
+        }
+    } else if (info.isSymLink()) {
+        // Each link's text is read against its own folder.
+        for (int hops = 0; info.isSymLink(); ++hops) {
+            if (hops == MaxLinkHops) {
+                Prompter::warning(cannotWrite.arg(m_fullPath, qt_error_string(ELOOP)));
+                return false;
+            }
+            info = QFileInfo(info.symLinkTarget());
+        }
+        target = info.absoluteFilePath();
+        if (!QFileInfo(info.absolutePath()).isDir()) {
+            Prompter::warning(cannotWrite.arg(
+                m_fullPath, tr("It is a symbolic link to %1, in a folder that does not exist").arg(target)));
+            return false;
         }
     }
     // Only plain files take the text: a pipe would block the save, and a device, a folder or
@@ -77,6 +95,8 @@ bool Document::save()
     QString errorText;
     // Characters written as the codec's substitute.
     qint64 unwritten = 0;
+    // No room for a second copy of the file (blocks or inodes): the file itself may still take the new text.
+    auto noRoom = [&identity](int error) { return identity.exists() && (error == ENOSPC || error == EDQUOT); };
     if (!inPlace) {
         AtomicFile out(target);
         if (out.open()) {
@@ -88,13 +108,17 @@ bool Document::save()
                 return InPlaceFile::writeAll(int(out.handle()), b.constData(), b.size(), error);
             };
             if (!writeText(put, encoder, invalid, bytes, errorText)) {
-                if (errorText.isEmpty())
-                    errorText = qt_error_string(error);
                 out.cancelWriting();
-                Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
-                return false;
-            }
-            if (identity.exists() && !identity.applyTo(out.handle(), target)) {
+                if (errorText.isEmpty() && noRoom(error)) {
+                    inPlace = true;
+                } else {
+                    if (errorText.isEmpty())
+                        errorText = qt_error_string(error);
+                    Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+                    return false;
+                }
+            } else if (identity.exists() && !identity.applyTo(out.handle(), target)) {
+                // Not the file's own owner, group, access list or attributes: it is rewritten instead.
                 out.cancelWriting();
                 inPlace = true;
             } else {
@@ -108,7 +132,7 @@ bool Document::save()
                 }
                 unwritten = invalid;
             }
-        } else if (identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) {
+        } else if ((identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) || noRoom(out.error())) {
             // The folder takes no new file: the file itself is rewritten.
             inPlace = true;
         } else {

@@ -25,8 +25,11 @@ public:
         Cancel = 0x00400000,
         Discard = 0x00800000,
         Help = 0x01000000,
-        // Not one of the toolkit's: shown as a button of its own.
+        // Not the toolkit's: shown as buttons of their own. Keep is also the answer of Esc.
         Overwrite = 0x10000000,
+        Delete = 0x20000000,
+        Keep = 0x40000000,
+        OwnButtons = Overwrite | Delete | Keep,
     };
     enum Icon { Information, Warning, Critical, Question };
 

@@ -11,13 +11,16 @@
 #include <QtTest>
 
 #include <csignal>
+#include <functional>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AtomicFile.h"
 #include "Document.h"
 #include "InPlaceFile.h"
+#include "IsolatedChild.h"
 #include "LineFlag.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
@@ -74,6 +77,10 @@ private slots:
     void refusedInPlaceSaveAsksNothingAfter();
     void interruptedSaveIsToldAtOpen_data();
     void interruptedSaveIsToldAtOpen();
+    void tornSaveIsToldByEveryName_data();
+    void tornSaveIsToldByEveryName();
+    void deleteChoiceEndsTheQuestion();
+    void unfinishedNewTextIsToldAtOpen();
 
 private:
     QTemporaryDir m_settings;
@@ -840,7 +847,220 @@ bool sameTime(const timespec &a, const timespec &b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
+
+// How the box about what interrupted saves left ends: with one copy, or with several.
+QString oneCopyQuestion(bool one)
+{
+    return one ? QStringLiteral("\n\nThis copy stays until it is deleted. Open it, delete it, or keep it?")
+               : QStringLiteral("\n\nThese copies stay until they are deleted. Open them, delete them, or keep them?");
+}
+
+// Saves path in a child process that is killed where a crash would leave something behind: with inPlace, after
+// the first piece of the new text reached the file (more than one piece is written); otherwise just before the
+// whole new text takes the file's name. setup runs in the child first. True when the child died so.
+bool crashWhileSaving(const QString &path, bool inPlace, const std::function<void()> &setup = nullptr)
+{
+    const auto result = IsolatedChild::run({0, QString(), true}, setup, [&] {
+        ScriptedPrompter prompter;
+        Document doc;
+        if (!doc.load(path))
+            return QStringList{QStringLiteral("load failed")};
+        doc.insertText(0, inPlace ? QStringLiteral("new line\n").repeated(120000) : QStringLiteral("newer text\n"));
+        if (inPlace)
+            InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
+        else
+            AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+        return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+    });
+    if (!result.skipped.isEmpty() || result.report.size() != 1 || !result.report[0].startsWith(QLatin1String("child ended")))
+        qWarning("the save was not cut off: %s", qPrintable(result.skipped + result.report.join(QLatin1Char('|'))));
+    return result.skipped.isEmpty() && result.report.size() == 1
+           && result.report[0].startsWith(QLatin1String("child ended"));
+}
+
+// Opens path as the user does: Ctrl+O and the name chosen in the file dialog.
+void openByKeys(MainWindow &w, ScriptedPrompter &prompter, const QString &path)
+{
+    prompter.answerFile(path);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &w;
+    QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
+}
+
+// Copies that a test left in the user's cache folder go, with their records.
+struct CopiesGo
+{
+    QString file;
+    QStringList copies;
+    ~CopiesGo()
+    {
+        for (const QString &copy : copies) {
+            QString errorText;
+            InPlaceFile::discardBackup(file, copy, errorText);
+        }
+    }
+};
+
+// The folder's mode back for the clean-up.
+struct WritableAgain
+{
+    QString folder;
+    ~WritableAgain() { ::chmod(QFile::encodeName(folder).constData(), 0755); }
+};
 } // namespace
+
+// A torn in-place save, by a process killed between its writes, of a file with two names: any name that opens
+// the file tells of it (the other hard link, a path through a linked folder, a symbolic link), whether the copy
+// of the old text lies beside the name saved under or, for a folder that takes no new file, in the cache folder.
+void TestMainWindowFiles::tornSaveIsToldByEveryName_data()
+{
+    QTest::addColumn<QString>("openAs");
+    QTest::addColumn<bool>("readOnlyFolder");
+    for (const bool readOnly : {false, true}) {
+        const char *where = readOnly ? "the copy in the cache folder" : "the copy beside";
+        QTest::addRow("the name saved, %s", where) << QStringLiteral("a/t.txt") << readOnly;
+        QTest::addRow("the other hard link, %s", where) << QStringLiteral("b/t2.txt") << readOnly;
+        QTest::addRow("through a linked folder, %s", where) << QStringLiteral("linked/t.txt") << readOnly;
+        QTest::addRow("a symbolic link, %s", where) << QStringLiteral("s.txt") << readOnly;
+    }
+}
+
+void TestMainWindowFiles::tornSaveIsToldByEveryName()
+{
+    QFETCH(QString, openAs);
+    QFETCH(bool, readOnlyFolder);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QByteArray old = QByteArray("old line\n").repeated(1000);
+    const QString file = f.write(QStringLiteral("a/t.txt"), old);
+    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
+    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(f.path(QStringLiteral("b/t2.txt"))).constData()), 0);
+    QVERIFY(QFile::link(f.path(QStringLiteral("a")), f.path(QStringLiteral("linked"))));
+    QVERIFY(QFile::link(file, f.path(QStringLiteral("s.txt"))));
+    WritableAgain writable{f.path(QStringLiteral("a"))};
+    QVERIFY(crashWhileSaving(file, true, [&] {
+        if (readOnlyFolder)
+            ::chmod(QFile::encodeName(f.path(QStringLiteral("a"))).constData(), 0555);
+    }));
+    const QByteArray torn = Fixture::read(file);
+    QVERIFY(torn != old && torn.startsWith("new line\n"));
+    const QString copy = readOnlyFolder
+        ? InPlaceFile::backupFolder() + QLatin1Char('/') + QString(file).replace(QLatin1Char('/'), QLatin1String("%2F"))
+              + InPlaceFile::backupSuffix()
+        : file + InPlaceFile::backupSuffix();
+    CopiesGo copiesGo{file, {copy}};
+    QCOMPARE(Fixture::read(copy), old);
+
+    MainWindow &w = f.makeShown();
+    prompter.answer(Prompter::Keep);
+    openByKeys(w, prompter, f.path(openAs));
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    const ScriptedPrompter::Message box = prompter.messages().first();
+    QCOMPARE(box.icon, Prompter::Warning);
+    QCOMPARE(box.buttons, int(Prompter::Open | Prompter::Delete | Prompter::Keep));
+    QVERIFY2(box.text.contains(QStringLiteral("interrupted")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QLatin1Char('\n') + copy + QLatin1Char('\n')), qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(oneCopyQuestion(true)), qPrintable(box.text));
+    QCOMPARE(f.tabTexts(), QStringList{QFileInfo(openAs).fileName()});
+    QCOMPARE(f.view(0)->allText().toLatin1(), torn);
+    // Kept: still there, whole.
+    QCOMPARE(Fixture::read(copy), old);
+    QCOMPARE(prompter.unusedAnswers(), 0);
+}
+
+// The box's Delete, once confirmed, removes exactly the copies the box named, whichever name of the file opened it,
+// and then no open of the file asks again; what only looks like such a copy stays. Declined at the confirmation,
+// nothing goes.
+void TestMainWindowFiles::deleteChoiceEndsTheQuestion()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
+    const QString other = f.path(QStringLiteral("b/t2.txt"));
+    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
+    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
+    QVERIFY(crashWhileSaving(file, true));
+    const QString newText = f.write(QStringLiteral("a/t.txt.saving-Ab3dE9.tmp"), "newer text\n");
+    const QStringList named{file + InPlaceFile::backupSuffix(), newText};
+    CopiesGo copiesGo{file, {named[0]}};
+    QStringList alike;
+    for (const char *name : {"a/t.txt.save-backup.notes", "a/u.txt.save-backup", "a/t.txt.saving-short.tmp"})
+        alike << f.write(QString::fromLatin1(name), "not a copy\n");
+    MainWindow &w = f.makeShown();
+
+    // By the other name: the copy of the old text (the new text left beside the name saved is that name's).
+    prompter.answer(Prompter::Delete);
+    prompter.answer(Prompter::No);
+    openByKeys(w, prompter, other);
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY2(prompter.messages()[0].text.contains(QLatin1Char('\n') + named[0] + QLatin1Char('\n')),
+             qPrintable(prompter.messages()[0].text));
+    QVERIFY2(prompter.messages()[0].text.endsWith(oneCopyQuestion(true)), qPrintable(prompter.messages()[0].text));
+    QCOMPARE(prompter.messages()[1].buttons, int(Prompter::Yes | Prompter::No));
+    QCOMPARE(prompter.messages()[1].text,
+             QStringLiteral("Delete this file?\n%1\n\nIt cannot be brought back.").arg(named[0]));
+    for (const QString &copy : named)
+        QVERIFY(QFileInfo::exists(copy));
+
+    // By the name saved: both.
+    w.tabCloseRequested(0);
+    prompter.answer(Prompter::Delete);
+    prompter.answer(Prompter::Yes);
+    openByKeys(w, prompter, file);
+    QTRY_COMPARE(prompter.messages().size(), 4);
+    QVERIFY2(prompter.messages()[2].text.endsWith(oneCopyQuestion(false)), qPrintable(prompter.messages()[2].text));
+    QCOMPARE(prompter.messages()[3].text, QStringLiteral("Delete these files?\n%1\n\nThey cannot be brought back.")
+                                              .arg(named.join(QLatin1Char('\n'))));
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.messages().size(), 4); // nothing failed
+    for (const QString &copy : named)
+        QVERIFY2(!QFileInfo::exists(copy), qPrintable(copy));
+    for (const QString &name : std::as_const(alike))
+        QVERIFY2(QFileInfo::exists(name), qPrintable(name));
+
+    // Both names open without a word now.
+    w.tabCloseRequested(0);
+    openByKeys(w, prompter, other);
+    openByKeys(w, prompter, file);
+    QTRY_COMPARE(f.tabTexts(), (QStringList{QStringLiteral("t2.txt"), QStringLiteral("t.txt")}));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.messages().size(), 4);
+    QCOMPARE(prompter.unusedAnswers(), 0);
+}
+
+// A process killed after the new text was written whole but before it took the file's name leaves the older text
+// in the file and the newer one under NAME.saving-XXXXXX.tmp: the open says so and opens it when asked. A partial
+// copy of old bytes, which holds nothing the file lacks, goes at the open without a word.
+void TestMainWindowFiles::unfinishedNewTextIsToldAtOpen()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QByteArray old = QByteArray("old line\n").repeated(100);
+    const QString file = f.write(QStringLiteral("f.txt"), old);
+    QVERIFY(crashWhileSaving(file, false));
+    QCOMPARE(Fixture::read(file), old);
+    const QStringList left =
+        QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("f.txt.saving-*.tmp")}, QDir::Files);
+    QCOMPARE(left.size(), 1);
+    const QString newText = f.path(left[0]);
+    const QString partial = f.write(QStringLiteral("f.txt.save-backup.partial-Ab3dE9"), "old li");
+    MainWindow &w = f.makeShown();
+
+    prompter.answer(Prompter::Open);
+    openByKeys(w, prompter, file);
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    const ScriptedPrompter::Message box = prompter.messages().first();
+    QCOMPARE(box.buttons, int(Prompter::Open | Prompter::Delete | Prompter::Keep));
+    QCOMPARE(box.text, QStringLiteral("An earlier save of '%1' ended before its new text took the file's name.\n"
+                                      "The file holds the older text; the newer text is kept in\n%2")
+                               .arg(file, newText)
+                           + oneCopyQuestion(true));
+    QCoreApplication::processEvents();
+    QCOMPARE(f.tabTexts(), (QStringList{QStringLiteral("f.txt"), left[0]}));
+    QCOMPARE(f.view(1)->allText().toLatin1(), "newer text\n" + old);
+    QVERIFY(!QFileInfo::exists(partial));
+    QCOMPARE(Fixture::read(newText), "newer text\n" + old);
+}
 
 // A save refused at the file size limit, of a file rewritten in place because a second name shares it, leaves the
 // file as it was, times included: the focus coming back asks nothing about a reload, the edits stay, and the
@@ -890,20 +1110,21 @@ void TestMainWindowFiles::refusedInPlaceSaveAsksNothingAfter()
 }
 
 // A file beside which an interrupted in-place save left the copy of its old content: opening it tells at once,
-// naming every copy, and offers to open them; a copy in the cache folder (where it goes when the file's folder
-// takes no new file) counts as well. The copies are read, never changed or removed. Asked once per open: not
-// when the open file is opened again, not when the focus comes back, again after the tab was closed.
+// naming every copy, says that they stay until deleted, and offers to open, delete or keep them; a copy in the
+// cache folder (where it goes when the file's folder takes no new file) counts as well. Opened or kept, the copies
+// are read, never changed or removed. Asked once per open: not when the open file is opened again, not when the
+// focus comes back, again after the tab was closed.
 void TestMainWindowFiles::interruptedSaveIsToldAtOpen_data()
 {
     QTest::addColumn<QStringList>("beside");
     QTest::addColumn<bool>("inCache");
     QTest::addColumn<int>("answer");
-    QTest::newRow("beside") << QStringList{QStringLiteral("f.txt.save-backup")} << false << int(Prompter::Yes);
+    QTest::newRow("beside") << QStringList{QStringLiteral("f.txt.save-backup")} << false << int(Prompter::Open);
     QTest::newRow("beside, two") << QStringList{QStringLiteral("f.txt.save-backup"),
                                                 QStringLiteral("f.txt.save-backup-2")}
-                                 << false << int(Prompter::Yes);
-    QTest::newRow("in the cache folder") << QStringList() << true << int(Prompter::Yes);
-    QTest::newRow("declined") << QStringList{QStringLiteral("f.txt.save-backup")} << false << int(Prompter::No);
+                                 << false << int(Prompter::Open);
+    QTest::newRow("in the cache folder") << QStringList() << true << int(Prompter::Open);
+    QTest::newRow("kept") << QStringList{QStringLiteral("f.txt.save-backup")} << false << int(Prompter::Keep);
 }
 
 void TestMainWindowFiles::interruptedSaveIsToldAtOpen()
@@ -951,23 +1172,21 @@ void TestMainWindowFiles::interruptedSaveIsToldAtOpen()
     const ScriptedPrompter::Message box = prompter.messages().first();
     QCOMPARE(box.icon, Prompter::Warning);
     QCOMPARE(box.title, QStringLiteral("TessolinEditor"));
-    QCOMPARE(box.buttons, int(Prompter::Yes | Prompter::No));
+    QCOMPARE(box.buttons, int(Prompter::Open | Prompter::Delete | Prompter::Keep));
     QVERIFY2(box.text.contains(QStringLiteral("interrupted")), qPrintable(box.text));
     QVERIFY2(box.text.contains(file), qPrintable(box.text));
     for (const QString &b : backups)
         QVERIFY2(box.text.contains(QLatin1Char('\n') + b + QLatin1Char('\n')), qPrintable(box.text));
-    QVERIFY2(box.text.endsWith(backups.size() == 1 ? QStringLiteral("\n\nOpen the backup?")
-                                                   : QStringLiteral("\n\nOpen the backups?")),
-             qPrintable(box.text));
+    QVERIFY2(box.text.endsWith(oneCopyQuestion(backups.size() == 1)), qPrintable(box.text));
     QCoreApplication::processEvents();
 
     QStringList tabs{QStringLiteral("f.txt")};
-    if (answer == Prompter::Yes) {
+    if (answer == Prompter::Open) {
         for (const QString &b : backups)
             tabs << QFileInfo(b).fileName();
     }
     QCOMPARE(f.tabTexts(), tabs);
-    if (answer == Prompter::Yes) {
+    if (answer == Prompter::Open) {
         QCOMPARE(f.view(int(tabs.size()) - 1)->allText().toUtf8(), contents.last());
         QCOMPARE(f.view(int(tabs.size()) - 1)->fullPath(), backups.last());
     }
@@ -979,7 +1198,7 @@ void TestMainWindowFiles::interruptedSaveIsToldAtOpen()
     QCOMPARE(prompter.messages().size(), 1);
     // A new open asks again.
     w.tabCloseRequested(0);
-    prompter.answer(Prompter::No);
+    prompter.answer(Prompter::Keep);
     QVERIFY(w.openFile(file));
     QTRY_COMPARE(prompter.messages().size(), 2);
     QCOMPARE(prompter.messages().last().text, box.text);

@@ -90,7 +90,9 @@ IsolatedChild::Result IsolatedChild::run(const Options &options, const std::func
             // Nothing mounted here may reach the rest of the machine.
             if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
                 skip(out, QStringLiteral("mounts cannot be made private"));
-            const QByteArray size = "size=" + QByteArray::number(options.tmpfsBytes);
+            QByteArray size = "size=" + QByteArray::number(options.tmpfsBytes);
+            if (options.tmpfsInodes > 0)
+                size += ",nr_inodes=" + QByteArray::number(options.tmpfsInodes);
             if (::mount("tmpfs", QFile::encodeName(options.mountPoint).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                         size.constData())
                 != 0)

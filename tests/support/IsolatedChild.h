@@ -20,6 +20,8 @@ public:
         QString mountPoint;
         // After setup: no capabilities at all, so that even root is held to the file modes.
         bool dropCapabilities = false;
+        // At most this many files and folders on the tmpfs, its root included; 0 for the system's default.
+        qint64 tmpfsInodes = 0;
     };
     struct Result
     {

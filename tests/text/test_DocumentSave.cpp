@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QMap>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -83,6 +85,79 @@ void checkRefusedAndIntact(const QStringList &report, const QString &reason)
     QCOMPARE(report[2], QStringLiteral("intact=1"));
     QCOMPARE(report.size(), 5); // one message
     QVERIFY2(report[4].contains(reason), qPrintable(report[4]));
+}
+
+// An access list as the system keeps it in an extended attribute: a version, then the tag, permissions and id of
+// each entry in the order of their tags.
+struct AclEntry
+{
+    quint16 tag;
+    quint16 perms;
+    quint32 id;
+};
+constexpr quint16 AclUserObj = 0x01, AclUser = 0x02, AclGroupObj = 0x04, AclMask = 0x10, AclOther = 0x20;
+constexpr quint32 AclNoId = 0xFFFFFFFF;
+
+QByteArray aclValue(const QList<AclEntry> &entries)
+{
+    QByteArray v;
+    auto put = [&v](quint32 x, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            v.append(char(x >> (8 * i)));
+    };
+    put(2, 4);
+    for (const AclEntry &e : entries) {
+        put(e.tag, 2);
+        put(e.perms, 2);
+        put(e.id, 4);
+    }
+    return v;
+}
+
+bool setAttribute(const QString &path, const char *name, const QByteArray &value)
+{
+    return ::setxattr(QFile::encodeName(path).constData(), name, value.constData(), size_t(value.size()), 0) == 0;
+}
+
+// Every extended attribute of path with its value, access lists included.
+QMap<QByteArray, QByteArray> attributesOf(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray names(65536, '\0');
+    const ssize_t n = ::listxattr(name.constData(), names.data(), size_t(names.size()));
+    QMap<QByteArray, QByteArray> all;
+    for (const QByteArray &attribute : names.left(std::max<ssize_t>(n, 0)).split('\0')) {
+        if (attribute.isEmpty())
+            continue;
+        QByteArray value(65536, '\0');
+        const ssize_t m = ::getxattr(name.constData(), attribute.constData(), value.data(), size_t(value.size()));
+        all.insert(attribute, value.left(std::max<ssize_t>(m, 0)));
+    }
+    return all;
+}
+
+// A symbolic link at link whose text is exactly target.
+bool makeLink(const QString &target, const QString &link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+// Makes files until the file system of dir has no inode left.
+void useAllInodes(const QString &dir)
+{
+    for (int i = 0; i < 100000; ++i) {
+        const int fd = ::open(QFile::encodeName(dir + QStringLiteral("/inode-%1").arg(i)).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        ::close(fd);
+    }
+}
+
+QString cacheName(const QString &file)
+{
+    return QString(file).replace(QLatin1Char('%'), QLatin1String("%25")).replace(QLatin1Char('/'), QLatin1String("%2F"))
+           + InPlaceFile::backupSuffix();
 }
 } // namespace
 
@@ -815,6 +890,236 @@ private Q_SLOTS:
         doc.insertText(0, QStringLiteral("x"));
         QVERIFY(doc.save());
         QVERIFY(prompter.texts().isEmpty());
+    }
+
+    // A folder whose default access list lets another user read its new files (setfacl -d -m u:12345:r): the save
+    // writes a new file there, which must end with exactly the old file's access list and extended attributes,
+    // nothing it took from the folder.
+    void folderDefaultAccessListNotTaken_data()
+    {
+        QTest::addColumn<bool>("ownList");
+        QTest::addColumn<bool>("userAttribute");
+        QTest::newRow("no access list of its own") << false << false;
+        QTest::newRow("an access list of its own") << true << false;
+        QTest::newRow("a user attribute, no list") << false << true;
+        QTest::newRow("an access list and a user attribute") << true << true;
+    }
+
+    void folderDefaultAccessListNotTaken()
+    {
+        QFETCH(bool, ownList);
+        QFETCH(bool, userAttribute);
+        ScriptedPrompter prompter;
+        const QString folder = path(QStringLiteral("acl-%1-%2").arg(ownList).arg(userAttribute));
+        QVERIFY(QDir().mkpath(folder));
+        const QByteArray folderDefault = aclValue({{AclUserObj, 7, AclNoId},
+                                                   {AclUser, 4, 12345},
+                                                   {AclGroupObj, 5, AclNoId},
+                                                   {AclMask, 5, AclNoId},
+                                                   {AclOther, 0, AclNoId}});
+        if (!setAttribute(folder, "system.posix_acl_default", folderDefault))
+            QSKIP(qPrintable(QStringLiteral("no access lists on this file system: %1")
+                                 .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+        const QString file = folder + QStringLiteral("/s.txt");
+        QVERIFY(writeFile(file, "old\n"));
+        // Its own list taken away, as setfacl -b does.
+        ::removexattr(QFile::encodeName(file).constData(), "system.posix_acl_access");
+        QCOMPARE(::chmod(QFile::encodeName(file).constData(), 0640), 0);
+        if (ownList) {
+            QVERIFY(setAttribute(file, "system.posix_acl_access",
+                                 aclValue({{AclUserObj, 6, AclNoId},
+                                           {AclUser, 6, 23456},
+                                           {AclGroupObj, 4, AclNoId},
+                                           {AclMask, 6, AclNoId},
+                                           {AclOther, 0, AclNoId}})));
+        }
+        if (userAttribute && !setAttribute(file, "user.origin", "from the download folder"))
+            QSKIP("this file system keeps no user attributes");
+        const QMap<QByteArray, QByteArray> before = attributesOf(file);
+        QCOMPARE(before.contains("system.posix_acl_access"), ownList);
+        const struct stat old = statOf(file);
+
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(readFile(file), QByteArray("new old\n"));
+        QVERIFY(statOf(file).st_ino != old.st_ino); // replaced by a new file
+        QCOMPARE(attributesOf(file), before);
+        QCOMPARE(statOf(file).st_mode, old.st_mode);
+        QCOMPARE(statOf(file).st_uid, old.st_uid);
+        QCOMPARE(statOf(file).st_gid, old.st_gid);
+    }
+
+    // A save through a symbolic link to no file yet makes the file it names (a relative name is read against the
+    // link's own folder) and keeps the link; one into a folder that does not exist is refused and makes nothing.
+    void saveThroughLinkToNoFile_data()
+    {
+        QTest::addColumn<QString>("linkText");
+        // The file made, from the row's folder; empty where the save is refused.
+        QTest::addColumn<QString>("made");
+        QTest::newRow("beside") << "nothere.txt" << "nothere.txt";
+        QTest::newRow("in a subfolder") << "sub/nothere.txt" << "sub/nothere.txt";
+        QTest::newRow("in the folder above") << "../up.txt" << "../up.txt";
+        QTest::newRow("absolute") << "@/absolute.txt" << "absolute.txt";
+        QTest::newRow("through another link") << "second.txt" << "sub/second-target.txt";
+        QTest::newRow("in a folder that does not exist") << "nofolder/x.txt" << "";
+        QTest::newRow("a loop") << "dang.txt" << "";
+    }
+
+    void saveThroughLinkToNoFile()
+    {
+        QFETCH(QString, linkText);
+        QFETCH(QString, made);
+        ScriptedPrompter prompter;
+        const QString folder = path(QStringLiteral("dangling-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/sub")));
+        linkText.replace(QLatin1Char('@'), folder);
+        const QString link = folder + QStringLiteral("/dang.txt");
+        QVERIFY(makeLink(linkText, link));
+        QVERIFY(makeLink(QStringLiteral("sub/second-target.txt"), folder + QStringLiteral("/second.txt")));
+        const QStringList entriesBefore = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+
+        Document doc;
+        doc.setFullPath(link);
+        doc.insertText(0, QStringLiteral("text\n"));
+        const bool saved = doc.save();
+        QCOMPARE(saved, !made.isEmpty());
+        QVERIFY(QFileInfo(link).isSymLink());
+        char text[4096] = {};
+        QCOMPARE(QByteArray(text, int(std::max<ssize_t>(::readlink(QFile::encodeName(link).constData(), text, sizeof text), 0))),
+                 QFile::encodeName(linkText));
+        const QStringList texts = prompter.texts();
+        if (saved) {
+            QCOMPARE(texts, QStringList());
+            QCOMPARE(readFile(QDir::cleanPath(folder + QLatin1Char('/') + made)), QByteArray("text\n"));
+            QVERIFY(!doc.isModified());
+        } else {
+            QCOMPARE(texts.size(), 1);
+            QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot write file %1:\n").arg(link)), qPrintable(texts[0]));
+            if (linkText.startsWith(QLatin1String("nofolder")))
+                QVERIFY2(texts[0].contains(QStringLiteral("a folder that does not exist")), qPrintable(texts[0]));
+            QVERIFY(doc.isModified());
+            QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entriesBefore);
+        }
+    }
+
+    // No free inodes on the file system, though room for bytes: the new file of a save cannot be made. An existing
+    // file is rewritten in place, its old bytes copied to the cache folder first; where the cache folder is on that
+    // file system as well, or the file is new, the save is refused with a message that says what ran out.
+    void noFreeInodes_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::addColumn<bool>("cacheThere");
+        QTest::newRow("the copy in the cache folder elsewhere") << true << false;
+        QTest::newRow("no room for the copy either") << true << true;
+        QTest::newRow("a new file") << false << false;
+    }
+
+    void noFreeInodes()
+    {
+        QFETCH(bool, existing);
+        QFETCH(bool, cacheThere);
+        const QString tag = QStringLiteral("%1-%2").arg(existing).arg(cacheThere);
+        const QString mount = path(QStringLiteral("no-inodes-") + tag);
+        QVERIFY(QDir().mkpath(mount));
+        const QString file = mount + QStringLiteral("/f.txt");
+        const QString cache = cacheThere ? mount + QStringLiteral("/cache") : path(QStringLiteral("no-inodes-cache-") + tag);
+        IsolatedChild::Options options {1 << 20, mount, false};
+        options.tmpfsInodes = 64;
+        const auto result = IsolatedChild::run(
+            options,
+            [&] {
+                if (existing)
+                    writeFile(file, oldText());
+                useAllInodes(mount);
+            },
+            [&] {
+                qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
+                ScriptedPrompter prompter;
+                Document doc;
+                if (existing && !doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                if (!existing)
+                    doc.setFullPath(file);
+                const ino_t inode = statOf(file).st_ino;
+                doc.insertText(0, QStringLiteral("new "));
+                const bool saved = doc.save();
+                return QStringList{QStringLiteral("saved=%1").arg(saved),
+                                   QStringLiteral("new=%1").arg(readFile(file) == "new " + oldText()),
+                                   QStringLiteral("old=%1").arg(readFile(file) == oldText()),
+                                   QStringLiteral("same inode=%1").arg(statOf(file).st_ino == inode)}
+                       + prompter.texts();
+            });
+        if (!result.skipped.isEmpty())
+            QSKIP(qPrintable(result.skipped));
+        if (existing && !cacheThere) {
+            QCOMPARE(result.report, (QStringList{QStringLiteral("saved=1"), QStringLiteral("new=1"), QStringLiteral("old=0"),
+                                                 QStringLiteral("same inode=1")}));
+            // The copy went with the save.
+            QCOMPARE(QDir(cache + QStringLiteral("/TessolinEditor/save-backups")).entryList(QDir::Files), QStringList());
+            return;
+        }
+        QVERIFY2(result.report.size() == 5, qPrintable(result.report.join('|')));
+        QCOMPARE(result.report[0], QStringLiteral("saved=0"));
+        QCOMPARE(result.report[2], QStringLiteral("old=%1").arg(existing));
+        QVERIFY2(result.report[4].startsWith(QStringLiteral("Cannot write file %1:\n").arg(file)), qPrintable(result.report[4]));
+        QVERIFY2(result.report[4].contains(QStringLiteral("No free inodes left on the file system of %1").arg(mount)),
+                 qPrintable(result.report[4]));
+    }
+
+    // What interrupted copies of the old bytes left (NAME.save-backup.partial-XXXXXX) belongs to nobody: the file
+    // was whole then. The next save of the file removes its own, beside it and in the cache folder; names that only
+    // look alike, a copy still being written (it holds a lock), links and other users' files stay.
+    void stalePartialCopiesGo()
+    {
+        ScriptedPrompter prompter;
+        const QString folder = path(QStringLiteral("partials"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/f.txt");
+        QVERIFY(writeFile(file, oldText()));
+        // A second name: rewritten in place, so that a copy of the old bytes is made.
+        QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(file + ".link").constData()), 0);
+        const QString cacheFolder = InPlaceFile::backupFolder();
+        QVERIFY(QDir().mkpath(cacheFolder));
+        const QStringList stale{folder + QStringLiteral("/f.txt.save-backup.partial-Ab3dE9"),
+                                folder + QStringLiteral("/f.txt.save-backup.partial-xY7Qq2"),
+                                cacheFolder + QLatin1Char('/') + cacheName(file) + QStringLiteral(".partial-Cc3333")};
+        QStringList kept{QStringLiteral("f.txt.save-backup.partial-abc"), QStringLiteral("f.txt.save-backup.partial-Ab3dE9x"),
+                         QStringLiteral("f.txt.save-backup.partial-Ab3d.9"), QStringLiteral("g.txt.save-backup.partial-Ab3dE9"),
+                         QStringLiteral("f.txt.save-backup-2.partial-Ab3dE9"), QStringLiteral("f.txt.save-backup.partial-Lk0000")};
+        for (const QString &p : stale)
+            QVERIFY(writeFile(p, "part of the old\n"));
+        for (const QString &name : std::as_const(kept))
+            QVERIFY(writeFile(folder + QLatin1Char('/') + name, "kept\n"));
+        // Being written: its writer holds a lock on it.
+        const int writing = ::open(QFile::encodeName(folder + QStringLiteral("/f.txt.save-backup.partial-Lk0000")).constData(),
+                                   O_RDONLY | O_CLOEXEC);
+        QVERIFY(writing >= 0);
+        QCOMPARE(::flock(writing, LOCK_EX), 0);
+        QVERIFY(makeLink(QStringLiteral("g.txt.save-backup.partial-Ab3dE9"),
+                         folder + QStringLiteral("/f.txt.save-backup.partial-Sy1111")));
+        kept << QStringLiteral("f.txt.save-backup.partial-Sy1111");
+        if (::geteuid() == 0) {
+            const QString theirs = folder + QStringLiteral("/f.txt.save-backup.partial-Ot2222");
+            QVERIFY(writeFile(theirs, "theirs\n"));
+            QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+            kept << QStringLiteral("f.txt.save-backup.partial-Ot2222");
+        }
+
+        Document doc;
+        QVERIFY(doc.load(file));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        ::close(writing);
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(readFile(file + ".link"), "new " + oldText());
+        for (const QString &p : stale)
+            QVERIFY2(!QFileInfo::exists(p) && !QFileInfo(p).isSymLink(), qPrintable(p));
+        QStringList expected = kept + QStringList{QStringLiteral("f.txt"), QStringLiteral("f.txt.link")};
+        expected.sort();
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name), expected);
     }
 };
 
