@@ -394,7 +394,8 @@ void TestMainWindowSearch::messageDescribesTheBoxAfterTheLastKey_data()
     QTest::addColumn<QString>("message");
     // The prefixes "a(", "a(b" and so on are invalid; the whole expression is found.
     QTest::newRow("expression completed") << true << "a(b|c)" << 0 << "";
-    QTest::newRow("expression left open") << true << "a(b|" << 0 << "Invalid regular expression: missing closing parenthesis at 4.";
+    QTest::newRow("expression left open")
+        << true << "a(b|" << 0 << "Invalid regular expression: missing closing parenthesis at 4.";
     QTest::newRow("literal grown into a miss") << false << "acx" << 0 << "'acx' was not found.";
     QTest::newRow("miss taken back") << false << "acx" << 1 << "";
     QTest::newRow("box emptied") << false << "zz" << 2 << "";
