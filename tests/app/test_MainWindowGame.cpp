@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QWindow>
 #include <QtTest>
 
 #include "Buffer.h"
@@ -319,6 +320,8 @@ private slots:
     void startPageShowsTheNewRank();
     void endOfLessonLeavesNothingOfTheGame_data();
     void endOfLessonLeavesNothingOfTheGame();
+    void finishDialogTakesTheTypedName_data();
+    void finishDialogTakesTheTypedName();
 
 private:
     QTemporaryDir m_settings;
@@ -865,6 +868,53 @@ void TestMainWindowGame::endOfLessonLeavesNothingOfTheGame()
     g.w.tabWidget()->setCurrentIndex(0);
     QCOMPARE(position->text(), QStringLiteral("0(1:0)"));
     QCOMPARE(types->currentText(), f.view(0)->typeName());
+}
+
+void TestMainWindowGame::finishDialogTakesTheTypedName_data()
+{
+    QTest::addColumn<int>("typed");
+    QTest::newRow("as it comes up, before its activation") << 0;
+    QTest::newRow("once it is active") << 1;
+    QTest::newRow("after another window had the keyboard") << 2;
+}
+
+// The name typed into the finish dialog is the name stored, whenever the keys come: the window system may hand
+// them to the dialog's window before it activates the dialog (a window manager does that late, or not at all,
+// right after the Cleared box closed).
+void TestMainWindowGame::finishDialogTakesTheTypedName()
+{
+    QFETCH(int, typed);
+    Fixture f;
+    GameWindow g(f);
+    QString focused;
+    g.w.setGameHooks([&g] { return g.clock.now; }, [&](GameFinishedDlg &dlg) {
+        QTimer::singleShot(0, &dlg, [&] {
+            QWindow *window = dlg.windowHandle();
+            if (typed > 0 && QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; }))
+                focused = QApplication::focusWidget()->objectName();
+            if (typed > 1) {
+                QWidget other;
+                other.resize(100, 100);
+                other.show();
+                other.activateWindow();
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; });
+                other.close();
+                dlg.activateWindow();
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; });
+            }
+            for (const char c : {'z', 'e', 'd'})
+                QTest::keyClick(window, c);
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        return dlg.exec();
+    });
+    // The last name is offered, and typing replaces it.
+    f.store().setValue(QStringLiteral("userName"), QStringLiteral("ann"));
+    ScriptedPrompter prompter;
+    playThrough(g, prompter, 1, 1000);
+    QCOMPARE(f.store().value(QStringLiteral("userName")).toString(), QStringLiteral("zed"));
+    if (typed > 0)
+        QCOMPARE(focused, QStringLiteral("userName"));
 }
 
 QTEST_MAIN(TestMainWindowGame)
