@@ -6,10 +6,9 @@ class QWidget;
 
 // A dialog opens with its keyboard in the widget that its activation would give it (the first of its tab chain),
 // before the window system activates it.
-// Until then the dialog has no focus widget, and keys that the window system hands to its window go to the dialog
-// itself: letters are lost and Return presses the default button. The activation comes late, or, when a window
-// manager keeps the keyboard away right after another box closed, not at all: a name typed into the game's
-// finish dialog went nowhere and Return closed it.
+// Until then it has no focus widget, and keys handed to its window go to the dialog itself: letters are lost and
+// Return presses the default button. A window manager activates a dialog late, or not at all when it keeps the
+// keyboard elsewhere right after another box closed.
 class DialogOpeningFocus : public QObject
 {
 public:
