@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "MenuText.h"
 #include "StringHistory.h"
 
 QStringList FileLists::read(QSettings *store, const QString &key)
@@ -18,7 +19,6 @@ void FileLists::add(QSettings *store, const QString &key, const QString &path)
 QString FileLists::menuText(int index, const QString &path)
 {
     const QChar accelerator = index < 9 ? QChar(u'1' + index) : index == 9 ? QChar(u'0') : QChar(u'A' + index - 10);
-    QString shown = QDir::fromNativeSeparators(path);
-    shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-    return QCoreApplication::translate("MainWindow", "&%1 %2").arg(accelerator, shown);
+    return QCoreApplication::translate("MainWindow", "&%1 %2")
+        .arg(accelerator, MenuText::asWritten(QDir::fromNativeSeparators(path)));
 }

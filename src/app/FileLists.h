@@ -21,6 +21,6 @@ public:
     static void addRecentFile(QSettings *store, const QString &path) { add(store, recentKey, path); }
     static void addFavoriteFile(QSettings *store, const QString &path) { add(store, favoriteKey, path); }
 
-    // The menu text of entry index: an accelerator 1 to 9, 0, then A to Z, and the path with "&" shown as itself.
+    // The menu text of entry index: an accelerator 1 to 9, 0, then A to Z, and the path shown as written.
     static QString menuText(int index, const QString &path);
 };

@@ -52,9 +52,12 @@ GrepDlg::GrepDlg(GlobalSettings *settings, const QStringList *dirHist, QWidget *
     , m_model(new QFileSystemModel(this))
 {
     m_ui->setupUi(this);
-    for (QComboBox *box : {m_ui->findString, m_ui->extensions, m_ui->dir})
+    for (QComboBox *box : {m_ui->findString, m_ui->extensions, m_ui->dir}) {
         keepBoxNarrow(box);
-    m_ui->findString->setCompleter(nullptr);
+        // What the user types is what is searched: an inline completion would turn "*.c" into "*.cs" of the list,
+        // and take that with Enter. The drop-down still offers the list.
+        box->setCompleter(nullptr);
+    }
     m_ui->ignoreCase->setChecked(settings->flag(GlobalSettings::Flag::IgnoreCase));
     m_ui->wholeWordOnly->setChecked(settings->flag(GlobalSettings::Flag::MatchWholeWordOnly));
     m_ui->regExp->setChecked(settings->flag(GlobalSettings::Flag::RegExp));

@@ -29,6 +29,7 @@
 #include "DataDir.h"
 #include "Document.h"
 #include "EditView.h"
+#include "DialogOpeningFocus.h"
 #include "FocusReturn.h"
 #include "GameMgr.h"
 #include "GameRecords.h"
@@ -93,6 +94,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
 
     m_form.setupUi(this);
     new FocusReturn(this);
+    new DialogOpeningFocus(this);
     connect(m_form.menu(QStringLiteral("menu_TabWidth")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowTabWidth);
     connect(m_form.menu(QStringLiteral("menu_Documents")), &QMenu::aboutToShow, this,

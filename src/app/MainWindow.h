@@ -711,6 +711,8 @@ private:
     // F3 and Shift+F3 with the find box's text.
     void repeatFind(bool forward);
     void onIncrementalSearchFinished(bool found, const QString &message);
+    // Takes the find box's message off the status bar, unless something else has replaced it since.
+    void clearFindBoxMessage();
     void postGameResult(const QString &userName, int lesson, int duration);
     // Closes the game view's tab and forgets the game.
     void endGame(EditView *view);
@@ -846,6 +848,8 @@ private:
     bool m_findGuard = false;
     // An incremental search ran since the find box got the focus.
     bool m_typedSearch = false;
+    // What the find box's last search put on the status bar; it describes that text only.
+    QString m_findBoxMessage;
     // The view and its cursor position when the find box got the focus, for Esc.
     QPointer<EditView> m_findView;
     int m_findViewPos = 0;

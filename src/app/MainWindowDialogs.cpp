@@ -17,6 +17,7 @@
 #include "JumpDlg.h"
 #include "MakerSite.h"
 #include "MarkListDlg.h"
+#include "MenuText.h"
 #include "TabWidget.h"
 #include "TipsDlg.h"
 #include "TypeSettings.h"
@@ -187,11 +188,10 @@ void MainWindow::aboutToShowShortText()
         return;
     const bool selection = view->hasSelection();
     for (int n = 0; n <= 9; ++n) {
-        QString text = ts->text((selection ? TypeSettings::Text::ShortTextSel0 : TypeSettings::Text::ShortText0) + n);
-        // Shown as written: a "&" of the text is no mnemonic.
-        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString text =
+            ts->text((selection ? TypeSettings::Text::ShortTextSel0 : TypeSettings::Text::ShortText0) + n);
         action(QStringLiteral("action_ShortText%1").arg(n).toLatin1().constData())
-            ->setText(QLatin1Char('\'') + text + QLatin1Char('\''));
+            ->setText(QLatin1Char('\'') + MenuText::asWritten(text) + QLatin1Char('\''));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QRegularExpression>
@@ -44,6 +45,28 @@ const QRegularExpression &forbiddenNameChars()
 bool isLatin1Letter(QChar c)
 {
     return c.unicode() < 0x100 && c.isLetter();
+}
+
+// A name is proposed from this much of the start of the text at most: names are short, and the text may be one
+// line of many megabytes.
+constexpr int ProposalHeadUnits = 0x10000;
+// The longest file name the file system takes, in its own encoding.
+constexpr qsizetype MaxNameBytes = 255;
+
+// The proposal cut to a name the file system takes: without the characters a name may not hold, without control
+// characters (NUL among them), at most MaxNameBytes long, and neither "." nor "..". Empty when nothing is left.
+QString fittingFileName(QString name)
+{
+    name.remove(forbiddenNameChars());
+    name.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    // Every unit takes a byte at least: the cut below chops a few characters, not thousands.
+    if (name.size() > MaxNameBytes)
+        name.truncate(name.at(MaxNameBytes - 1).isHighSurrogate() ? MaxNameBytes - 1 : MaxNameBytes);
+    while (!name.isEmpty() && QFile::encodeName(name).size() > MaxNameBytes)
+        name.chop(name.size() > 1 && name.back().isLowSurrogate() ? 2 : 1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    return name;
 }
 
 // A mark by its line and its column in that line, which outlive a new text.
@@ -521,13 +544,15 @@ QString MainWindow::saveFilterFor(const QString &ext)
 QString MainWindow::proposedSaveName(EditView *view) const
 {
     const QString type = view->typeName();
+    const QString text = view->text(0, std::min(view->textLength(), ProposalHeadUnits));
     if (type == QLatin1String("Default") || type == QLatin1String("TXT") || type == QLatin1String("MARKDN")) {
-        QString name = view->lineText(0).trimmed();
+        static const QRegularExpression lineBreak(QStringLiteral("[\r\n]"));
+        const qsizetype end = text.indexOf(lineBreak);
+        QString name = (end < 0 ? text : text.left(end)).trimmed();
         name.replace(QLatin1Char('\t'), QLatin1Char(' '));
-        return name.remove(forbiddenNameChars());
+        return fittingFileName(name);
     }
     if (type == QLatin1String("HTML")) {
-        const QString text = view->allText();
         const qsizetype begin = text.indexOf(QLatin1String("<title>"), 0, Qt::CaseInsensitive);
         if (begin < 0)
             return QString();
@@ -535,10 +560,10 @@ QString MainWindow::proposedSaveName(EditView *view) const
         if (end < 0)
             return QString();
         const qsizetype from = begin + 7;
-        return text.mid(from, std::max<qsizetype>(0, end - from)).remove(forbiddenNameChars()).trimmed();
+        const QString title = text.mid(from, std::max<qsizetype>(0, end - from));
+        return fittingFileName(QString(title).remove(forbiddenNameChars()).trimmed());
     }
     if (type == QLatin1String("PASCAL")) {
-        const QString text = view->allText();
         static const QRegularExpression program(QStringLiteral("\\bprogram\\b"));
         const QRegularExpressionMatch m = program.match(text);
         if (!m.hasMatch())
@@ -552,7 +577,7 @@ QString MainWindow::proposedSaveName(EditView *view) const
         for (; i < text.size(); ++i) {
             const QChar c = text.at(i);
             if (c == QLatin1Char(';'))
-                return text.mid(from, i - from).remove(forbiddenNameChars()).trimmed();
+                return fittingFileName(text.mid(from, i - from).remove(forbiddenNameChars()).trimmed());
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
                 break;
         }

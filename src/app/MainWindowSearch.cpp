@@ -150,6 +150,8 @@ void MainWindow::findStringChanged(const QString &text)
         return;
     QScopedValueRollback guard(m_findGuard, true);
     m_incrementalSearch->cancel();
+    // The message of the text before this key is stale now, whatever this one finds and however long it takes.
+    clearFindBoxMessage();
     EditView *view = searchView();
     if (view && !text.isEmpty()) {
         int flags = view->searchOptionFlags();
@@ -168,8 +170,18 @@ void MainWindow::findStringChanged(int)
 
 void MainWindow::onIncrementalSearchFinished(bool found, const QString &message)
 {
-    if (!found)
-        showMessage(message, NotFoundTimeout);
+    clearFindBoxMessage();
+    if (found)
+        return;
+    showMessage(message, NotFoundTimeout);
+    m_findBoxMessage = message;
+}
+
+void MainWindow::clearFindBoxMessage()
+{
+    if (!m_findBoxMessage.isEmpty() && statusBar()->currentMessage() == m_findBoxMessage)
+        statusBar()->clearMessage();
+    m_findBoxMessage.clear();
 }
 
 void MainWindow::doFindString()

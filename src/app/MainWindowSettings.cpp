@@ -14,6 +14,7 @@
 #include "EditView.h"
 #include "GlobalSettings.h"
 #include "GlobalStgDlg.h"
+#include "MenuText.h"
 #include "TabWidget.h"
 #include "TypeSettings.h"
 #include "TypeStgDlg.h"
@@ -110,9 +111,7 @@ void MainWindow::aboutToShowColorTheme()
     for (const QFileInfo &file : files) {
         QString name = file.fileName();
         name.chop(4);
-        auto *theme = new QAction(name, menu);
-        // A "&" in a file name is shown, not taken as a mnemonic.
-        theme->setText(name.replace(QLatin1Char('&'), QStringLiteral("&&")));
+        auto *theme = new QAction(MenuText::asWritten(name), menu);
         theme->setData(file.absoluteFilePath());
         connect(theme, &QAction::triggered, this, &MainWindow::colorTheme);
         menu->addAction(theme);

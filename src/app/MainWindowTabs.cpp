@@ -23,6 +23,7 @@
 #include "Document.h"
 #include "EditView.h"
 #include "GlobalSettings.h"
+#include "MenuText.h"
 #include "RichTextDocument.h"
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
@@ -303,7 +304,7 @@ void MainWindow::fillDocMenu(QMenu *menu)
     std::stable_sort(views.begin(), views.end(), documentLess);
     for (EditView *view : views) {
         const QString path = view->fullPath();
-        auto *entry = new QAction(tabLabel(path.isEmpty() ? view->title() : path), menu);
+        auto *entry = new QAction(MenuText::asWritten(path.isEmpty() ? view->title() : path), menu);
         connect(entry, &QAction::triggered, this, [this, target = QPointer<EditView>(view)] {
             activateView(target);
         });

@@ -16,6 +16,8 @@ GameFinishedDlg::GameFinishedDlg(QSettings *store, QWidget *parent)
     QString name;
     SettingsStore::use(m_store, [&](QSettings &s) { name = s.value(userNameKey).toString(); });
     m_ui->userName->setText(name);
+    // The last name is offered; a name typed at once takes its place.
+    m_ui->userName->selectAll();
 }
 
 GameFinishedDlg::~GameFinishedDlg() = default;
@@ -41,6 +43,8 @@ void GameFinishedDlg::setSendOffered(bool offered)
 void GameFinishedDlg::setUserNameText(const QString &name)
 {
     m_ui->userName->setText(name);
+    // The last name is offered; a name typed at once takes its place.
+    m_ui->userName->selectAll();
 }
 
 QString GameFinishedDlg::userName() const

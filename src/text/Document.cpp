@@ -540,18 +540,16 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     m_loadCodec = codec;
     QStringList faults;
     if (invalid > 0) {
-        faults << tr("%1 holds %2 byte sequences that are not valid %3. They are shown as \uFFFD, "
-                     "and saving the file would write that character in their place.")
-                      .arg(path)
-                      .arg(invalid)
-                      .arg(QString::fromLatin1(codec.name()));
+        faults << tr("%1 holds %n byte sequence(s) that are not valid %2. They are shown as \uFFFD, "
+                     "and saving the file would write that character in their place.",
+                     nullptr, pluralCount(invalid))
+                      .arg(path, QString::fromLatin1(codec.name()));
     }
     if (twoWay > 0) {
-        faults << tr("%1 holds %2 byte sequences that %3 reads as characters it writes with other bytes. "
-                     "Saving the file would change them.")
-                      .arg(path)
-                      .arg(twoWay)
-                      .arg(QString::fromLatin1(codec.name()));
+        faults << tr("%1 holds %n byte sequence(s) that %2 reads as characters it writes with other bytes. "
+                     "Saving the file would change them.",
+                     nullptr, pluralCount(twoWay))
+                      .arg(path, QString::fromLatin1(codec.name()));
     }
     if (!faults.isEmpty())
         Prompter::warning(faults.join(QStringLiteral("\n\n")));

@@ -104,10 +104,10 @@ bool Document::adoptWrittenText(qint64 unwritten)
             break;
         }
     }
-    QString text = tr("%1 was saved in %2, but %3 characters could not be written in it; the file holds a "
-                      "substitute in their place.")
-                       .arg(m_fullPath, QString::fromLatin1(m_codec.name()))
-                       .arg(unwritten);
+    QString text = tr("%1 was saved in %2, but %n character(s) could not be written in it; the file holds a "
+                      "substitute in their place.",
+                      nullptr, pluralCount(unwritten))
+                       .arg(m_fullPath, QString::fromLatin1(m_codec.name()));
     if (!names.isEmpty())
         text += QLatin1Char('\n') + tr("Characters lost on disk: %1").arg(names.join(QLatin1Char(' ')));
     text += QLatin1Char('\n') + tr("The text still shows them and stays unsaved.");

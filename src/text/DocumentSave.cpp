@@ -36,8 +36,8 @@ bool Document::save()
     auto askUnencodable = [&](qint64 count) {
         if (count <= 0)
             return true;
-        const QString text = tr("%1 characters of %2 cannot be written in %3 and would be replaced.\nSave anyway?")
-                                 .arg(count)
+        const QString text = tr("%n character(s) of %1 cannot be written in %2 and would be replaced.\nSave anyway?",
+                                nullptr, pluralCount(count))
                                  .arg(m_fullPath, QString::fromLatin1(m_codec.name()));
         return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
     };
@@ -194,13 +194,13 @@ bool Document::askLossyCodes()
         return true;
     QStringList what;
     if (replaced > 0) {
-        what << tr("%1 byte sequences that could not be read as %2 will be written as \uFFFD.")
-                    .arg(replaced)
+        what << tr("%n byte sequence(s) that could not be read as %1 will be written as \uFFFD.", nullptr,
+                   pluralCount(replaced))
                     .arg(QString::fromLatin1(m_loadCodec.name()));
     }
     if (twoWay > 0) {
-        what << tr("%1 characters will be written with other bytes than they were read from.")
-                    .arg(twoWay);
+        what << tr("%n character(s) will be written with other bytes than they were read from.", nullptr,
+                   pluralCount(twoWay));
     }
     const QString text = tr("Saving %1:\n%2\nSave anyway?").arg(m_fullPath, what.join(QLatin1Char('\n')));
     return Prompter::question(text, Prompter::Save | Prompter::Cancel, Prompter::Cancel) == Prompter::Save;

@@ -285,9 +285,12 @@ private slots:
         QCOMPARE(act(w, "action_ShortText0")->text(), QStringLiteral("'<a href=\"\">,</a>'"));
         // Opened from the keyboard, the menu bar has the focus; the texts are still the current view's.
         view->typeSettings()->setText(TypeSettings::Text::ShortTextSel1, QStringLiteral("x&y"));
+        // A TAB would start the shortcut column: it is shown as an escape, like a line break.
+        view->typeSettings()->setText(TypeSettings::Text::ShortTextSel0, QStringLiteral("\t<li>\n"));
         w.menuBar()->setFocus();
         emit menu->aboutToShow();
         QCOMPARE(act(w, "action_ShortText1")->text(), QStringLiteral("'x&&y'"));
+        QCOMPARE(act(w, "action_ShortText0")->text(), QStringLiteral("'\\t<li>\\n'"));
         // No editor view: nothing changes.
         w.tabCloseRequested(0);
         emit menu->aboutToShow();

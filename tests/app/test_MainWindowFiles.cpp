@@ -54,6 +54,7 @@ private slots:
     void saveUntitledAsksForName();
     void proposedName_data();
     void proposedName();
+    void ctrlSProposesANameTheFileSystemTakes();
     void saveAsChangesTypeBySuffix();
     void saveFilterFor();
     void saveAllWritesEveryFileWithoutAsking();
@@ -358,8 +359,24 @@ void TestMainWindowFiles::proposedName_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("first line") << "Default" << "  my:notes\tdraft  \r\nmore" << "mynotes draft";
     QTest::newRow("first line, all forbidden kept out") << "TXT" << "a\\b/c:d*e?f\"g<h>i|j" << "abcdefghij";
+    // A name has 255 bytes at most; a character is never cut in two.
+    QTest::newRow("first line of one huge word") << "Default" << QString(300000, u'x') + QStringLiteral("\nnext")
+                                                 << QString(255, u'x');
+    QTest::newRow("two-byte letters") << "TXT" << QString(200, u'é') << QString(127, u'é');
+    QTest::newRow("surrogate pairs") << "TXT" << QStringLiteral("😀").repeated(100)
+                                     << QStringLiteral("😀").repeated(63);
+    QTest::newRow("NUL and control characters")
+        << "Default" << QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b\x01" "c\x7f" " d") << "abc d";
+    QTest::newRow("dot") << "Default" << "." << "";
+    QTest::newRow("dot dot") << "Default" << " .. \n" << "";
+    QTest::newRow("three dots") << "Default" << "..." << "...";
+    // Only the head of the text is read.
+    QTest::newRow("first word far out") << "Default" << QString(0x10000, u' ') + QStringLiteral("late") << "";
     QTest::newRow("html title") << "HTML" << "<HTML><TITLE> a/b </TITLE></HTML>" << "ab";
     QTest::newRow("html without end tag") << "HTML" << "<title>x" << "";
+    QTest::newRow("html huge title") << "HTML" << QStringLiteral("<title>%1</title>").arg(QString(1000, u't'))
+                                     << QString(255, u't');
+    QTest::newRow("html title with a line break") << "HTML" << "<title>two\nlines</title>" << "twolines";
     QTest::newRow("pascal") << "PASCAL" << "{ demo }\nprogram Demo;\nbegin end." << "Demo";
     QTest::newRow("pascal digit") << "PASCAL" << "program 1x;" << "";
     QTest::newRow("pascal upper case") << "PASCAL" << "PROGRAM Demo;" << "";
@@ -379,6 +396,34 @@ void TestMainWindowFiles::proposedName()
     w.setViewTypeSettings(view, w.typeSettings(type));
     view->insertTextAt(0, text);
     QCOMPARE(w.proposedSaveName(view), expected);
+}
+
+// Ctrl+S on a new document whose first line is one word of megabytes: the dialog starts with the word's head, cut
+// to a name the file system takes.
+void TestMainWindowFiles::ctrlSProposesANameTheFileSystemTakes()
+{
+    class StartNames : public ScriptedPrompter
+    {
+    public:
+        QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+        {
+            starts << dir;
+            return ScriptedPrompter::saveFileName(caption, dir, filter);
+        }
+        QStringList starts;
+    };
+    StartNames prompter;
+    Fixture f;
+    MainWindow &w = f.makeShown();
+    EditView *view = f.view(0);
+    view->insertTextAt(0, QString(8 << 20, u'w') + QStringLiteral("\nsecond line\n"));
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.starts, QStringList {QString(255, u'w')});
+    // Cancelled: nothing changed.
+    QVERIFY(view->fullPath().isEmpty());
+    QCOMPARE(w.tabWidget()->tabText(0), QStringLiteral("Untitled-1"));
 }
 
 void TestMainWindowFiles::saveAsChangesTypeBySuffix()

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QWindow>
 #include <QtTest>
 
 #include "Buffer.h"
@@ -35,11 +36,12 @@ const QString siteKey = QStringLiteral("global/textmakerSite");
 using Keys = QStringList;
 
 // The keys that take the player from where a stage starts the cursor to its first mark, and the rest of the keys
-// that clear it.
+// that clear it. With named, the instruction names the rest too, each key as it is pressed, in order.
 struct StageKeys
 {
     Keys route;
     Keys rest;
+    bool named = false;
 };
 
 // Every box the game shows moves this clock on, as a player reading it would; the test moves it for the keys.
@@ -149,34 +151,34 @@ QList<StageKeys> lessonKeys(int lesson)
     switch (lesson) {
     case 1:
         return {
-            {{"Down*4", "End", "Left"}, {"' * 2'"}},
-            {{"Down*3", "Ctrl+Right"}, {"Ctrl+Delete"}},
-            {{"Down*4", "End", "Ctrl+Left>//", "Left"}, {"Shift+Delete"}},
+            {{"Down*4", "End", "Left"}, {"' * 2'"}, true},
+            {{"Down*3", "Ctrl+Right"}, {"Ctrl+Delete"}, true},
+            {{"Down*4", "End", "Ctrl+Left*5", "Left"}, {"Shift+Delete"}, true},
             {{"Down*3", "End"}, {"';'", "Down", "End", "';'", "Down", "End", "';'"}},
-            {{"Down*5", "Shift+Down*2"}, {"Delete"}},
+            {{"Down*5", "Shift+Down*2"}, {"Delete"}, true},
         };
     case 2:
         return {
-            {{"Down*3", "Ctrl+Right"}, {"Ctrl+Shift+Right", "'scale '"}},
-            {{"Down*5", "Shift+Down*2"}, {"Tab"}},
-            {{"Down*5", "Shift+Down*2"}, {"Shift+Tab"}},
+            {{"Down*3", "Ctrl+Right"}, {"Ctrl+Shift+Right", "'scale '"}, true},
+            {{"Down*5", "Shift+Down*2"}, {"Tab"}, true},
+            {{"Down*5", "Shift+Down*2"}, {"Shift+Tab"}, true},
             {{"Down*6", "End"}, {"Enter", "'}'"}},
-            {{"Down*4", "Ctrl+Right*3"}, {"Shift+Right> *", "'('"}},
+            {{"Down*4", "Ctrl+Right*3"}, {"Shift+Right*14", "'('"}, true},
         };
     case 3:
         return {
-            {{"Ctrl+F", "'Helo'=type it", "Enter"}, {"'Hello'"}},
+            {{"Ctrl+F", "'Helo'=type it", "Enter"}, {"'Hello'"}, true},
             {{"Ctrl+F", "'colr'=type it", "Enter"}, {"'color'", "F3", "'color'", "F3", "'color'", "F3", "'color'"}},
-            {{"Down*4", "Ctrl+Right"}, {"Ctrl+F3", "'pos'", "F3", "'pos'", "F3", "'pos'"}},
+            {{"Down*5", "Ctrl+Right"}, {"Ctrl+F3", "'pos'", "F3", "'pos'", "F3", "'pos'"}, true},
             {{}, {"replace:tmp>value"}},
             {{"Down*4", "Shift+Down"}, {"replace:x>y"}},
         };
     case 4:
         return {
             {{"Down*3", "End", "Left"}, {"Ctrl+I", "Down", "End", "Left", "Ctrl+I"}},
-            {{"Down*6", "Shift+Down*2"}, {"Ctrl+K, Ctrl+C"}},
-            {{"Down*5", "Ctrl+Right*3"}, {"Ctrl+K, Ctrl+1", "Down", "Home", "Ctrl+Right*3", "Ctrl+K, Ctrl+1"}},
-            {{"Down*6", "Shift+Down"}, {"Ctrl+X", "Down", "Ctrl+V"}},
+            {{"Down*6", "Shift+Down*2"}, {"Ctrl+K, Ctrl+C"}, true},
+            {{"Down*5", "Ctrl+Right*3"}, {"Ctrl+K, Ctrl+1", "Down", "Home", "Ctrl+Right*3", "Ctrl+K, Ctrl+1"}, true},
+            {{"Down*6", "Shift+Down"}, {"Ctrl+X", "Down", "Ctrl+V"}, true},
             {{"Down*4", "End", "Left"},
              {"Ctrl+I", "Down", "End", "Left*2", "Ctrl+K, Ctrl+1", "Down", "Ctrl+K, Ctrl+C", "Down*2", "Home",
               "Shift+Down", "Delete"}},
@@ -318,6 +320,8 @@ private slots:
     void startPageShowsTheNewRank();
     void endOfLessonLeavesNothingOfTheGame_data();
     void endOfLessonLeavesNothingOfTheGame();
+    void finishDialogTakesTheTypedName_data();
+    void finishDialogTakesTheTypedName();
 
 private:
     QTemporaryDir m_settings;
@@ -392,6 +396,16 @@ void TestMainWindowGame::everyStagePlayedWithKeys()
         const QString route = steps.join(QStringLiteral(", "));
         QVERIFY2(instruction(view).contains(route),
                  qPrintable(where + QStringLiteral("the instruction does not say \"%1\": %2").arg(route, instruction(view))));
+        // Each key of the rest is named as it is pressed, in order; words may stand between them.
+        if (keys.named) {
+            qsizetype at = 0;
+            for (const QString &k : keys.rest) {
+                const qsizetype found = instruction(view).indexOf(shown(k), at);
+                QVERIFY2(found >= 0, qPrintable(where + QStringLiteral("the instruction does not go on with \"%1\": %2")
+                                                            .arg(shown(k), instruction(view))));
+                at = found + shown(k).size();
+            }
+        }
         QCOMPARE(view->cursorPosition(), 0);
         QVERIFY(!view->hasSelection());
         press(keys.route, view);
@@ -854,6 +868,53 @@ void TestMainWindowGame::endOfLessonLeavesNothingOfTheGame()
     g.w.tabWidget()->setCurrentIndex(0);
     QCOMPARE(position->text(), QStringLiteral("0(1:0)"));
     QCOMPARE(types->currentText(), f.view(0)->typeName());
+}
+
+void TestMainWindowGame::finishDialogTakesTheTypedName_data()
+{
+    QTest::addColumn<int>("typed");
+    QTest::newRow("as it comes up, before its activation") << 0;
+    QTest::newRow("once it is active") << 1;
+    QTest::newRow("after another window had the keyboard") << 2;
+}
+
+// The name typed into the finish dialog is the name stored, whenever the keys come: the window system may hand
+// them to the dialog's window before it activates the dialog (a window manager does that late, or not at all,
+// right after the Cleared box closed).
+void TestMainWindowGame::finishDialogTakesTheTypedName()
+{
+    QFETCH(int, typed);
+    Fixture f;
+    GameWindow g(f);
+    QString focused;
+    g.w.setGameHooks([&g] { return g.clock.now; }, [&](GameFinishedDlg &dlg) {
+        QTimer::singleShot(0, &dlg, [&] {
+            QWindow *window = dlg.windowHandle();
+            if (typed > 0 && QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; }))
+                focused = QApplication::focusWidget()->objectName();
+            if (typed > 1) {
+                QWidget other;
+                other.resize(100, 100);
+                other.show();
+                other.activateWindow();
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; });
+                other.close();
+                dlg.activateWindow();
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; });
+            }
+            for (const char c : {'z', 'e', 'd'})
+                QTest::keyClick(window, c);
+            QTest::keyClick(window, Qt::Key_Return);
+        });
+        return dlg.exec();
+    });
+    // The last name is offered, and typing replaces it.
+    f.store().setValue(QStringLiteral("userName"), QStringLiteral("ann"));
+    ScriptedPrompter prompter;
+    playThrough(g, prompter, 1, 1000);
+    QCOMPARE(f.store().value(QStringLiteral("userName")).toString(), QStringLiteral("zed"));
+    if (typed > 0)
+        QCOMPARE(focused, QStringLiteral("userName"));
 }
 
 QTEST_MAIN(TestMainWindowGame)

@@ -269,6 +269,59 @@ private Q_SLOTS:
         QVERIFY(!w.isGrepRunning());
     }
 
+    // What the user types into the dialog's boxes is what is searched, though each box's list holds a longer entry
+    // that starts with it; the text stays when the box is left by Enter, or by Tab and a click on Grep.
+    void boxesSearchWhatIsTyped_data()
+    {
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("Enter in the last box") << true;
+        QTest::newRow("Tab out, Grep clicked") << false;
+    }
+    void boxesSearchWhatIsTyped()
+    {
+        QFETCH(bool, byEnter);
+        Fixture f;
+        const QString dir = QFileInfo(f.write(QStringLiteral("src/a.c"), "needle\n")).absolutePath();
+        f.write(QStringLiteral("src/b.cs"), "needle\n");
+        f.write(QStringLiteral("src-more/c.c"), "needle\n");
+        f.store().setValue(QStringLiteral("findStringList"), QStringList {QStringLiteral("needles")});
+        f.store().setValue(QStringLiteral("grepDirHist"), QStringList {dir + QStringLiteral("-more")});
+        MainWindow &w = f.makeShown();
+        w.globalSettings()->setFlag(GlobalSettings::Flag::outputView, true);
+        QStringList typed;
+        DialogRunner::set([&](QDialog &d) -> int {
+            auto *dlg = qobject_cast<GrepDlg *>(&d);
+            if (!dlg)
+                return d.exec();
+            dlg->show();
+            if (!QTest::qWaitFor([dlg] { return QApplication::activeWindow() == dlg; }))
+                return int(QDialog::Rejected);
+            const QList<QPair<const char *, QString>> boxes {
+                {"findString", QStringLiteral("needle")}, {"dir", dir}, {"extensions", QStringLiteral("*.c")}};
+            for (const auto &[name, text] : boxes) {
+                QLineEdit *edit = dlg->findChild<QComboBox *>(QLatin1String(name))->lineEdit();
+                edit->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(QApplication::focusWidget(), text);
+                typed << edit->text();
+            }
+            if (byEnter) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                QTest::mouseClick(dlg->findChild<QPushButton *>(QStringLiteral("pushButton")), Qt::LeftButton);
+            }
+            return dlg->isVisible() ? int(QDialog::Rejected) : dlg->result();
+        });
+        w.grep(false);
+        DialogRunner::set(nullptr);
+        QCOMPARE(typed, (QStringList {QStringLiteral("needle"), dir, QStringLiteral("*.c")}));
+        QCOMPARE(f.tabTexts().last(), QStringLiteral("Grep1"));
+        const QString result = f.view(f.tabTexts().size() - 1)->allText();
+        QVERIFY2(result.startsWith(QStringLiteral("* grepping 'needle' at %1, *.c ...\n").arg(dir)), qPrintable(result));
+        QVERIFY2(result.endsWith(QStringLiteral("\n* grep finished, 1 line(s) matched.\n")), qPrintable(result));
+    }
+
     void extensionItems()
     {
         const QStringList items = GrepDlg::extensionItems();

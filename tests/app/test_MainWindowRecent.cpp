@@ -56,6 +56,8 @@ private slots:
     void listMenusSitAfterTheFormItems();
     void recentListKeepsNewestWithoutDuplicates();
     void menuTextsAndIcons();
+    void oddNamesShowOnOneLine_data();
+    void oddNamesShowOnOneLine();
     void recentActionOpensItsFile();
     void newAndSavedAsFilesAreRecent();
     void favouritesOrderedByLastUse();
@@ -157,6 +159,60 @@ void TestMainWindowRecent::menuTextsAndIcons()
     w.updateRecentFileMenu();
     QCOMPARE(shownTexts(actions), QStringList{QStringLiteral("&1 /p/README")});
     QVERIFY(actions.at(0)->icon().isNull());
+}
+
+void TestMainWindowRecent::oddNamesShowOnOneLine_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("TAB") << "tab\there.txt" << "tab\\there.txt";
+    QTest::newRow("LF") << "line\nbreak.txt" << "line\\nbreak.txt";
+    QTest::newRow("CR LF") << "cr\r\nlf.txt" << "cr\\r\\nlf.txt";
+    QTest::newRow("other control") << QStringLiteral("esc\x1b.txt") << "esc\\x1b.txt";
+    QTest::newRow("ampersand") << "Tom & Jerry.txt" << "Tom && Jerry.txt";
+}
+
+// A name holding a TAB or a line break is one entry of one line and one column in both file menus, and the
+// entry, chosen from the keyboard, opens that file.
+void TestMainWindowRecent::oddNamesShowOnOneLine()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString path = f.write(name, "odd\n");
+    const QString other = f.write(QStringLiteral("other.txt"), "other\n");
+    MainWindow &w = f.makeShown({other});
+    f.store().setValue(FileLists::recentKey, QStringList {path, other});
+    f.store().setValue(FileLists::favoriteKey, QStringList {path});
+    w.updateRecentFileMenu();
+    w.updateFavoriteFileMenu();
+    const QString dir = QFileInfo(path).absolutePath();
+    QCOMPARE(shownTexts(w.favoriteFileActions()), QStringList {QStringLiteral("&1 ") + dir + QLatin1Char('/') + shown});
+
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QMenu *file = w.form().menu(QStringLiteral("menu_File"));
+    QMenu *recent = w.form().menu(QStringLiteral("menuRecentFiles"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(file));
+    QTest::keyClick(file, Qt::Key_1);
+    QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(recent));
+    QCOMPARE(shownTexts(w.recentFileActions()),
+             (QStringList {QStringLiteral("&1 ") + dir + QLatin1Char('/') + shown, QStringLiteral("&2 ") + other}));
+    QTest::keyClick(recent, Qt::Key_1);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(w.currentEditView()->fullPath(), path);
+    QCOMPARE(w.currentEditView()->allText(), QStringLiteral("odd\n"));
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    // The Documents menu names the open file the same way.
+    QMenu *documents = w.form().menu(QStringLiteral("menu_Documents"));
+    w.fillDocMenu(documents);
+    QStringList entries;
+    for (QAction *a : documents->actions())
+        entries << a->text();
+    QVERIFY2(entries.contains(dir + QLatin1Char('/') + shown), qPrintable(entries.join(QLatin1Char('|'))));
 }
 
 void TestMainWindowRecent::recentActionOpensItsFile()

@@ -82,6 +82,8 @@ private slots:
     void escAfterTheRememberedTabClosed();
     void invalidExpressionShowsCompileError();
     void tooComplexExpressionIsReported();
+    void messageDescribesTheBoxAfterTheLastKey_data();
+    void messageDescribesTheBoxAfterTheLastKey();
     void missScansOncePerPattern();
     void keyTypedDuringScanIsNotLost();
     void searchCurWordSetsTheOption();
@@ -382,6 +384,45 @@ void TestMainWindowSearch::tooComplexExpressionIsReported()
     finishSearch(w);
     QVERIFY(w.statusBar()->currentMessage().contains(QLatin1String("too complex")));
     QVERIFY(!f.view(0)->hasSelection());
+}
+
+void TestMainWindowSearch::messageDescribesTheBoxAfterTheLastKey_data()
+{
+    QTest::addColumn<bool>("regExp");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("backspaces");
+    QTest::addColumn<QString>("message");
+    // The prefixes "a(", "a(b" and so on are invalid; the whole expression is found.
+    QTest::newRow("expression completed") << true << "a(b|c)" << 0 << "";
+    QTest::newRow("expression left open")
+        << true << "a(b|" << 0 << "Invalid regular expression: missing closing parenthesis at 4.";
+    QTest::newRow("literal grown into a miss") << false << "acx" << 0 << "'acx' was not found.";
+    QTest::newRow("miss taken back") << false << "acx" << 1 << "";
+    QTest::newRow("box emptied") << false << "zz" << 2 << "";
+}
+
+// The status bar says nothing of a text the find box no longer holds, whatever the keys before the last found.
+void TestMainWindowSearch::messageDescribesTheBoxAfterTheLastKey()
+{
+    QFETCH(bool, regExp);
+    QFETCH(QString, typed);
+    QFETCH(int, backspaces);
+    QFETCH(QString, message);
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "xx ac ab\n")});
+    w.globalSettings()->setFlag(GlobalSettings::Flag::RegExp, regExp);
+    focusFindBox(w);
+    for (const QChar c : typed) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        finishSearch(w);
+    }
+    for (int i = 0; i < backspaces; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        finishSearch(w);
+    }
+    QCOMPARE(w.statusBar()->currentMessage(), message);
+    if (message.isEmpty() && !w.findLineEdit()->text().isEmpty())
+        QCOMPARE(f.view(0)->selectedText(), QStringLiteral("ac"));
 }
 
 void TestMainWindowSearch::missScansOncePerPattern()

@@ -87,7 +87,7 @@ void TestDocumentLossySave::textBecomesWhatWasWritten()
     QVERIFY(doc.save());
     const QStringList asked = prompter.takeTexts();
     QCOMPARE(asked.size(), 1);
-    QVERIFY2(asked[0].startsWith(QStringLiteral("%1 characters").arg(lost)), qPrintable(asked[0]));
+    QVERIFY2(asked[0].startsWith(QStringLiteral("%1 character(s) of ").arg(lost)), qPrintable(asked[0]));
     // The text is what the file holds, and saved.
     const QString onDisk = decodeFile(file, codec.constData());
     if (!written.isEmpty())
