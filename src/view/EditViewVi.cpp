@@ -282,14 +282,13 @@ void EditView::execViCommand()
             else
                 indentLines(first, last, true);
         } else {
+            // Over a visual selection the shift ends visual mode: the cursor rests on the first non-blank of the
+            // first line shifted.
             int first = 0;
             int last = 0;
             if (!c->selectedLineRange(first, last))
                 break;
-            if (cmd == ViCmd::Unindent)
-                unindentLines(first, last, false);
-            else
-                indentLines(first, last, false);
+            shiftLinesLeavingNoSelection(first, last, cmd == ViCmd::Unindent, first);
         }
         break;
     }
@@ -326,19 +325,9 @@ void EditView::execViCommand()
         break;
     case ViCmd::ExUnindent:
     case ViCmd::ExIndent: {
-        // Unlike the menu commands, an ex shift selects nothing, so that the next x or dd acts on one place: the
-        // cursor rests on the first non-blank of the last line shifted.
-        const int first = std::max(vi->m_exRange.first - 1, 0);
-        const int last = std::min(vi->m_exRange.second - 1, b->lastLine());
-        if (cmd == ViCmd::ExUnindent)
-            unindentLines(first, last, true);
-        else
-            indentLines(first, last, true);
-        if (first > last)
-            break;
-        c->setSelectionMode(SelectionMode::Plain);
-        c->setPosition(lineStartPosition(last));
-        c->movePosition(MoveOp::FirstNonBlank, false, 1, false);
+        // The cursor rests on the first non-blank of the last line shifted.
+        const int last = vi->m_exRange.second - 1;
+        shiftLinesLeavingNoSelection(vi->m_exRange.first - 1, last, cmd == ViCmd::ExUnindent, last);
         break;
     }
     default:

@@ -60,6 +60,8 @@ void typeKeys(MainWindow &w, EditView *view, const QString &keys)
         QWidget *target = line && line->isVisible() ? static_cast<QWidget *>(line) : view;
         if (c == QLatin1Char('\n'))
             QTest::keyClick(target, Qt::Key_Return);
+        else if (c == QChar(0x21e4)) // Shift+Tab, which types no text
+            QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier);
         else
             QTest::keyClicks(target, QString(c));
     }
@@ -574,7 +576,8 @@ void TestMainWindowEx::emptyMatchesTheLibraryShouldRefuse()
 }
 
 // Like vim, :> and :< leave no selection behind: the cursor rests on the first non-blank of the last line shifted,
-// and the next x or dd acts there alone.
+// and the next x or dd acts there alone. A shift over a visual selection ends visual mode the same way, with the
+// cursor on the first non-blank of the first line shifted.
 void TestMainWindowEx::shiftLeavesNoSelection_data()
 {
     QTest::addColumn<QString>("text");
@@ -588,6 +591,12 @@ void TestMainWindowEx::shiftLeavesNoSelection_data()
     QTest::newRow(":< x") << shifted << "j:2,3<\nx" << "a1\nb2\n3\nd4\n";
     QTest::newRow(":> without a range, x") << plain << "j:>\nx" << "a1\n\t2\nc3\nd4\n";
     QTest::newRow(":g/[bc]/> x") << plain << ":g/[bc]/>\nx" << "a1\n\tb2\n\t3\nd4\n";
+    QTest::newRow("V> x") << plain << "jVj>x" << "a1\n\t2\n\tc3\nd4\n";
+    QTest::newRow("V> from below, dd") << plain << "jjVk>dd" << "a1\n\tc3\nd4\n";
+    QTest::newRow("V< x") << shifted << "jVj<x" << "a1\n2\nc3\nd4\n";
+    QTest::newRow("v> x") << plain << "jlvj>x" << "a1\n\t2\n\tc3\nd4\n";
+    QTest::newRow("V Tab x") << plain << "jVj\tx" << "a1\n\t2\n\tc3\nd4\n";
+    QTest::newRow("V Shift+Tab x") << shifted << QStringLiteral("jVj\u21e4x") << "a1\n2\nc3\nd4\n";
 }
 
 void TestMainWindowEx::shiftLeavesNoSelection()
