@@ -22,6 +22,14 @@ bool isMotionCmd(int id)
 {
     return (id >= ViCmd::Left && id <= ViCmd::OuterObject) || id == ViCmd::GotoMark || id == ViCmd::GotoMarkLine;
 }
+
+// Ids that work on a visual selection (or on the cursor's place without one); motions, marks and scrolling extend
+// or keep it.
+bool endsVisualMode(int id)
+{
+    return (id >= ViCmd::Delete && id <= ViCmd::PutAfter) || (id >= ViCmd::Unindent && id <= ViCmd::Redo)
+           || (id >= ViCmd::ExDelete && id <= ViCmd::ExIndent);
+}
 } // namespace
 
 ViEngine *EditView::viEngine() const
@@ -293,7 +301,17 @@ void EditView::execViCommand()
         break;
     }
     case ViCmd::JoinLines: joinLines(std::min(n, b->lastLine() + 1), true); break;
-    case ViCmd::ToggleCase: toggleUpperLowerCase(); break;
+    case ViCmd::ToggleCase: {
+        // Over a selection the cursor goes back to its start.
+        const bool selected = c->hasSelection();
+        const int begin = c->mode() == SelectionMode::Box ? c->boxBeginPosition() : c->selectionBegin();
+        toggleUpperLowerCase();
+        if (selected) {
+            c->clearSelection();
+            c->setPosition(begin);
+        }
+        break;
+    }
     case ViCmd::ToggleTrueFalse: toggleTrueFalse(); break;
     case ViCmd::Increment: incDecNumber(true, n); break;
     case ViCmd::Decrement: incDecNumber(false, n); break;
@@ -338,6 +356,10 @@ void EditView::execViCommand()
     // inserts at the cursor.
     if (keepAnchor && isMotionCmd(cmd) && (failed || (!c->hasSelection() && vi->m_operator != 'c')))
         vi->setMotionFailed();
+    // A command that works on a visual selection ends visual mode, whether or not it found anything to do, so that
+    // the next x, dd or p does not act on the selection again.
+    if (endsVisualMode(cmd) && c->hasSelection())
+        c->clearSelection();
     // A selection that went ends visual mode.
     if (!c->hasSelection())
         vi->m_visualMode = 0;
@@ -451,6 +473,12 @@ void EditView::yankLines()
         return;
     const QString text = lineWiseText(c.selectedText());
     vi->setRegister(text, true);
+    // Over a visual selection the cursor goes to its start, as after y.
+    if (m_textCursor->hasSelection()) {
+        const int begin = m_textCursor->selectionBegin();
+        m_textCursor->setSelectionMode(SelectionMode::Plain);
+        m_textCursor->setPosition(begin);
+    }
     emit showMessage(tr("%1 lines, %2 characters are yanked.").arg(n).arg(text.size()), 0);
 }
 

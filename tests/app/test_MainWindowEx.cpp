@@ -110,6 +110,8 @@ private Q_SLOTS:
     void emptyMatchesTheLibraryShouldRefuse();
     void shiftLeavesNoSelection_data();
     void shiftLeavesNoSelection();
+    void visualCommandsLeaveNoSelection_data();
+    void visualCommandsLeaveNoSelection();
     void shellAndTestReportToTheOutputPane();
 
 private:
@@ -600,6 +602,40 @@ void TestMainWindowEx::shiftLeavesNoSelection_data()
 }
 
 void TestMainWindowEx::shiftLeavesNoSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
+    EditView *v = f.view(0);
+    QTRY_VERIFY(v->hasFocus());
+    typeKeys(w, v, keys);
+    QCOMPARE(v->allText(), result);
+    QVERIFY(!v->hasSelection());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
+}
+
+// A command that works on a visual selection ends visual mode, whether or not it found anything to do. The next x or
+// dd acts on one place.
+void TestMainWindowEx::visualCommandsLeaveNoSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+
+    const QString plain = QStringLiteral("a1\nb2\nc3\nd4\n");
+    QTest::newRow("VY x") << plain << "jVjYx" << "a1\n2\nc3\nd4\n";
+    QTest::newRow("VY dd") << plain << "jVjYdd" << "a1\nc3\nd4\n";
+    QTest::newRow("v~ x") << plain << "jlvj~x" << "a1\nb\nC3\nd4\n";
+    QTest::newRow("V~ over no letter, x") << "a1\n12\n34\nd4\n" << "jVj~x" << "a1\n2\n34\nd4\n";
+    QTest::newRow("V#! over no true or false, x") << plain << "jVj#!x" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("Vp from an empty register, x") << plain << "jVj\"qpx" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("Vu with nothing to undo, x") << plain << "jVjux" << "a1\nb2\n3\nd4\n";
+}
+
+void TestMainWindowEx::visualCommandsLeaveNoSelection()
 {
     QFETCH(QString, text);
     QFETCH(QString, keys);
