@@ -617,8 +617,8 @@ void TestMainWindowEx::shiftLeavesNoSelection()
     QCOMPARE(w.viMode(), int(ViEngine::Command));
 }
 
-// A command that works on a visual selection ends visual mode, whether or not it found anything to do. The next x or
-// dd acts on one place.
+// A command that works on a visual selection ends visual mode, whether or not it found anything to do; so does an
+// ex line, run or cancelled. The next x or dd acts on one place.
 void TestMainWindowEx::visualCommandsLeaveNoSelection_data()
 {
     QTest::addColumn<QString>("text");
@@ -633,6 +633,8 @@ void TestMainWindowEx::visualCommandsLeaveNoSelection_data()
     QTest::newRow("V#! over no true or false, x") << plain << "jVj#!x" << "a1\nb2\n3\nd4\n";
     QTest::newRow("Vp from an empty register, x") << plain << "jVj\"qpx" << "a1\nb2\n3\nd4\n";
     QTest::newRow("Vu with nothing to undo, x") << plain << "jVjux" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("V:s x") << plain << "jVj:s/c/X/\nx" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("V: Esc x") << plain << "jVj:\x1bx" << "a1\nb2\n3\nd4\n";
 }
 
 void TestMainWindowEx::visualCommandsLeaveNoSelection()
