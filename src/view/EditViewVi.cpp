@@ -23,8 +23,8 @@ bool isMotionCmd(int id)
     return (id >= ViCmd::Left && id <= ViCmd::OuterObject) || id == ViCmd::GotoMark || id == ViCmd::GotoMarkLine;
 }
 
-// Ids that work on a visual selection (or on the cursor's place without one); motions, marks and scrolling extend
-// or keep it.
+// Ids that change, yank or put text: over a visual selection they end visual mode. Motions, marks and scrolling
+// extend or keep the selection.
 bool endsVisualMode(int id)
 {
     return (id >= ViCmd::Delete && id <= ViCmd::PutAfter) || (id >= ViCmd::Unindent && id <= ViCmd::Redo)
