@@ -748,6 +748,9 @@ private:
     bool failClosingTestView(int tabIndex, const QString &cmd);
     // A command that must not run now (inside :g or a test script) is reported; true when it is refused.
     bool refuseExCommand(const QString &name, bool inGlobal, bool inTest);
+    // An ex line ends visual mode as vi has it: back in vi command mode, nothing of the view stays selected for the
+    // next x or dd.
+    void endVisualAfterExLine(EditView *view);
 
     // A dock of the right area holding a box; the box's layout.
     QVBoxLayout *addDockBox(QDockWidget *&dock, const QString &title, const QString &objectName);

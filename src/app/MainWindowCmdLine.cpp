@@ -110,7 +110,11 @@ void MainWindow::onEscCmdLineEdit()
         view->setFocus();
     // An operator that waited for a search goes with the line.
     m_viEngine->resetCommand(true);
+    const bool exLine = m_viEngine->m_cmdLineChar == u':';
     m_viEngine->restoreMode();
+    // A cancelled ex line ends visual mode too; a search line is a motion of visual mode and keeps it.
+    if (exLine)
+        endVisualAfterExLine(viTargetView());
 }
 
 void MainWindow::onColonCmdLineEdit()

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QShortcutEvent>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -127,6 +128,11 @@ void MainWindow::doExCommand(const QString &cmd, bool bGlobal)
     QString rest = cmd;
     if (!bGlobal)
         addExHistory(cmd);
+    // Whatever the line did or refused; "::" has read the selection before the line ran.
+    const auto endVisual = qScopeGuard([this, &view, bGlobal] {
+        if (!bGlobal)
+            endVisualAfterExLine(view);
+    });
     // Inside :g the current line is the marked one, and a command may still name lines relative to it.
     const int current = bGlobal ? r.current : (view ? view->cursorLine() + 1 : 0);
     r = ExRange{};
@@ -275,6 +281,16 @@ void MainWindow::doExCommand(const QString &cmd, bool bGlobal)
     } else {
         showMessage(tr("illegal command:") + name, ExErrorTimeout);
     }
+}
+
+void MainWindow::endVisualAfterExLine(EditView *view)
+{
+    const ViEngine *vi = m_viEngine;
+    // On the command line the mode to come back to is the remembered one.
+    const bool toCommandMode = vi->m_mode == ViEngine::Command
+                               || (vi->m_mode == ViEngine::CommandLine && vi->m_prevMode == ViEngine::Command);
+    if (view && toCommandMode && view->hasSelection())
+        view->clearSelection();
 }
 
 bool MainWindow::refuseExCommand(const QString &name, bool inGlobal, bool inTest)

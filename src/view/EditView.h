@@ -270,6 +270,11 @@ public:
     QString newLineAndIndent();
     void indentLines(int first, int last, bool keepSelection);
     void unindentLines(int first, int last, bool keepSelection);
+    // Tab and Shift+Tab over a selection: the lines of the selection shifted by one level.
+    void shiftSelectedLines(bool back);
+    // vi's shifts: nothing stays selected, so that the next x or dd acts on one place; the cursor rests on the
+    // first non-blank of restLine.
+    void shiftLinesLeavingNoSelection(int first, int last, bool back, int restLine);
     // After a command over whole lines: [begin, end) selected in plain mode (a box ends), the cursor at the end
     // when cursorAtEnd, else at the begin, so that the next key acts on exactly those lines.
     void selectLineRange(int begin, int end, bool cursorAtEnd);

@@ -80,3 +80,39 @@ void EditView::unindentLines(int first, int last, bool keepSelection)
             batch.remove(start, n);
     });
 }
+
+void EditView::shiftSelectedLines(bool back)
+{
+    int first = 0;
+    int last = 0;
+    if (!selectedLineRange(first, last))
+        return;
+    // Outside vi the lines stay selected, so that the next Tab shifts them again; in vi command mode the shift
+    // ends visual mode like > and <.
+    if (m_mainWindow && m_mainWindow->viMode() == ViewHost::ViCommand)
+        shiftLinesLeavingNoSelection(first, last, back, first);
+    else if (back)
+        unindentLines(first, last, false);
+    else
+        indentLines(first, last, false);
+}
+
+void EditView::shiftLinesLeavingNoSelection(int first, int last, bool back, int restLine)
+{
+    if (!m_document)
+        return;
+    if (back)
+        unindentLines(first, last, true);
+    else
+        indentLines(first, last, true);
+    first = std::max(first, 0);
+    last = std::min(last, buffer()->lastLine());
+    if (first > last)
+        return;
+    if (m_mainWindow)
+        m_mainWindow->resetViVisualMode();
+    m_textCursor->setSelectionMode(SelectionMode::Plain);
+    m_textCursor->setPosition(lineStartPosition(std::clamp(restLine, first, last)));
+    m_textCursor->movePosition(MoveOp::FirstNonBlank, false, 1, false);
+    updateView();
+}

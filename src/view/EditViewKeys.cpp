@@ -99,10 +99,7 @@ void EditView::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Tab:
         if (shift && hasSelection()) {
-            int first = 0;
-            int last = 0;
-            if (selectedLineRange(first, last))
-                unindentLines(first, last, false);
+            shiftSelectedLines(true);
             follow = FollowUp::None;
         } else {
             insertTypedText(QStringLiteral("\t"), ctrl, shift);
@@ -231,10 +228,7 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
 
     // 1. Shift+Tab over a selection shifts its lines back.
     if (tab && shift && hasSelection()) {
-        int first = 0;
-        int last = 0;
-        if (selectedLineRange(first, last))
-            unindentLines(first, last, false);
+        shiftSelectedLines(true);
         return;
     }
     // 2. vi command mode takes every key.
@@ -282,14 +276,7 @@ void EditView::insertTypedText(QString text, bool ctrl, bool shift)
         insert = true;
     } else if (tab) {
         if (hasSelection()) {
-            int first = 0;
-            int last = 0;
-            if (selectedLineRange(first, last)) {
-                if (shift)
-                    unindentLines(first, last, false);
-                else
-                    indentLines(first, last, false);
-            }
+            shiftSelectedLines(shift);
             return;
         }
         insert = true;

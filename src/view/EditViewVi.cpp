@@ -22,6 +22,14 @@ bool isMotionCmd(int id)
 {
     return (id >= ViCmd::Left && id <= ViCmd::OuterObject) || id == ViCmd::GotoMark || id == ViCmd::GotoMarkLine;
 }
+
+// Ids that change, yank or put text: over a visual selection they end visual mode. Motions, marks and scrolling
+// extend or keep the selection.
+bool endsVisualMode(int id)
+{
+    return (id >= ViCmd::Delete && id <= ViCmd::PutAfter) || (id >= ViCmd::Unindent && id <= ViCmd::Redo)
+           || (id >= ViCmd::ExDelete && id <= ViCmd::ExIndent);
+}
 } // namespace
 
 ViEngine *EditView::viEngine() const
@@ -282,19 +290,28 @@ void EditView::execViCommand()
             else
                 indentLines(first, last, true);
         } else {
+            // Over a visual selection the shift ends visual mode: the cursor rests on the first non-blank of the
+            // first line shifted.
             int first = 0;
             int last = 0;
             if (!c->selectedLineRange(first, last))
                 break;
-            if (cmd == ViCmd::Unindent)
-                unindentLines(first, last, false);
-            else
-                indentLines(first, last, false);
+            shiftLinesLeavingNoSelection(first, last, cmd == ViCmd::Unindent, first);
         }
         break;
     }
     case ViCmd::JoinLines: joinLines(std::min(n, b->lastLine() + 1), true); break;
-    case ViCmd::ToggleCase: toggleUpperLowerCase(); break;
+    case ViCmd::ToggleCase: {
+        // Over a selection the cursor goes back to its start.
+        const bool selected = c->hasSelection();
+        const int begin = c->mode() == SelectionMode::Box ? c->boxBeginPosition() : c->selectionBegin();
+        toggleUpperLowerCase();
+        if (selected) {
+            c->clearSelection();
+            c->setPosition(begin);
+        }
+        break;
+    }
     case ViCmd::ToggleTrueFalse: toggleTrueFalse(); break;
     case ViCmd::Increment: incDecNumber(true, n); break;
     case ViCmd::Decrement: incDecNumber(false, n); break;
@@ -326,19 +343,9 @@ void EditView::execViCommand()
         break;
     case ViCmd::ExUnindent:
     case ViCmd::ExIndent: {
-        // Unlike the menu commands, an ex shift selects nothing, so that the next x or dd acts on one place: the
-        // cursor rests on the first non-blank of the last line shifted.
-        const int first = std::max(vi->m_exRange.first - 1, 0);
-        const int last = std::min(vi->m_exRange.second - 1, b->lastLine());
-        if (cmd == ViCmd::ExUnindent)
-            unindentLines(first, last, true);
-        else
-            indentLines(first, last, true);
-        if (first > last)
-            break;
-        c->setSelectionMode(SelectionMode::Plain);
-        c->setPosition(lineStartPosition(last));
-        c->movePosition(MoveOp::FirstNonBlank, false, 1, false);
+        // The cursor rests on the first non-blank of the last line shifted.
+        const int last = vi->m_exRange.second - 1;
+        shiftLinesLeavingNoSelection(vi->m_exRange.first - 1, last, cmd == ViCmd::ExUnindent, last);
         break;
     }
     default:
@@ -349,6 +356,10 @@ void EditView::execViCommand()
     // inserts at the cursor.
     if (keepAnchor && isMotionCmd(cmd) && (failed || (!c->hasSelection() && vi->m_operator != 'c')))
         vi->setMotionFailed();
+    // A command that works on a visual selection ends visual mode, whether or not it found anything to do, so that
+    // the next x, dd or p does not act on the selection again.
+    if (endsVisualMode(cmd) && c->hasSelection())
+        c->clearSelection();
     // A selection that went ends visual mode.
     if (!c->hasSelection())
         vi->m_visualMode = 0;
@@ -462,6 +473,12 @@ void EditView::yankLines()
         return;
     const QString text = lineWiseText(c.selectedText());
     vi->setRegister(text, true);
+    // Over a visual selection the cursor goes to its start, as after y.
+    if (m_textCursor->hasSelection()) {
+        const int begin = m_textCursor->selectionBegin();
+        m_textCursor->setSelectionMode(SelectionMode::Plain);
+        m_textCursor->setPosition(begin);
+    }
     emit showMessage(tr("%1 lines, %2 characters are yanked.").arg(n).arg(text.size()), 0);
 }
 

@@ -60,6 +60,8 @@ void typeKeys(MainWindow &w, EditView *view, const QString &keys)
         QWidget *target = line && line->isVisible() ? static_cast<QWidget *>(line) : view;
         if (c == QLatin1Char('\n'))
             QTest::keyClick(target, Qt::Key_Return);
+        else if (c == QChar(0x21e4)) // Shift+Tab, which types no text
+            QTest::keyClick(target, Qt::Key_Backtab, Qt::ShiftModifier);
         else
             QTest::keyClicks(target, QString(c));
     }
@@ -108,6 +110,8 @@ private Q_SLOTS:
     void emptyMatchesTheLibraryShouldRefuse();
     void shiftLeavesNoSelection_data();
     void shiftLeavesNoSelection();
+    void visualCommandsLeaveNoSelection_data();
+    void visualCommandsLeaveNoSelection();
     void shellAndTestReportToTheOutputPane();
 
 private:
@@ -574,7 +578,8 @@ void TestMainWindowEx::emptyMatchesTheLibraryShouldRefuse()
 }
 
 // Like vim, :> and :< leave no selection behind: the cursor rests on the first non-blank of the last line shifted,
-// and the next x or dd acts there alone.
+// and the next x or dd acts there alone. A shift over a visual selection ends visual mode the same way, with the
+// cursor on the first non-blank of the first line shifted.
 void TestMainWindowEx::shiftLeavesNoSelection_data()
 {
     QTest::addColumn<QString>("text");
@@ -588,9 +593,51 @@ void TestMainWindowEx::shiftLeavesNoSelection_data()
     QTest::newRow(":< x") << shifted << "j:2,3<\nx" << "a1\nb2\n3\nd4\n";
     QTest::newRow(":> without a range, x") << plain << "j:>\nx" << "a1\n\t2\nc3\nd4\n";
     QTest::newRow(":g/[bc]/> x") << plain << ":g/[bc]/>\nx" << "a1\n\tb2\n\t3\nd4\n";
+    QTest::newRow("V> x") << plain << "jVj>x" << "a1\n\t2\n\tc3\nd4\n";
+    QTest::newRow("V> from below, dd") << plain << "jjVk>dd" << "a1\n\tc3\nd4\n";
+    QTest::newRow("V< x") << shifted << "jVj<x" << "a1\n2\nc3\nd4\n";
+    QTest::newRow("v> x") << plain << "jlvj>x" << "a1\n\t2\n\tc3\nd4\n";
+    QTest::newRow("V Tab x") << plain << "jVj\tx" << "a1\n\t2\n\tc3\nd4\n";
+    QTest::newRow("V Shift+Tab x") << shifted << QStringLiteral("jVj\u21e4x") << "a1\n2\nc3\nd4\n";
 }
 
 void TestMainWindowEx::shiftLeavesNoSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
+    EditView *v = f.view(0);
+    QTRY_VERIFY(v->hasFocus());
+    typeKeys(w, v, keys);
+    QCOMPARE(v->allText(), result);
+    QVERIFY(!v->hasSelection());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
+}
+
+// A command that works on a visual selection ends visual mode, whether or not it found anything to do; so does an
+// ex line, run or cancelled. The next x or dd acts on one place.
+void TestMainWindowEx::visualCommandsLeaveNoSelection_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("result");
+
+    const QString plain = QStringLiteral("a1\nb2\nc3\nd4\n");
+    QTest::newRow("VY x") << plain << "jVjYx" << "a1\n2\nc3\nd4\n";
+    QTest::newRow("VY dd") << plain << "jVjYdd" << "a1\nc3\nd4\n";
+    QTest::newRow("v~ x") << plain << "jlvj~x" << "a1\nb\nC3\nd4\n";
+    QTest::newRow("V~ over no letter, x") << "a1\n12\n34\nd4\n" << "jVj~x" << "a1\n2\n34\nd4\n";
+    QTest::newRow("V#! over no true or false, x") << plain << "jVj#!x" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("Vp from an empty register, x") << plain << "jVj\"qpx" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("Vu with nothing to undo, x") << plain << "jVjux" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("V:s x") << plain << "jVj:s/c/X/\nx" << "a1\nb2\n3\nd4\n";
+    QTest::newRow("V: Esc x") << plain << "jVj:\x1bx" << "a1\nb2\n3\nd4\n";
+}
+
+void TestMainWindowEx::visualCommandsLeaveNoSelection()
 {
     QFETCH(QString, text);
     QFETCH(QString, keys);
