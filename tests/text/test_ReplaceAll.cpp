@@ -200,7 +200,8 @@ private Q_SLOTS:
     void nestedLookBehinds();
     void modelAndUndo();
     void denseHitsAsPerHit();
-    void denseHitsOneEdit();
+    void oneRecordAtAnyDensity_data();
+    void oneRecordAtAnyDensity();
     void rangeFollowsReplacements();
     void changeListEmptied();
     void typingAfterAReplaceAllIsAStepOfItsOwn_data();
@@ -648,7 +649,9 @@ void TestReplaceAll::denseHitsAsPerHit()
     if (qEnvironmentVariableIsSet("TLN_SEED"))
         seed = qEnvironmentVariableIntValue("TLN_SEED");
     QRandomGenerator rng(seed);
-    const QStringList pieces = {"a", "a", "b", "ab", " ", "x", "\n", "\n", "\r\n", "\r", "\n\n", "\u3042", "_"};
+    // Hits next to each other, a few units apart and, across the long filler, far apart.
+    const QStringList pieces = {"a", "a", "b", "ab", " ", "x", "\n", "\n", "\r\n", "\r", "\n\n", "\u3042", "_",
+                                "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
     struct Pattern { const char *pattern; unsigned flags; };
     const unsigned re = SearchFlag::RegExp;
     const unsigned ww = SearchFlag::WholeWordOnly;
@@ -724,29 +727,70 @@ void TestReplaceAll::denseHitsAsPerHit()
 }
 
 // Every character of a text of many lines: one edit, so one undo record pair, whatever the count.
-void TestReplaceAll::denseHitsOneEdit()
+// Whatever the distance between the hits, replace-all makes one undo record: lines without a hit stay as they
+// were, and one undo takes back everything.
+void TestReplaceAll::oneRecordAtAnyDensity_data()
 {
-    Buffer b;
-    QString text;
-    for (int i = 0; i < 2000; ++i)
-        text += QStringLiteral("line %1 of the text\n").arg(i) + (i % 7 == 0 ? QStringLiteral("\n") : QString());
-    fill(b, text);
-    const int records = b.undoMgr()->recordCount();
-    QCOMPARE(replaceAll(b, QStringLiteral("."), QStringLiteral("x"), SearchFlag::RegExp, 6), int(text.size()) - text.count(QLatin1Char('\n')));
-    QCOMPARE(b.undoMgr()->recordCount() - records, 2);
-    QString expected = text;
-    for (QChar &c : expected) {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("regExp");
+    QTest::addColumn<QString>("expected");
+
+    QString lines;
+    QString spaced;
+    QString csv;
+    for (int i = 0; i < 2000; ++i) {
+        lines += QStringLiteral("line %1 of the text\n").arg(i) + (i % 7 == 0 ? QStringLiteral("\n") : QString());
+        spaced += QStringLiteral("o%1\r\n").arg(QString(40 + i % 9, QLatin1Char('-')));
+        csv += QStringLiteral("%1,ab,,3.5,x\r\n").arg(i);
+    }
+    QString dotted = lines;
+    for (QChar &c : dotted) {
         if (c != QLatin1Char('\n'))
             c = QLatin1Char('x');
     }
+    const QString words = QStringLiteral("The good book of the old town\nis not on the floor\n\nfor you or me\n").repeated(300);
+    const QString o = QStringLiteral("o");
+    const QString z = QStringLiteral("Z");
+    const QString comma = QStringLiteral(",");
+    QTest::newRow("every unit") << lines << QStringLiteral(".") << QStringLiteral("x") << true << dotted;
+    QTest::newRow("far apart") << spaced << o << z << false << QString(spaced).replace(o, z);
+    QTest::newRow("words") << words << o << z << false << QString(words).replace(o, z);
+    QTest::newRow("comma-separated") << csv << comma << QStringLiteral(";") << false
+                                     << QString(csv).replace(comma, QStringLiteral(";"));
+    QTest::newRow("removed") << csv << comma << QString() << false << QString(csv).remove(comma);
+    QTest::newRow("longer") << words << QStringLiteral("(o+)") << QStringLiteral("<\\1>") << true
+                            << QString(words).replace(QRegularExpression(QStringLiteral("(o+)")), QStringLiteral("<\\1>"));
+}
+
+void TestReplaceAll::oneRecordAtAnyDensity()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(bool, regExp);
+    QFETCH(QString, expected);
+    Buffer b;
+    fill(b, text);
+    const int records = b.undoMgr()->recordCount();
+    QVERIFY(replaceAll(b, pattern, replacement, regExp ? SearchFlag::RegExp : 0u,
+                       regExp ? SearchAlgorithm::RegExp : SearchAlgorithm::Tessolin) > 0);
     QCOMPARE(all(b), expected);
-    // The empty lines between were not touched.
+    QCOMPARE(b.undoMgr()->recordCount() - records, 1);
+    QCOMPARE(b.lineCount(), modelLineCount(text));
+    // Only the lines with a hit are marked.
+    const QRegularExpression hit(regExp ? pattern : QRegularExpression::escape(pattern));
+    const QStringList before = text.split(QLatin1Char('\n'));
     for (int line = 0; line < b.lineCount(); ++line)
-        QCOMPARE(bool(b.lineFlags(line) & Modified), b.lineSize(line) > 1);
+        QCOMPARE(bool(b.lineFlags(line) & Modified), hit.match(before[line]).hasMatch());
     b.undo();
     QCOMPARE(all(b), text);
+    QVERIFY(!b.canUndo());
     for (int line = 0; line < b.lineCount(); ++line)
         QCOMPARE(b.lineFlags(line) & Modified, 0u);
+    b.redo();
+    QCOMPARE(all(b), expected);
 }
 
 void TestReplaceAll::rangeFollowsReplacements()
