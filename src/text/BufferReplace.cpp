@@ -32,9 +32,11 @@ namespace {
 constexpr size_t FaultAheadUnits = size_t(1) << 19;
 // A run with this many hits is taken to go on at its rate.
 constexpr int DenseRunHits = 64;
-// Bounds the new text of one edit, and of the replacements gathered for one splice, which are held in memory
-// until they are made.
+// Bounds the new text of one edit, which is held in memory until the edit is made.
 constexpr int64_t MaxRunUnits = int64_t(1) << 26;
+// The new text of the replacements gathered for one splice: made in pieces of about this size, they need
+// little more memory than what the undo record keeps.
+constexpr int64_t SpliceUnits = int64_t(1) << 20;
 
 inline bool isBreak(char16_t c)
 {
@@ -189,7 +191,7 @@ bool Buffer::flushReplaceRun(ReplaceRun &run, ReplaceSplice *splice, int &count,
         lastHit = static_cast<int>(made + run.lastOffset);
         run.reset();
         // Bounded: made now, they need not all be held at once.
-        if (static_cast<int64_t>(splice->units.size()) >= MaxRunUnits)
+        if (static_cast<int64_t>(splice->units.size()) >= SpliceUnits)
             return makeReplaceSplice(*splice, last, shift);
         return true;
     }

@@ -202,6 +202,7 @@ private Q_SLOTS:
     void denseHitsAsPerHit();
     void oneRecordAtAnyDensity_data();
     void oneRecordAtAnyDensity();
+    void largeReplacementInPieces();
     void rangeFollowsReplacements();
     void changeListEmptied();
     void typingAfterAReplaceAllIsAStepOfItsOwn_data();
@@ -791,6 +792,42 @@ void TestReplaceAll::oneRecordAtAnyDensity()
         QCOMPARE(b.lineFlags(line) & Modified, 0u);
     b.redo();
     QCOMPARE(all(b), expected);
+}
+
+// A replacement whose new text is too large to be held at once is made in pieces, and still comes out, with its
+// range, marks and last hit, as one, undone and redone in one step.
+void TestReplaceAll::largeReplacementInPieces()
+{
+    const int lines = 400000;
+    const QString text = QStringLiteral("ab\n").repeated(lines) + QStringLiteral("tail b");
+    Buffer b;
+    fill(b, text);
+    const int lastLineStart = 3 * lines;
+    QVERIFY(b.setMark(lastLineStart - 3, 'a'));
+    QVERIFY(b.setMark(lastLineStart - 2, 'b'));
+    QVERIFY(b.setMark(lastLineStart, 'c'));
+    int last = lastLineStart;
+    int lastHit = -2;
+    QCOMPARE(replaceAll(b, QStringLiteral("b"), QStringLiteral("xyz"), 0, SearchAlgorithm::Tessolin, 0, &last, true,
+                        &lastHit),
+             lines);
+    const QString expected = QStringLiteral("axyz\n").repeated(lines) + QStringLiteral("tail b");
+    QCOMPARE(all(b), expected);
+    QCOMPARE(last, 5 * lines);
+    QCOMPARE(lastHit, 5 * lines - 4);
+    QCOMPARE(b.markPosition('a'), 5 * lines - 5);
+    QCOMPARE(b.markPosition('b'), -1);
+    QCOMPARE(b.markPosition('c'), 5 * lines);
+    QVERIFY(b.lineFlags(lines - 1) & Modified);
+    QCOMPARE(b.lineFlags(lines) & Modified, 0u);
+    b.undo();
+    QCOMPARE(all(b), text);
+    QVERIFY(!b.canUndo());
+    QVERIFY(!b.isModified());
+    QCOMPARE(b.lineFlags(lines - 1) & Modified, 0u);
+    b.redo();
+    QCOMPARE(all(b), expected);
+    QVERIFY(!b.canRedo());
 }
 
 void TestReplaceAll::rangeFollowsReplacements()
