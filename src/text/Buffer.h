@@ -179,7 +179,7 @@ private:
     struct ReplaceSplice;
     bool flushReplaceRun(ReplaceRun &run, ReplaceSplice *splice, int &count, int &last, int &lastHit, int64_t &shift);
     // Adds the run's edit to the splice when it keeps the lines wherever it lies; false, with nothing added, else.
-    bool gatherReplaceRun(const ReplaceRun &run, ReplaceSplice &splice);
+    bool gatherReplaceRun(ReplaceRun &run, ReplaceSplice &splice);
     // Makes the gathered edits; shift: how far the text after them moved.
     bool makeReplaceSplice(ReplaceSplice &splice, int &last, int64_t &shift);
     LineTable &lines() { return m_lines; }

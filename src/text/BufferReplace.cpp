@@ -89,14 +89,16 @@ struct Buffer::ReplaceRun
         hits = 0;
         keepsLines = true;
         text.clear();
-        faulted = 0;
+        // The room stays, and with it the pages already in: faulting them in again for every run would cost
+        // far more than the run.
+        faulted = std::min(faulted, text.capacity());
         untouched.clear();
         crLines.clear();
     }
 };
 
-// Runs that keep the lines, gathered to be made in one pass as one undo record. Until then the text reads as it
-// was, so their positions, and all positions after them, are those of the text as it stands.
+// Runs that keep the lines, gathered to be made in one pass, one undo record a piece. Until then the text reads as
+// it was, so their positions, and all positions after them, are those of the text as it stands.
 struct Buffer::ReplaceSplice
 {
     SpliceList edits;
@@ -107,7 +109,7 @@ struct Buffer::ReplaceSplice
     bool lastRemovesOnly = false;
 };
 
-bool Buffer::gatherReplaceRun(const ReplaceRun &run, ReplaceSplice &splice)
+bool Buffer::gatherReplaceRun(ReplaceRun &run, ReplaceSplice &splice)
 {
     const int64_t n = run.end - run.start;
     const auto m = static_cast<int64_t>(run.text.size());
@@ -118,19 +120,31 @@ bool Buffer::gatherReplaceRun(const ReplaceRun &run, ReplaceSplice &splice)
     if (!run.keepsLines || run.before == u'\r' || !run.crLines.empty()
         || (run.end >= m_text.length() && (n == 0 || m == 0)) || (meetsLast && (splice.lastRemovesOnly || m == 0)))
         return false;
+    const char16_t lastUnit = m > 0 ? run.text.back() : run.before;
     const size_t units = splice.units.size();
+    // A run as large as a piece comes alone: its text is taken over rather than copied.
+    const bool taken = units == 0 && m >= SpliceUnits;
     try {
-        splice.units.append(run.text);
+        if (taken) {
+            splice.units.swap(run.text);
+            std::swap(splice.faulted, run.faulted);
+        } else {
+            splice.units.append(run.text);
+        }
     } catch (const std::bad_alloc &) {
         splice.units.resize(units);
         return false;
     }
     if (!splice.edits.append(run.start, n, m)) {
+        if (taken) {
+            splice.units.swap(run.text);
+            std::swap(splice.faulted, run.faulted);
+        }
         splice.units.resize(units);
         return false;
     }
     faultAhead(splice.units, splice.faulted);
-    splice.lastUnit = m > 0 ? run.text.back() : run.before;
+    splice.lastUnit = lastUnit;
     splice.lastRemovesOnly = m == 0;
     return true;
 }
@@ -144,7 +158,7 @@ bool Buffer::makeReplaceSplice(ReplaceSplice &splice, int &last, int64_t &shift)
     // Every run was taken only when it keeps the lines: no need to check them all again.
     bool ok = makeSplice(splice.edits, splice.units);
     if (!ok) {
-        // Refused for want of memory: one edit each, as the replace-all of sparse hits makes them.
+        // Refused for want of memory, or a text that would grow too long: one edit each, as far as they go.
         SpliceList::Reader edit(splice.edits);
         SpliceEdit e;
         const char16_t *u = splice.units.data();
@@ -161,9 +175,9 @@ bool Buffer::makeReplaceSplice(ReplaceSplice &splice, int &last, int64_t &shift)
     // Replace-all leaves no edited positions to step through, as its single edits do.
     m_changeList.clear();
     last += static_cast<int>(shift);
+    // The room stays, its pages in, for the next piece.
     splice.edits.clear();
     splice.units.clear();
-    splice.faulted = 0;
     return ok;
 }
 
@@ -177,29 +191,44 @@ bool Buffer::flushReplaceRun(ReplaceRun &run, ReplaceSplice *splice, int &count,
         return true;
     const int64_t n = run.end - run.start;
     const auto m = static_cast<int64_t>(run.text.size());
-    // Where the run begins once the edits gathered before it are made.
-    const int64_t made = run.start + (splice ? splice->edits.growth() : 0);
     if (n == 0 && m == 0) {
         // Empty matches replaced by nothing count where they lie, and make no edit (which would mark the line).
         count += run.hits;
-        lastHit = static_cast<int>(made);
+        lastHit = static_cast<int>(run.start + (splice ? splice->edits.growth() : 0));
         run.reset();
         return true;
     }
+    if (splice && m >= SpliceUnits && !splice->edits.isEmpty()) {
+        // Made apart from the ones gathered before it, so that its text need not be copied.
+        if (!makeReplaceSplice(*splice, last, shift)) {
+            run.reset();
+            return false;
+        }
+        run.start += shift;
+        run.end += shift;
+    }
+    // Where the run begins once the edits gathered before it are made.
+    const int64_t made = run.start + (splice ? splice->edits.growth() : 0);
     if (splice && gatherReplaceRun(run, *splice)) {
         count += run.hits;
         lastHit = static_cast<int>(made + run.lastOffset);
         run.reset();
         // Bounded: made now, they need not all be held at once.
-        if (static_cast<int64_t>(splice->units.size()) >= SpliceUnits)
-            return makeReplaceSplice(*splice, last, shift);
+        if (static_cast<int64_t>(splice->units.size()) >= SpliceUnits) {
+            int64_t grown = 0;
+            const bool ok = makeReplaceSplice(*splice, last, grown);
+            shift += grown;
+            return ok;
+        }
         return true;
     }
     // Made on its own, after the ones gathered before it.
     if (splice) {
-        const bool ok = makeReplaceSplice(*splice, last, shift);
-        run.start += shift;
-        run.end += shift;
+        int64_t grown = 0;
+        const bool ok = makeReplaceSplice(*splice, last, grown);
+        run.start += grown;
+        run.end += grown;
+        shift += grown;
         if (!ok) {
             run.reset();
             return false;

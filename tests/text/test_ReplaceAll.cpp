@@ -794,37 +794,44 @@ void TestReplaceAll::oneRecordAtAnyDensity()
     QCOMPARE(all(b), expected);
 }
 
-// A replacement whose new text is too large to be held at once is made in pieces, and still comes out, with its
-// range, marks and last hit, as one, undone and redone in one step.
+// A replacement whose new text is too large to be held at once is made in pieces (a run of hits as large as a
+// piece among them), and still comes out, with its range, marks and last hit, as one, undone and redone in one step.
 void TestReplaceAll::largeReplacementInPieces()
 {
-    const int lines = 400000;
-    const QString text = QStringLiteral("ab\n").repeated(lines) + QStringLiteral("tail b");
+    const int lines = 200000;
+    const int run = 1100000;
+    const QString many = QStringLiteral("ab\n").repeated(lines);
+    const QString text = many + QString(run, QLatin1Char('b')) + QStringLiteral("\n") + many + QStringLiteral("tail b");
+    const QString newMany = QStringLiteral("axyz\n").repeated(lines);
+    const QString expected =
+        newMany + QStringLiteral("xyz").repeated(run) + QStringLiteral("\n") + newMany + QStringLiteral("tail b");
     Buffer b;
     fill(b, text);
-    const int lastLineStart = 3 * lines;
-    QVERIFY(b.setMark(lastLineStart - 3, 'a'));
-    QVERIFY(b.setMark(lastLineStart - 2, 'b'));
-    QVERIFY(b.setMark(lastLineStart, 'c'));
-    int last = lastLineStart;
+    const int tail = int(text.indexOf(QLatin1String("tail")));
+    QVERIFY(b.setMark(tail - 3, 'a'));
+    QVERIFY(b.setMark(tail - 2, 'b'));
+    QVERIFY(b.setMark(tail, 'c'));
+    QVERIFY(b.setMark(many.size() - 1, 'd'));
+    int last = tail;
     int lastHit = -2;
     QCOMPARE(replaceAll(b, QStringLiteral("b"), QStringLiteral("xyz"), 0, SearchAlgorithm::Tessolin, 0, &last, true,
                         &lastHit),
-             lines);
-    const QString expected = QStringLiteral("axyz\n").repeated(lines) + QStringLiteral("tail b");
+             2 * lines + run);
     QCOMPARE(all(b), expected);
-    QCOMPARE(last, 5 * lines);
-    QCOMPARE(lastHit, 5 * lines - 4);
-    QCOMPARE(b.markPosition('a'), 5 * lines - 5);
+    const int newTail = int(expected.indexOf(QLatin1String("tail")));
+    QCOMPARE(last, newTail);
+    QCOMPARE(lastHit, newTail - 4);
+    QCOMPARE(b.markPosition('a'), newTail - 5);
     QCOMPARE(b.markPosition('b'), -1);
-    QCOMPARE(b.markPosition('c'), 5 * lines);
-    QVERIFY(b.lineFlags(lines - 1) & Modified);
-    QCOMPARE(b.lineFlags(lines) & Modified, 0u);
+    QCOMPARE(b.markPosition('c'), newTail);
+    QCOMPARE(b.markPosition('d'), newMany.size() - 1);
+    QVERIFY(b.lineFlags(lines) & Modified);
+    QCOMPARE(b.lineFlags(b.lineCount() - 1) & Modified, 0u);
     b.undo();
     QCOMPARE(all(b), text);
     QVERIFY(!b.canUndo());
     QVERIFY(!b.isModified());
-    QCOMPARE(b.lineFlags(lines - 1) & Modified, 0u);
+    QCOMPARE(b.lineFlags(lines) & Modified, 0u);
     b.redo();
     QCOMPARE(all(b), expected);
     QVERIFY(!b.canRedo());
