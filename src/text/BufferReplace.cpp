@@ -283,7 +283,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     // Units before its start that a search reads: an expression's look-behind and \b (and the
     // unit before its start), the whole-word test's unit before a hit.
     const int64_t context = search.isRegExp() ? search.lookBehind() + 1 : (wholeWord ? 1 : 0);
-    // Game ranges would not move with a splice, nor with the text between joined hits: one edit a hit then.
+    // Game ranges move only with edits made one at a time: one edit a hit then.
     ReplaceSplice gathered;
     ReplaceSplice *const splice = m_gameRanges.empty() ? &gathered : nullptr;
 
