@@ -75,7 +75,7 @@ if want replace; then
         row "  the same plus undo" "$ours_re_undo" "$vim_re" "$(ratio "$ours_re_undo" "$vim_re")" "<= 1.00"
     fi
 
-    # Every character of a 10 MiB text: replace-all joins the hits into one edit.
+    # Every character of a 10 MiB text: the hits of each line join into one edit.
     DENSE=$WORK/text10.txt
     [ -f "$DENSE" ] || python3 "$ROOT/bench/gen-text.py" "$DENSE" --mib 10
     if [ "$have_vim" = 1 ]; then
@@ -87,6 +87,25 @@ if want replace; then
         row "replace-all . -> x, 10 MiB, vim :%s/./x/g" "$ours_dot" "$vim_dot" "$(ratio "$ours_dot" "$vim_dot")" "<= 0.50"
         row "  the same plus undo (vim: u)" "$ours_dot_undo" "$vim_dot_undo" "$(ratio "$ours_dot_undo" "$vim_dot_undo")" \
             "<= 0.50"
+    fi
+
+    # English-like words (hits of o from next to each other to many words apart) and comma-separated records (a
+    # hit every few units), 60 MiB each.
+    PROSE=$WORK/prose60.txt
+    CSV=$WORK/csv60.txt
+    [ -f "$PROSE" ] || python3 "$ROOT/bench/gen-text.py" "$PROSE" --mib 60 --kind prose
+    [ -f "$CSV" ] || python3 "$ROOT/bench/gen-text.py" "$CSV" --mib 60 --kind csv
+    if [ "$have_vim" = 1 ]; then
+        for row in "prose|$PROSE|o|Z" "csv|$CSV|,|;"; do
+            IFS='|' read -r name file find repl <<<"$row"
+            vim_file() { vim -u NONE -i NONE -n -es -c "%s/$find/$repl/g" "$@" -c 'q!' "$file"; }
+            vim_s=$(best_time vim_file)
+            vim_u=$(best_time vim_file -c 'u')
+            ours_s=$(best_time "$BENCH" replace "$file" "$find" "$repl")
+            ours_u=$(best_time "$BENCH" replace "$file" "$find" "$repl" --undo)
+            row "replace-all $find -> $repl, $name 60 MiB, vim :%s" "$ours_s" "$vim_s" "$(ratio "$ours_s" "$vim_s")" "<= 0.50"
+            row "  the same plus undo (vim: u)" "$ours_u" "$vim_u" "$(ratio "$ours_u" "$vim_u")" "<= 0.50"
+        done
     fi
 
     grep_rare=$(best_time grep -c frobnicateWidget "$TEXT")
@@ -102,6 +121,8 @@ if want replace; then
     "$BENCH" replace "$TEXT" buffer BUFFER --undo 2>&1 >/dev/null | sed 's/^/  literal: /'
     "$BENCH" replace "$TEXT" '\bbuf\w*' WORD --regex --undo 2>&1 >/dev/null | sed 's/^/  regex:   /'
     "$BENCH" replace "$DENSE" . x --regex --undo 2>&1 >/dev/null | sed 's/^/  dense:   /'
+    "$BENCH" replace "$PROSE" o Z --undo 2>&1 >/dev/null | sed 's/^/  prose:   /'
+    "$BENCH" replace "$CSV" , ';' --undo 2>&1 >/dev/null | sed 's/^/  csv:     /'
 fi
 
 if want algorithms; then

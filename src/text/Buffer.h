@@ -169,12 +169,19 @@ private:
     friend class UndoMgr;
     static constexpr int MaxChanges = 10;
     bool keepsLines(const SpliceList &edits, const std::u16string &units) const;
+    // spliceText for edits known to keep the lines.
+    bool makeSplice(SpliceList &edits, std::u16string &units);
     // Room in the text store for edits made by basicSplice, and which way its pass runs.
     bool reserveSplice(const SpliceList &edits, bool &backward);
     // The pass of spliceText over lines [first, last], unrecorded; the room must be taken.
     void basicSplice(const SpliceList &edits, const char16_t *units, int first, int last, bool backward);
     struct ReplaceRun;
-    bool flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHit);
+    struct ReplaceSplice;
+    bool flushReplaceRun(ReplaceRun &run, ReplaceSplice *splice, int &count, int &last, int &lastHit, int64_t &shift);
+    // Adds the run's edit to the splice when it keeps the lines wherever it lies; false, with nothing added, else.
+    bool gatherReplaceRun(ReplaceRun &run, ReplaceSplice &splice);
+    // Makes the gathered edits; shift: how far the text after them moved.
+    bool makeReplaceSplice(ReplaceSplice &splice, int &last, int64_t &shift);
     LineTable &lines() { return m_lines; }
     void dropOldestChange();
     bool insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, bool placed, const int32_t *breakAt,

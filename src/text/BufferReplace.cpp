@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PageAllocator.h"
+#include "SpliceList.h"
 #include "TextSearch.h"
 
 bool Buffer::isWordBegin(int64_t pos) const
@@ -27,15 +28,15 @@ bool Buffer::isWordEnd(int64_t pos) const
 }
 
 namespace {
-// A hit this close to the one before joins it, with the text between them, in one edit: a
-// replace-all of dense hits makes a few large edits instead of millions of small ones.
-constexpr int64_t DenseGap = 32;
 // Units of a dense run's new text whose pages are faulted in at a time.
 constexpr size_t FaultAheadUnits = size_t(1) << 19;
 // A run with this many hits is taken to go on at its rate.
 constexpr int DenseRunHits = 64;
-// Bounds the new text of one such edit, which is held in memory until the edit is made.
+// Bounds the new text of one edit, which is held in memory until the edit is made.
 constexpr int64_t MaxRunUnits = int64_t(1) << 26;
+// The new text of the replacements gathered for one splice: made in pieces of about this size, they need
+// little more memory than what the undo record keeps.
+constexpr int64_t SpliceUnits = int64_t(1) << 20;
 
 inline bool isBreak(char16_t c)
 {
@@ -47,20 +48,21 @@ bool hasBreak(const char16_t *p, int64_t n)
     return std::any_of(p, p + n, isBreak);
 }
 
-// Line ends in p[0, n), a CR LF pair counting once.
-int lineEnds(const char16_t *p, int64_t n)
+// Fresh pages of text's room from its end on, a piece at a time ahead of the writing: much cheaper than one fault
+// at a time as the units land on them. faulted: the units of the room whose pages are in.
+void faultAhead(std::u16string &text, size_t &faulted)
 {
-    int ends = 0;
-    for (int64_t i = 0; i < n; ++i) {
-        if (p[i] == u'\n' || (p[i] == u'\r' && (i + 1 == n || p[i + 1] != u'\n')))
-            ++ends;
-    }
-    return ends;
+    if (text.size() <= faulted || text.capacity() < size_t(DenseRunHits) * 64)
+        return;
+    const size_t from = text.size();
+    const size_t to = std::min(text.capacity(), from + FaultAheadUnits);
+    PageAllocator::populate(text.data() + from, (to - from) * sizeof(char16_t));
+    faulted = to;
 }
 } // namespace
 
-// Dense hits found on the unchanged text, and the new text for [start, end) that replaces
-// them. The text keeps its lines up to the last hit, so lines between hits keep their numbers.
+// Hits found on the unchanged text one right after the other, and the new text for [start, end)
+// that replaces them. A hit that changes the lines ends its run.
 struct Buffer::ReplaceRun
 {
     int64_t start = -1;
@@ -69,11 +71,12 @@ struct Buffer::ReplaceRun
     int hits = 0;
     // The unit before start once the edits before the run are made.
     char16_t before = 0;
+    // No hit in it adds or takes away a line end, or makes a CR and an LF one.
+    bool keepsLines = true;
     std::u16string text;
     size_t faulted = 0; // units of text's room whose pages are in
-    // Lines between hits that no hit touches, with their Modified and Saved bits: the edit
-    // marks its whole range, and these get their own state back. Lines count from the run's
-    // first line, which edits before the run may still move.
+    // Lines whose Modified and Saved bits the edit of the run must leave as they were, counted
+    // from the run's first line, which edits before the run may still move.
     std::vector<std::pair<int, uint32_t>> untouched;
     // Lines ended by a lone CR that one replacement per hit would mark modified: taking a hit
     // out between the CR and an LF joins them for a moment. Counted as untouched is.
@@ -84,16 +87,106 @@ struct Buffer::ReplaceRun
     {
         start = -1;
         hits = 0;
+        keepsLines = true;
         text.clear();
-        faulted = 0;
+        // The room stays, and with it the pages already in: faulting them in again for every run would cost
+        // far more than the run.
+        faulted = std::min(faulted, text.capacity());
         untouched.clear();
         crLines.clear();
     }
 };
 
-// Makes the edit of an open run; false when it could not be made (then nothing changed).
-bool Buffer::flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHit)
+// Runs that keep the lines, gathered to be made in one pass, one undo record a piece. Until then the text reads as
+// it was, so their positions, and all positions after them, are those of the text as it stands.
+struct Buffer::ReplaceSplice
 {
+    SpliceList edits;
+    std::u16string units;
+    size_t faulted = 0;
+    // The unit before edits.end() once they are made, and whether the last of them adds nothing.
+    char16_t lastUnit = 0;
+    bool lastRemovesOnly = false;
+};
+
+bool Buffer::gatherReplaceRun(ReplaceRun &run, ReplaceSplice &splice)
+{
+    const int64_t n = run.end - run.start;
+    const auto m = static_cast<int64_t>(run.text.size());
+    const bool meetsLast = !splice.edits.isEmpty() && splice.edits.end() == run.start;
+    // Taken only when it can neither add nor take away a line end, nor move one, wherever it lies: no break in what
+    // it removes or adds, no lone CR before it (a CR LF pair joined or split), no edit beside it that only removes,
+    // and no change to how the text ends.
+    if (!run.keepsLines || run.before == u'\r' || !run.crLines.empty()
+        || (run.end >= m_text.length() && (n == 0 || m == 0)) || (meetsLast && (splice.lastRemovesOnly || m == 0)))
+        return false;
+    const char16_t lastUnit = m > 0 ? run.text.back() : run.before;
+    const size_t units = splice.units.size();
+    // A run as large as a piece comes alone: its text is taken over rather than copied.
+    const bool taken = units == 0 && m >= SpliceUnits;
+    try {
+        if (taken) {
+            splice.units.swap(run.text);
+            std::swap(splice.faulted, run.faulted);
+        } else {
+            splice.units.append(run.text);
+        }
+    } catch (const std::bad_alloc &) {
+        splice.units.resize(units);
+        return false;
+    }
+    if (!splice.edits.append(run.start, n, m)) {
+        if (taken) {
+            splice.units.swap(run.text);
+            std::swap(splice.faulted, run.faulted);
+        }
+        splice.units.resize(units);
+        return false;
+    }
+    faultAhead(splice.units, splice.faulted);
+    splice.lastUnit = lastUnit;
+    splice.lastRemovesOnly = m == 0;
+    return true;
+}
+
+bool Buffer::makeReplaceSplice(ReplaceSplice &splice, int &last, int64_t &shift)
+{
+    shift = 0;
+    if (splice.edits.isEmpty())
+        return true;
+    const int64_t growth = splice.edits.growth();
+    // Every run was taken only when it keeps the lines: no need to check them all again.
+    bool ok = makeSplice(splice.edits, splice.units);
+    if (!ok) {
+        // Refused for want of memory, or a text that would grow too long: one edit each, as far as they go.
+        SpliceList::Reader edit(splice.edits);
+        SpliceEdit e;
+        const char16_t *u = splice.units.data();
+        ok = true;
+        while (ok && edit.next(e)) {
+            ok = replaceText(static_cast<int>(e.pos + shift), e.removed, u, e.added);
+            if (ok)
+                shift += int64_t(e.added) - e.removed;
+            u += e.added;
+        }
+    } else {
+        shift = growth;
+    }
+    // Replace-all leaves no edited positions to step through, as its single edits do.
+    m_changeList.clear();
+    last += static_cast<int>(shift);
+    // The room stays, its pages in, for the next piece.
+    splice.edits.clear();
+    splice.units.clear();
+    return ok;
+}
+
+// Makes, or gathers into splice, the edit of an open run; shift: how far the text after the run moved. False when
+// an edit could not be made.
+bool Buffer::flushReplaceRun(ReplaceRun &run, ReplaceSplice *splice, int &count, int &last, int &lastHit,
+                             int64_t &shift)
+{
+    shift = 0;
     if (!run.isOpen())
         return true;
     const int64_t n = run.end - run.start;
@@ -101,9 +194,45 @@ bool Buffer::flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHi
     if (n == 0 && m == 0) {
         // Empty matches replaced by nothing count where they lie, and make no edit (which would mark the line).
         count += run.hits;
-        lastHit = static_cast<int>(run.start);
+        lastHit = static_cast<int>(run.start + (splice ? splice->edits.growth() : 0));
         run.reset();
         return true;
+    }
+    if (splice && m >= SpliceUnits && !splice->edits.isEmpty()) {
+        // Made apart from the ones gathered before it, so that its text need not be copied.
+        if (!makeReplaceSplice(*splice, last, shift)) {
+            run.reset();
+            return false;
+        }
+        run.start += shift;
+        run.end += shift;
+    }
+    // Where the run begins once the edits gathered before it are made.
+    const int64_t made = run.start + (splice ? splice->edits.growth() : 0);
+    if (splice && gatherReplaceRun(run, *splice)) {
+        count += run.hits;
+        lastHit = static_cast<int>(made + run.lastOffset);
+        run.reset();
+        // Bounded: made now, they need not all be held at once.
+        if (static_cast<int64_t>(splice->units.size()) >= SpliceUnits) {
+            int64_t grown = 0;
+            const bool ok = makeReplaceSplice(*splice, last, grown);
+            shift += grown;
+            return ok;
+        }
+        return true;
+    }
+    // Made on its own, after the ones gathered before it.
+    if (splice) {
+        int64_t grown = 0;
+        const bool ok = makeReplaceSplice(*splice, last, grown);
+        run.start += grown;
+        run.end += grown;
+        shift += grown;
+        if (!ok) {
+            run.reset();
+            return false;
+        }
     }
     const int firstLine = positionToLine(run.start);
     // The edit of the whole run marks the line of a CR just before it by its own rule: the line
@@ -125,6 +254,7 @@ bool Buffer::flushReplaceRun(ReplaceRun &run, int &count, int &last, int &lastHi
         count += run.hits;
         last += static_cast<int>(m - n);
         lastHit = static_cast<int>(run.start + run.lastOffset);
+        shift += m - n;
     }
     run.reset();
     return ok;
@@ -153,9 +283,9 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     // Units before its start that a search reads: an expression's look-behind and \b (and the
     // unit before its start), the whole-word test's unit before a hit.
     const int64_t context = search.isRegExp() ? search.lookBehind() + 1 : (wholeWord ? 1 : 0);
-    // Game ranges would not move with the text between hits: no joined hits then.
-    const bool mayJoin = m_gameRanges.empty();
-    std::vector<Mark> marks;
+    // Game ranges move only with edits made one at a time: one edit a hit then.
+    ReplaceSplice gathered;
+    ReplaceSplice *const splice = m_gameRanges.empty() ? &gathered : nullptr;
 
     openUndoBlock();
     search.beginBatch();
@@ -188,8 +318,8 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         if (!run.isOpen())
             return true;
         if (waiting.empty() && run.end <= pos - context) {
-            const int64_t shift = static_cast<int64_t>(run.text.size()) - (run.end - run.start);
-            if (!flushReplaceRun(run, count, last, lastHit))
+            int64_t shift = 0;
+            if (!flushReplaceRun(run, splice, count, last, lastHit, shift))
                 return false;
             pos += shift;
             return true;
@@ -200,9 +330,8 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     };
     // Makes the oldest waiting edit; every later position moves with the text.
     auto flushOldest = [&] {
-        ReplaceRun &oldest = waiting.front();
-        const int64_t shift = static_cast<int64_t>(oldest.text.size()) - (oldest.end - oldest.start);
-        const bool made = flushReplaceRun(oldest, count, last, lastHit);
+        int64_t shift = 0;
+        const bool made = flushReplaceRun(waiting.front(), splice, count, last, lastHit, shift);
         waiting.pop_front();
         for (ReplaceRun &r : waiting) {
             r.start += shift;
@@ -232,13 +361,15 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
         }
         return true;
     };
-    // The unit before pos once the waiting edits are made.
+    // The unit before pos once the waiting and the gathered edits are made.
     auto unitBefore = [&](int64_t pos) {
         for (auto it = waiting.rbegin(); it != waiting.rend() && it->end == pos; ++it) {
             if (!it->text.empty())
                 return it->text.back();
             pos = it->start;
         }
+        if (splice && !splice->edits.isEmpty() && splice->edits.end() == pos)
+            return splice->lastUnit;
         return m_text.at(pos - 1);
     };
     bool failed = false;
@@ -278,7 +409,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 }
                 if (waiting.empty()) {
                     ++count;
-                    lastHit = static_cast<int>(hit);
+                    lastHit = static_cast<int>(hit + (splice ? splice->edits.growth() : 0));
                 } else {
                     ReplaceRun &nothing = waiting.emplace_back();
                     nothing.start = nothing.end = hit;
@@ -289,33 +420,15 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 continue;
             }
             if (run.isOpen()) {
-                // Joined only when the text between the hits is short and holds no mark, which
-                // would be lost with it.
-                const int64_t gap = hit - run.end;
-                char16_t between[DenseGap];
-                bool join = mayJoin && gap <= DenseGap
-                            && static_cast<int64_t>(run.text.size()) + gap + textLength <= MaxRunUnits;
+                // Joined only when it follows right on: the splice leaves the text between hits where it is
+                // for nothing, while a joined edit would copy it, and lose the marks in it.
+                bool join = splice && hit == run.end
+                            && static_cast<int64_t>(run.text.size()) + textLength <= MaxRunUnits;
                 // Nor after a lone CR up to an LF: the edit of the run would change the CR's line
                 // where the edits of single hits do not, or the other way round.
                 if (join && run.before == u'\r'
                     && (m_text.at(hit + matchLength) == u'\n' || (run.hits == 1 && !run.crLines.empty())))
                     join = false;
-                if (join && m_marks.count() > 0) {
-                    getMarks(marks);
-                    join = std::none_of(marks.begin(), marks.end(),
-                                        [&](const Mark &mk) { return mk.pos >= run.end && mk.pos < hit; });
-                }
-                if (join && gap > 0) {
-                    m_text.read(run.end, between, gap);
-                    if (lineEnds(between, gap) > 1) {
-                        const int firstLine = positionToLine(run.start);
-                        const int first = positionToLine(run.end - 1) + 1;
-                        const int stop = positionToLine(hit);
-                        for (int line = first; line < stop; ++line)
-                            run.untouched.emplace_back(line - firstLine, m_lines.flags(line) & (Modified | Saved));
-                    }
-                    run.text.append(between, static_cast<size_t>(gap));
-                }
                 if (!join && !endRun(hit)) {
                     failed = true;
                     break;
@@ -325,9 +438,9 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 run.start = hit;
                 run.before = unitBefore(hit);
             } else if (run.hits == DenseRunHits) {
-                // Dense: room for the rest of the range at this rate, so that the text is not
+                // Dense: room for the rest of the line at this rate, so that the text is not
                 // copied as it grows.
-                const int64_t rest = last - run.start;
+                const int64_t rest = std::min<int64_t>(last, m_lines.start(positionToLine(hit) + 1)) - run.start;
                 // An empty hit takes at least the unit after it to the next one.
                 const int64_t per = std::max<int64_t>(matchLength, 1);
                 const int64_t guess =
@@ -339,14 +452,7 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
                 run.crLines.push_back(positionToLine(hit) - 1 - positionToLine(run.start));
             run.lastOffset = static_cast<int64_t>(run.text.size());
             run.text.append(units, static_cast<size_t>(textLength));
-            if (run.text.size() > run.faulted && run.text.capacity() >= size_t(DenseRunHits) * 64) {
-                // Fresh pages are faulted in a piece at a time ahead of the writing: much cheaper than
-                // one by one as the units land on them.
-                const size_t from = run.text.size();
-                const size_t to = std::min(run.text.capacity(), from + FaultAheadUnits);
-                PageAllocator::populate(run.text.data() + from, (to - from) * sizeof(char16_t));
-                run.faulted = to;
-            }
+            faultAhead(run.text, run.faulted);
             run.end = end = hit + matchLength;
             ++run.hits;
 
@@ -358,6 +464,8 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
             if (!linesChange && textLength == 0 && m_text.at(run.end) == u'\n'
                 && (run.text.empty() ? run.before : run.text.back()) == u'\r')
                 linesChange = true;
+            if (linesChange)
+                run.keepsLines = false;
             if (linesChange && !endRun(end)) {
                 failed = true;
                 break;
@@ -373,8 +481,12 @@ int Buffer::replaceAll(const char16_t *pattern, int patternLength, const char16_
     }
     while (!failed && !waiting.empty())
         failed = !flushOldest();
+    int64_t shift = 0;
     if (!failed)
-        flushReplaceRun(run, count, last, lastHit);
+        flushReplaceRun(run, splice, count, last, lastHit, shift);
+    // The edits gathered lie before any that failed: they are made in any case.
+    if (splice)
+        makeReplaceSplice(*splice, last, shift);
     search.endBatch();
     if (tooComplex)
         *tooComplex = search.tooComplex();

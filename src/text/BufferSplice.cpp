@@ -89,8 +89,11 @@ bool Buffer::keepsLines(const SpliceList &edits, const std::u16string &units) co
 
 bool Buffer::spliceText(SpliceList &edits, std::u16string &units)
 {
-    if (!m_gameRanges.empty() || !keepsLines(edits, units))
-        return false;
+    return m_gameRanges.empty() && keepsLines(edits, units) && makeSplice(edits, units);
+}
+
+bool Buffer::makeSplice(SpliceList &edits, std::u16string &units)
+{
     if (edits.isEmpty())
         return true;
     adoptComposition();
@@ -113,6 +116,7 @@ bool Buffer::spliceText(SpliceList &edits, std::u16string &units)
     SpliceList::Reader edit(made);
     SpliceEdit e;
     int line = first;
+    int marked = first - 1;
     int64_t growth = 0;
     int64_t i = 0;
     std::vector<int64_t> ends;
@@ -120,8 +124,11 @@ bool Buffer::spliceText(SpliceList &edits, std::u16string &units)
         const int64_t at = e.pos + growth;
         while (line < last && m_lines.start(line + 1) <= at)
             ++line;
-        m_lines.setFlags(line, Modified);
-        m_lines.clearFlags(line, Saved);
+        if (line != marked) {
+            m_lines.setFlags(line, Modified);
+            m_lines.clearFlags(line, Saved);
+            marked = line;
+        }
         for (auto &p : m_changeList) {
             if (p > at)
                 p = std::max(at, p + e.added - e.removed);

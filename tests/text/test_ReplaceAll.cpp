@@ -203,7 +203,9 @@ private Q_SLOTS:
     void nestedLookBehinds();
     void modelAndUndo();
     void denseHitsAsPerHit();
-    void denseHitsOneEdit();
+    void oneRecordAtAnyDensity_data();
+    void oneRecordAtAnyDensity();
+    void largeReplacementInPieces();
     void rangeFollowsReplacements();
     void changeListEmptied();
     void typingAfterAReplaceAllIsAStepOfItsOwn_data();
@@ -702,7 +704,9 @@ void TestReplaceAll::denseHitsAsPerHit()
     if (qEnvironmentVariableIsSet("TLN_SEED"))
         seed = qEnvironmentVariableIntValue("TLN_SEED");
     QRandomGenerator rng(seed);
-    const QStringList pieces = {"a", "a", "b", "ab", " ", "x", "\n", "\n", "\r\n", "\r", "\n\n", "\u3042", "_"};
+    // Hits next to each other, a few units apart and, across the long filler, far apart.
+    const QStringList pieces = {"a", "a", "b", "ab", " ", "x", "\n", "\n", "\r\n", "\r", "\n\n", "\u3042", "_",
+                                "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"};
     struct Pattern { const char *pattern; unsigned flags; };
     const unsigned re = SearchFlag::RegExp;
     const unsigned ww = SearchFlag::WholeWordOnly;
@@ -778,29 +782,113 @@ void TestReplaceAll::denseHitsAsPerHit()
 }
 
 // Every character of a text of many lines: one edit, so one undo record pair, whatever the count.
-void TestReplaceAll::denseHitsOneEdit()
+// Whatever the distance between the hits, replace-all makes one undo record: lines without a hit stay as they
+// were, and one undo takes back everything.
+void TestReplaceAll::oneRecordAtAnyDensity_data()
 {
-    Buffer b;
-    QString text;
-    for (int i = 0; i < 2000; ++i)
-        text += QStringLiteral("line %1 of the text\n").arg(i) + (i % 7 == 0 ? QStringLiteral("\n") : QString());
-    fill(b, text);
-    const int records = b.undoMgr()->recordCount();
-    QCOMPARE(replaceAll(b, QStringLiteral("."), QStringLiteral("x"), SearchFlag::RegExp, 6), int(text.size()) - text.count(QLatin1Char('\n')));
-    QCOMPARE(b.undoMgr()->recordCount() - records, 2);
-    QString expected = text;
-    for (QChar &c : expected) {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("regExp");
+    QTest::addColumn<QString>("expected");
+
+    QString lines;
+    QString spaced;
+    QString csv;
+    for (int i = 0; i < 2000; ++i) {
+        lines += QStringLiteral("line %1 of the text\n").arg(i) + (i % 7 == 0 ? QStringLiteral("\n") : QString());
+        spaced += QStringLiteral("o%1\r\n").arg(QString(40 + i % 9, QLatin1Char('-')));
+        csv += QStringLiteral("%1,ab,,3.5,x\r\n").arg(i);
+    }
+    QString dotted = lines;
+    for (QChar &c : dotted) {
         if (c != QLatin1Char('\n'))
             c = QLatin1Char('x');
     }
+    const QString words = QStringLiteral("The good book of the old town\nis not on the floor\n\nfor you or me\n").repeated(300);
+    const QString o = QStringLiteral("o");
+    const QString z = QStringLiteral("Z");
+    const QString comma = QStringLiteral(",");
+    QTest::newRow("every unit") << lines << QStringLiteral(".") << QStringLiteral("x") << true << dotted;
+    QTest::newRow("far apart") << spaced << o << z << false << QString(spaced).replace(o, z);
+    QTest::newRow("words") << words << o << z << false << QString(words).replace(o, z);
+    QTest::newRow("comma-separated") << csv << comma << QStringLiteral(";") << false
+                                     << QString(csv).replace(comma, QStringLiteral(";"));
+    QTest::newRow("removed") << csv << comma << QString() << false << QString(csv).remove(comma);
+    QTest::newRow("longer") << words << QStringLiteral("(o+)") << QStringLiteral("<\\1>") << true
+                            << QString(words).replace(QRegularExpression(QStringLiteral("(o+)")), QStringLiteral("<\\1>"));
+}
+
+void TestReplaceAll::oneRecordAtAnyDensity()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(QString, replacement);
+    QFETCH(bool, regExp);
+    QFETCH(QString, expected);
+    Buffer b;
+    fill(b, text);
+    const int records = b.undoMgr()->recordCount();
+    QVERIFY(replaceAll(b, pattern, replacement, regExp ? SearchFlag::RegExp : 0u,
+                       regExp ? SearchAlgorithm::RegExp : SearchAlgorithm::Tessolin) > 0);
     QCOMPARE(all(b), expected);
-    // The empty lines between were not touched.
+    QCOMPARE(b.undoMgr()->recordCount() - records, 1);
+    QCOMPARE(b.lineCount(), modelLineCount(text));
+    // Only the lines with a hit are marked.
+    const QRegularExpression hit(regExp ? pattern : QRegularExpression::escape(pattern));
+    const QStringList before = text.split(QLatin1Char('\n'));
     for (int line = 0; line < b.lineCount(); ++line)
-        QCOMPARE(bool(b.lineFlags(line) & Modified), b.lineSize(line) > 1);
+        QCOMPARE(bool(b.lineFlags(line) & Modified), hit.match(before[line]).hasMatch());
     b.undo();
     QCOMPARE(all(b), text);
+    QVERIFY(!b.canUndo());
     for (int line = 0; line < b.lineCount(); ++line)
         QCOMPARE(b.lineFlags(line) & Modified, 0u);
+    b.redo();
+    QCOMPARE(all(b), expected);
+}
+
+// A replacement whose new text is too large to be held at once is made in pieces (a run of hits as large as a
+// piece among them), and still comes out, with its range, marks and last hit, as one, undone and redone in one step.
+void TestReplaceAll::largeReplacementInPieces()
+{
+    const int lines = 200000;
+    const int run = 1100000;
+    const QString many = QStringLiteral("ab\n").repeated(lines);
+    const QString text = many + QString(run, QLatin1Char('b')) + QStringLiteral("\n") + many + QStringLiteral("tail b");
+    const QString newMany = QStringLiteral("axyz\n").repeated(lines);
+    const QString expected =
+        newMany + QStringLiteral("xyz").repeated(run) + QStringLiteral("\n") + newMany + QStringLiteral("tail b");
+    Buffer b;
+    fill(b, text);
+    const int tail = int(text.indexOf(QLatin1String("tail")));
+    QVERIFY(b.setMark(tail - 3, 'a'));
+    QVERIFY(b.setMark(tail - 2, 'b'));
+    QVERIFY(b.setMark(tail, 'c'));
+    QVERIFY(b.setMark(many.size() - 1, 'd'));
+    int last = tail;
+    int lastHit = -2;
+    QCOMPARE(replaceAll(b, QStringLiteral("b"), QStringLiteral("xyz"), 0, SearchAlgorithm::Tessolin, 0, &last, true,
+                        &lastHit),
+             2 * lines + run);
+    QCOMPARE(all(b), expected);
+    const int newTail = int(expected.indexOf(QLatin1String("tail")));
+    QCOMPARE(last, newTail);
+    QCOMPARE(lastHit, newTail - 4);
+    QCOMPARE(b.markPosition('a'), newTail - 5);
+    QCOMPARE(b.markPosition('b'), -1);
+    QCOMPARE(b.markPosition('c'), newTail);
+    QCOMPARE(b.markPosition('d'), newMany.size() - 1);
+    QVERIFY(b.lineFlags(lines) & Modified);
+    QCOMPARE(b.lineFlags(b.lineCount() - 1) & Modified, 0u);
+    b.undo();
+    QCOMPARE(all(b), text);
+    QVERIFY(!b.canUndo());
+    QVERIFY(!b.isModified());
+    QCOMPARE(b.lineFlags(lines) & Modified, 0u);
+    b.redo();
+    QCOMPARE(all(b), expected);
+    QVERIFY(!b.canRedo());
 }
 
 void TestReplaceAll::rangeFollowsReplacements()
