@@ -222,6 +222,7 @@ void EditView::onBufferCleared()
     clearMatchedPair();
     m_foldHoverFirst = m_foldHoverLast = -1;
     m_curWord.clear();
+    m_curWordPos = -1;
     // The next paint draws the map of the new text, not one kept back for the typing rate.
     m_mapBuildClock.invalidate();
 }

@@ -630,7 +630,10 @@ private:
     void drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QString &text, const QColor &c);
     void paintLineNumbers(QPainter &p, int width, int height);
     void fillBand(QPainter &p, PaintState &ps, int x0, int x1, int top, int bottom, const QColor &c);
+    // The word at the cursor as the cursor stands now, looked up again only after a move or an edit.
     void updateCurWord();
+    // cursorPosChanged once for each place the cursor is shown at.
+    void reportCursorPos();
     void setUpCurWordSearch();
     QColor color(int index) const;
     bool wholeMapShown() const;
@@ -733,6 +736,8 @@ private:
     QFont m_boldFont;
     int m_paintedCursorPos = -1;
     QString m_curWord;
+    // Where m_curWord was looked up; -1 after an edit (the word there may have changed).
+    int m_curWordPos = -1;
     bool m_lineNumberVisible = false;
     int m_fontPixelSize = 12;
     int m_lineHeight = 14;

@@ -191,6 +191,8 @@ void EditView::reportCursorAfterEdit(int64_t editStart)
     // the next paint reports it again.
     if (m_textCursor && editStart <= m_textCursor->position())
         m_paintedCursorPos = -1;
+    // Nor may the word at it (an edit in another view, or just after the cursor).
+    m_curWordPos = -1;
 }
 
 void EditView::onLinesReplaced(int first, int last)

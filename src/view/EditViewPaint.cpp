@@ -276,6 +276,9 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
     ps.selBegin = m_textCursor->selectionBegin();
     ps.selEnd = m_textCursor->selectionEnd();
     ps.cursorPos = m_textCursor->position();
+    // The word of the place drawn now: a paint that shows the cursor moved shows its new word, and the caret's
+    // blink, which redraws the caret alone, never has to put it right later.
+    updateCurWord();
     if (!m_curWord.isEmpty() && !ps.hasSelection)
         setUpCurWordSearch();
     auto row = std::make_shared<CaretRow>();
@@ -480,7 +483,7 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
     drawWholeMap(p, ps, firstDoc, std::max(lastDrawnLine, firstDoc + height / m_lineHeight));
 
     // 13.
-    updateCurWord();
+    reportCursorPos();
     m_inPaint = false;
 
     // The caret's cell, when the map is not drawn over it. Taken last: painting may have moved the cursor's
@@ -502,16 +505,28 @@ void EditView::drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QSt
     p.drawText(QPoint(x, y + 2 + ps.ascent), text);
 }
 
-void EditView::updateCurWord()
+void EditView::reportCursorPos()
 {
     const int pos = m_textCursor->position();
-    if (pos != m_paintedCursorPos) {
-        m_paintedCursorPos = pos;
+    if (pos == m_paintedCursorPos)
+        return;
+    m_paintedCursorPos = pos;
+    emitCursorPosChanged();
+}
+
+void EditView::updateCurWord()
+{
+    if (!m_typeSettings->flag(F::CurWordBG)) {
         m_curWord.clear();
-        emitCursorPosChanged();
+        m_curWordPos = -1;
         return;
     }
-    if (!m_curWord.isEmpty() || !m_typeSettings->flag(F::CurWordBG) || !wordWithinReach(pos))
+    const int pos = m_textCursor->position();
+    if (pos == m_curWordPos)
+        return;
+    m_curWordPos = pos;
+    m_curWord.clear();
+    if (!wordWithinReach(pos))
         return;
     TextCursor c = *m_textCursor;
     c.movePosition(MoveOp::StartOfWord, false);
@@ -520,11 +535,6 @@ void EditView::updateCurWord()
         return;
     c.movePosition(MoveOp::RunEnd, true);
     m_curWord = c.selectedText();
-    if (m_curWord.isEmpty())
-        return;
-    setUpCurWordSearch();
-    // The highlight shows from the next paint on.
-    viewport()->update();
 }
 
 bool EditView::wordWithinReach(int pos) const
