@@ -278,6 +278,10 @@ public:
 
     // --- keeping the cursor in sight, page moves
     void makeCursorVisible(bool toQuarter = false);
+    // With wrapping on, lays out what a move to pos measures: the view line of pos with the above view lines before
+    // it and the below ones after it. The screen stays on the text it shows and the cursor's view line follows;
+    // the result is the view line of pos.
+    int layOutAround(int pos, int above, int below);
     void scrollUpPage(bool keepAnchor = false);
     void scrollDownPage(bool keepAnchor = false);
 

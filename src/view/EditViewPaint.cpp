@@ -309,7 +309,8 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
         if (wrap && m_viewLineMgr->ensureLaidOut(v)) {
             laidOut = true;
             count = viewLineCount();
-            if (cursorLine() == d)
+            // Rows made in the cursor's line or above it move the cursor down: its row is drawn where it is now.
+            if (d <= cursorLine())
                 m_textCursor->updateViewLine();
         }
         ps.cursorViewLine = m_textCursor->viewLine();
