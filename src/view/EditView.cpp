@@ -216,7 +216,7 @@ void EditView::clearMatchedPair()
 void EditView::onBufferCleared()
 {
     invalidateLineStates();
-    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    dropStaleFlags();
     m_flagsKnownLines = buffer()->lineCount();
     m_clearedAtCounter = buffer()->m_editCounter;
     clearMatchedPair();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "CursorHost.h"
@@ -186,11 +187,14 @@ public:
     void paintLineNumberArea();
     void updateLineFlags();
     // The most text, in units, that the pass after loading reads (the main window runs it only for texts up to this
-    // size), and that the recompute of the lexical flags after an edit reads on from the edit.
+    // size), and that what reads the lexical flags after an edit recomputes of them at once.
     static constexpr int LineFlagsReach = 0x100000;
+    // How far the recompute after an edit reads at once (LineFlagsReach unless a test lowers it).
+    void setLineFlagsReach(int units) { m_flagsReach = units; }
     // Recomputes the lexical flags after the lines that edits (or newly drawn states) changed, down to the first line
-    // whose stored flags fit again, or only as far as line upTo for now (the rest follows when it is read, or in
-    // the idle time). Everything that reads the flags calls it first; it costs nothing when no flag can be stale.
+    // whose stored flags fit again, or only as far as line upTo, or as far as the reach allows, for now: the rest
+    // follows when it is read, and in short slices while the keys rest until the flags fit. Everything that reads
+    // the flags calls it first; it costs nothing when no flag can be stale.
     void refreshLineFlags(int upTo = INT_MAX) const;
     bool isFoldableDirectiveLine(int line) const;
     // Draws the document map of this view's type into image.
@@ -864,12 +868,32 @@ private:
     // (refreshLineFlags). -1: none.
     mutable int m_staleFlagsFrom = -1;
     mutable int m_staleFlagsThrough = -1;
+    // A recompute that an edit above it interrupted: once the walk from that edit finds the stored flags fitting
+    // before this line, it goes on here, through m_staleFlagsResumeThrough. -1: none.
+    mutable int m_staleFlagsResume = -1;
+    mutable int m_staleFlagsResumeThrough = -1;
+    // Nothing left to recompute.
+    void dropStaleFlags() const;
     // Units the recompute may still read: as many as the pass after loading reads, from the last edit on.
     mutable int64_t m_staleFlagsBudget = 0;
+    int m_flagsReach = LineFlagsReach;
     // Goes on with the recompute while the keys pause.
     QTimer m_flagsTimer;
     QElapsedTimer m_flagsMarkClock;
     void refreshFlagsSlice();
+    // The recompute from m_staleFlagsFrom on: a reader's (slice null) reads at most the budget; the idle time's reads
+    // until the flags fit, and stops inside a long line when the slice's time is up, to go on from there.
+    void recomputeLineFlags(int upTo, const QElapsedTimer *slice) const;
+    // Where the idle recompute stopped inside a long line.
+    struct FlagsWalk
+    {
+        int line = -1;
+        ViewLineWalker::Checkpoint cp;
+    };
+    mutable std::optional<FlagsWalk> m_flagsWalk;
+    // The lines whose flags the recompute changed since the idle slice began.
+    mutable int m_flagsChangedFirst = INT_MAX;
+    mutable int m_flagsChangedLast = -1;
     // The line count when the last edit was seen, to move m_staleFlagsThrough with the lines.
     int m_flagsKnownLines = 0;
     // The edit counter when the text was last cleared, until the next counted change: what goes in meanwhile is a

@@ -1150,13 +1150,14 @@ void EditView::updateLineFlags()
         b->setLineFlagWord(i, (b->lineFlags(i) & ~Bits) | (w.state().lineFlags() & Bits));
     }
     // Every line has the state of the text now.
-    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    dropStaleFlags();
     m_flagsTimer.stop();
     invalidateLineStates();
 }
 
 void EditView::noteEditForFlags(int64_t editStart, int64_t added)
 {
+    m_flagsWalk.reset();
     const Buffer *b = buffer();
     const int lines = b->lineCount();
     const int moved = lines - m_flagsKnownLines;
@@ -1176,24 +1177,43 @@ void EditView::noteEditForFlags(int64_t editStart, int64_t added)
     // Lines the edit brought have no flags yet: they are worked out whatever the line after them holds.
     const int through = b->positionToLine(editStart + added);
     // Lines noted before move with the text after the edit.
-    if (m_staleFlagsFrom >= first)
-        m_staleFlagsFrom = std::max(first, m_staleFlagsFrom + moved);
-    if (m_staleFlagsThrough >= first)
-        m_staleFlagsThrough = std::max(first, m_staleFlagsThrough + moved);
+    for (int *noted : {&m_staleFlagsFrom, &m_staleFlagsThrough, &m_staleFlagsResume, &m_staleFlagsResumeThrough}) {
+        if (*noted >= first)
+            *noted = std::max(first, *noted + moved);
+    }
     markFlagsStale(first, through);
+}
+
+void EditView::dropStaleFlags() const
+{
+    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
+    m_flagsWalk.reset();
 }
 
 void EditView::markFlagsStale(int first, int through)
 {
+    // A long line's walk that the idle time left may be of the old text.
+    m_flagsWalk.reset();
     if (m_staleFlagsFrom < 0) {
         m_staleFlagsFrom = first;
         m_staleFlagsThrough = through;
+    } else if (first >= m_staleFlagsFrom) {
+        // The recompute under way reaches these lines.
+        m_staleFlagsThrough = std::max(m_staleFlagsThrough, through);
     } else {
-        // A recompute not finished yet goes on from where it stood: every line up to there is worked out again.
-        m_staleFlagsThrough = std::max({m_staleFlagsThrough, m_staleFlagsFrom, through});
-        m_staleFlagsFrom = std::min(m_staleFlagsFrom, first);
+        // A walk from the new edit first; where it finds the stored flags fitting before the recompute under way
+        // stood, that one goes on (so that typing above a long recompute does not start it again). One place to go
+        // on from is kept: an older one is reached by walking on through it.
+        int resumeThrough = m_staleFlagsThrough;
+        if (m_staleFlagsResume >= 0)
+            resumeThrough = std::max({resumeThrough, m_staleFlagsResume, m_staleFlagsResumeThrough});
+        m_staleFlagsResume = m_staleFlagsFrom;
+        m_staleFlagsResumeThrough = resumeThrough;
+        m_staleFlagsFrom = first;
+        m_staleFlagsThrough = through;
     }
-    m_staleFlagsBudget = LineFlagsReach;
+    m_staleFlagsBudget = m_flagsReach;
     // Only once the keys pause: lines that are read meanwhile are brought up to date when they are read. A command
     // of many edits only notes the time of each.
     m_flagsMarkClock.start();
@@ -1214,10 +1234,15 @@ void EditView::setLexicalFlags(int line, uint32_t bits)
 
 void EditView::refreshLineFlags(int upTo) const
 {
+    recomputeLineFlags(upTo, nullptr);
+}
+
+void EditView::recomputeLineFlags(int upTo, const QElapsedTimer *slice) const
+{
     if (m_staleFlagsFrom < 0)
         return;
     if (!m_document) {
-        m_staleFlagsFrom = m_staleFlagsThrough = -1;
+        dropStaleFlags();
         return;
     }
     Buffer *b = buffer();
@@ -1229,25 +1254,66 @@ void EditView::refreshLineFlags(int upTo) const
             m_staleFlagsFrom = line;
             return;
         }
-        const int64_t s = b->lineStartPosition(line);
-        const int64_t e = b->lineStartPosition(line + 1);
-        // As far as the pass after loading reads: lines beyond keep their flags until they are drawn, as the
-        // lines of a text too large for that pass do.
-        m_staleFlagsBudget -= e - s;
-        if (m_staleFlagsBudget < 0)
-            break;
-        const ViewLineState st = ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings,
-                                                              m_phpTypeSettings);
-        ViewLineWalker w(ctx, b, int(s), int(e), int(e), st, false);
-        w.finish();
+        // Walked into an interrupted recompute: what it still had to read is read on the way.
+        if (m_staleFlagsResume >= 0 && line >= m_staleFlagsResume) {
+            m_staleFlagsThrough = std::max(m_staleFlagsThrough, m_staleFlagsResumeThrough);
+            m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
+        }
+        const int s = int(b->lineStartPosition(line));
+        const int e = int(b->lineStartPosition(line + 1));
+        std::optional<FlagsWalk> resumed;
+        resumed.swap(m_flagsWalk);
+        if (resumed && (resumed->line != line || resumed->cp.pos < s || resumed->cp.pos > e))
+            resumed.reset();
+        // A reader reads no further than the pass after loading would from the last edit: typing stays fast. The
+        // idle time reads on from where it stops.
+        if (!slice) {
+            const int from = resumed ? resumed->cp.pos : s;
+            if (m_staleFlagsBudget < e - from) {
+                m_staleFlagsFrom = line;
+                m_flagsWalk.swap(resumed);
+                return;
+            }
+            m_staleFlagsBudget -= e - from;
+        }
+        std::optional<ViewLineWalker> walker;
+        if (resumed)
+            walker.emplace(ctx, b, resumed->cp, e, e, false);
+        else
+            walker.emplace(ctx, b, s, e, e,
+                           ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings, m_phpTypeSettings),
+                           false);
+        ViewLineWalker &w = *walker;
+        bool late = false;
+        for (int n = 1; w.skipToken(); ++n) {
+            if (!slice)
+                continue;
+            // A long line in the idle time: the slice ends between two tokens, and the next one goes on there.
+            if (!late && n % 64 == 0)
+                late = slice->nsecsElapsed() > FlagsSliceNs;
+            ViewLineWalker::Checkpoint cp;
+            if (late && w.checkpoint(cp)) {
+                m_flagsWalk = FlagsWalk{line, cp};
+                m_staleFlagsFrom = line;
+                return;
+            }
+        }
         const uint32_t bits = w.state().lineFlags() & LexicalFlags;
         const uint32_t old = b->lineFlags(line + 1);
-        if ((old & LexicalFlags) != bits)
+        if ((old & LexicalFlags) != bits) {
             b->setLineFlagWord(line + 1, (old & ~LexicalFlags) | bits);
-        else if (line >= m_staleFlagsThrough)
-            break;
+            m_flagsChangedFirst = std::min(m_flagsChangedFirst, line + 1);
+            m_flagsChangedLast = std::max(m_flagsChangedLast, line + 1);
+        } else if (line >= m_staleFlagsThrough) {
+            if (m_staleFlagsResume < 0)
+                break;
+            // The flags fit from here to where the interrupted recompute stood: it goes on there.
+            line = m_staleFlagsResume - 1;
+            m_staleFlagsThrough = m_staleFlagsResumeThrough;
+            m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
+        }
     }
-    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    dropStaleFlags();
 }
 
 void EditView::refreshFlagsSlice()
@@ -1257,10 +1323,21 @@ void EditView::refreshFlagsSlice()
         m_flagsTimer.start(int(FlagsIdleMs - sinceMark));
         return;
     }
+    // While the keys rest the recompute reads on, past the readers' bound, until the flags fit the text again.
     QElapsedTimer clock;
     clock.start();
+    m_flagsChangedFirst = INT_MAX;
+    m_flagsChangedLast = -1;
     while (m_staleFlagsFrom >= 0 && clock.nsecsElapsed() < FlagsSliceNs)
-        refreshLineFlags(m_staleFlagsFrom + FlagsSliceLines);
+        recomputeLineFlags(m_staleFlagsFrom + FlagsSliceLines, &clock);
+    // Lines on the screen drawn from flags that were stale are drawn again.
+    if (m_flagsChangedLast >= 0 && m_document) {
+        const int top = firstVisibleViewLine();
+        const int firstShown = viewLineToDocLine(top);
+        const int lastShown = viewLineToDocLine(std::min(top + visibleLines(), std::max(0, lastViewLine()))) + 1;
+        if (m_flagsChangedFirst <= lastShown && m_flagsChangedLast >= firstShown)
+            updateView();
+    }
     if (m_staleFlagsFrom >= 0)
         m_flagsTimer.start(0);
 }
