@@ -15,7 +15,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "CursorHost.h"
@@ -255,6 +254,9 @@ public:
     // The word at the cursor (highlighted, or typed so far for completion) is looked for at most this far each
     // way of the cursor: a run of one kind of character that goes on further is no word.
     static constexpr int WordReach = 256;
+    // Far into a long line the lexical state is worked out exactly only this far back from where it is wanted;
+    // farther back a walk starts afresh from the state at the line's start, as a good guess.
+    static constexpr int LexReach = 1 << 18;
     // Whether the word motions from pos (to the start of the word there, to its end, to the previous word) read
     // no further than WordReach units from it.
     bool wordWithinReach(int pos) const;
@@ -884,13 +886,13 @@ private:
     // The recompute from m_staleFlagsFrom on: a reader's (slice null) reads at most the budget; the idle time's reads
     // until the flags fit, and stops inside a long line when the slice's time is up, to go on from there.
     void recomputeLineFlags(int upTo, const QElapsedTimer *slice) const;
-    // Where the idle recompute stopped inside a long line.
+    // Where the idle recompute stopped inside a long line; line -1: nowhere.
     struct FlagsWalk
     {
         int line = -1;
         ViewLineWalker::Checkpoint cp;
     };
-    mutable std::optional<FlagsWalk> m_flagsWalk;
+    mutable FlagsWalk m_flagsWalk;
     // The lines whose flags the recompute changed since the idle slice began.
     mutable int m_flagsChangedFirst = INT_MAX;
     mutable int m_flagsChangedLast = -1;

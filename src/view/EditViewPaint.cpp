@@ -1157,7 +1157,7 @@ void EditView::updateLineFlags()
 
 void EditView::noteEditForFlags(int64_t editStart, int64_t added)
 {
-    m_flagsWalk.reset();
+    m_flagsWalk = FlagsWalk();
     const Buffer *b = buffer();
     const int lines = b->lineCount();
     const int moved = lines - m_flagsKnownLines;
@@ -1188,13 +1188,13 @@ void EditView::dropStaleFlags() const
 {
     m_staleFlagsFrom = m_staleFlagsThrough = -1;
     m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
-    m_flagsWalk.reset();
+    m_flagsWalk = FlagsWalk();
 }
 
 void EditView::markFlagsStale(int first, int through)
 {
     // A long line's walk that the idle time left may be of the old text.
-    m_flagsWalk.reset();
+    m_flagsWalk = FlagsWalk();
     if (m_staleFlagsFrom < 0) {
         m_staleFlagsFrom = first;
         m_staleFlagsThrough = through;
@@ -1261,44 +1261,65 @@ void EditView::recomputeLineFlags(int upTo, const QElapsedTimer *slice) const
         }
         const int s = int(b->lineStartPosition(line));
         const int e = int(b->lineStartPosition(line + 1));
-        std::optional<FlagsWalk> resumed;
-        resumed.swap(m_flagsWalk);
-        if (resumed && (resumed->line != line || resumed->cp.pos < s || resumed->cp.pos > e))
-            resumed.reset();
-        // A reader reads no further than the pass after loading would from the last edit: typing stays fast. The
-        // idle time reads on from where it stops.
-        if (!slice) {
-            const int from = resumed ? resumed->cp.pos : s;
-            if (m_staleFlagsBudget < e - from) {
-                m_staleFlagsFrom = line;
-                m_flagsWalk.swap(resumed);
-                return;
-            }
-            m_staleFlagsBudget -= e - from;
-        }
-        std::optional<ViewLineWalker> walker;
-        if (resumed)
-            walker.emplace(ctx, b, resumed->cp, e, e, false);
-        else
-            walker.emplace(ctx, b, s, e, e,
-                           ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings, m_phpTypeSettings),
-                           false);
-        ViewLineWalker &w = *walker;
-        bool late = false;
-        for (int n = 1; w.skipToken(); ++n) {
-            if (!slice)
-                continue;
-            // A long line in the idle time: the slice ends between two tokens, and the next one goes on there.
-            if (!late && n % 64 == 0)
-                late = slice->nsecsElapsed() > FlagsSliceNs;
-            ViewLineWalker::Checkpoint cp;
-            if (late && w.checkpoint(cp)) {
-                m_flagsWalk = FlagsWalk{line, cp};
+        const ViewLineState start = ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings,
+                                                                 m_phpTypeSettings);
+        const bool resumed = m_flagsWalk.line == line && m_flagsWalk.cp.pos >= s && m_flagsWalk.cp.pos <= e;
+        const bool longLine = e - s > m_flagsReach;
+        uint32_t bits = 0;
+        auto known = m_lineEndStates.find(e);
+        if (!resumed && longLine && known != m_lineEndStates.end() && known->second.verified
+            && known->second.from == s && known->second.start == start) {
+            // The lexing of the screen has worked this long line's end out already.
+            bits = known->second.end.lineFlags() & LexicalFlags;
+        } else {
+            // A reader leaves a line longer than the reach to the idle time, which reads only its last part, from
+            // the state at its start taken as a guess there, as the lexing of a long line's end does: reading it
+            // whole would cost the whole line at every pause.
+            if (!slice && longLine) {
                 m_staleFlagsFrom = line;
                 return;
             }
+            ViewLineWalker::Checkpoint from;
+            if (resumed) {
+                from = m_flagsWalk.cp;
+            } else {
+                from.pos = longLine ? e - LexReach : s;
+                if (from.pos > s && QChar::isLowSurrogate(b->charAt(from.pos)))
+                    --from.pos;
+                from.state = start;
+            }
+            // A reader reads no further than the pass after loading would from the last edit: typing stays fast.
+            // The idle time reads on from where it stops.
+            if (!slice) {
+                if (m_staleFlagsBudget < e - from.pos) {
+                    m_staleFlagsFrom = line;
+                    return;
+                }
+                m_staleFlagsBudget -= e - from.pos;
+            }
+            m_flagsWalk = FlagsWalk();
+            std::optional<ViewLineWalker> walker;
+            if (resumed)
+                walker.emplace(ctx, b, from, e, e, false);
+            else
+                walker.emplace(ctx, b, from.pos, e, e, from.state, false);
+            ViewLineWalker &w = *walker;
+            bool late = false;
+            for (int n = 1; w.skipToken(); ++n) {
+                if (!slice)
+                    continue;
+                // A long line in the idle time: the slice ends between two tokens, and the next one goes on there.
+                if (!late && n % 64 == 0)
+                    late = slice->nsecsElapsed() > FlagsSliceNs;
+                ViewLineWalker::Checkpoint cp;
+                if (late && w.checkpoint(cp)) {
+                    m_flagsWalk = FlagsWalk{line, cp};
+                    m_staleFlagsFrom = line;
+                    return;
+                }
+            }
+            bits = w.state().lineFlags() & LexicalFlags;
         }
-        const uint32_t bits = w.state().lineFlags() & LexicalFlags;
         const uint32_t old = b->lineFlags(line + 1);
         if ((old & LexicalFlags) != bits) {
             b->setLineFlagWord(line + 1, (old & ~LexicalFlags) | bits);
@@ -1321,6 +1342,11 @@ void EditView::refreshFlagsSlice()
     const qint64 sinceMark = m_flagsMarkClock.isValid() ? m_flagsMarkClock.elapsed() : FlagsIdleMs;
     if (m_staleFlagsFrom >= 0 && sinceMark < FlagsIdleMs) {
         m_flagsTimer.start(int(FlagsIdleMs - sinceMark));
+        return;
+    }
+    // The lexing of the screen goes first: the end of a long line it works out is not read again here.
+    if (m_staleFlagsFrom >= 0 && !m_lexTasks.empty()) {
+        m_flagsTimer.start(TickMs);
         return;
     }
     // While the keys rest the recompute reads on, past the readers' bound, until the flags fit the text again.

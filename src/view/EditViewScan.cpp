@@ -22,9 +22,6 @@ constexpr size_t MaxScanMarks = 200000;
 constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
 // Checkpoints of exact walks are left this often.
 constexpr int LexCheckpointStep = 4096;
-// The lexical state is worked out exactly only this far back from where it is wanted; farther back the walk
-// starts afresh from the state at the line's start, as a good guess.
-constexpr int LexReach = 1 << 18;
 constexpr qint64 SliceNs = 4 * 1000 * 1000;
 constexpr int LexIdleMs = 100;
 constexpr size_t MaxCheckpoints = 500000;

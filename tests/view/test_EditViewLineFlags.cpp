@@ -433,19 +433,20 @@ void TestEditViewLineFlags::recomputeGoesOnWhileKeysRest()
 }
 
 // A line that takes many slices to read is read across them, each going on with the state where the last one
-// stopped; the lines after it then follow the edit above it, both ways.
+// stopped; the lines after it then follow the edit above it, both ways. (Below the screen, so that no paint reads it.)
 void TestEditViewLineFlags::idleRecomputeCrossesALongLine()
 {
-    const QString text = QStringLiteral("x;\n") + QStringLiteral("a = b; ").repeated(300000) + QLatin1Char('\n')
-                         + evenLines(50);
+    const QString text = evenLines(40) + QStringLiteral("a = b; ").repeated(300000) + QLatin1Char('\n') + evenLines(50);
     Fixture f(text);
     prepare(f);
     EditView *v = f.view;
+    // Read whole, not only its end.
+    v->setLineFlagsReach(4 << 20);
     QVERIFY(focusView(v));
     const Buffer *b = v->buffer();
     auto commentLines = [b] {
         int n = 0;
-        for (int line = 2; line <= 52; ++line)
+        for (int line = 41; line <= 91; ++line)
             n += (b->lineFlags(line) & InBlockComment) != 0;
         return n;
     };
