@@ -301,7 +301,7 @@ int EditView::xOfPosition(int lineStart, int pos, int stopX)
     if (pos <= lineStart)
         return 0;
     if (m_metrics.isUniform())
-        return int(std::min<int64_t>(uniformX(lineStart, pos), INT32_MAX));
+        return int(std::min<int64_t>(uniformX(lineStart, pos), TextMetrics::MaxX));
     Buffer *b = buffer();
     const int d = b->positionToLine(lineStart);
     const bool keep = keepEntitiesOn(d);

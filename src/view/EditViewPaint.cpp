@@ -254,7 +254,8 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
     ps.width = width;
     ps.height = height;
     ps.hscroll = horizontalScrollBar()->value();
-    ps.stopX = ps.hscroll + width;
+    // Nothing is drawn past the widest x: a line that reaches it ends there.
+    ps.stopX = std::min(ps.hscroll + width, TextMetrics::MaxX);
     ps.ascent = QFontMetrics(m_font).ascent();
     ps.textLength = textLength();
     ps.metrics = &m_metrics;
@@ -344,7 +345,7 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
                 walker.emplace(walkerContext(), b, from, e, docLineLimit(s), keep);
                 // Up to the screen only the tokens matter; x comes from counting.
                 walker->skipTo(from.pos + GuessBack >= q ? from.pos : q - GuessBack, [this, s](int pos) {
-                    return int(std::min<int64_t>(uniformX(s, pos), INT32_MAX));
+                    return int(std::min<int64_t>(uniformX(s, pos), TextMetrics::MaxX));
                 });
             }
         }

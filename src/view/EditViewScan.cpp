@@ -130,7 +130,7 @@ int EditView::uniformScan(int lineStart, int from, int to, int64_t &x, bool hit,
                 cw = tm.advance(QChar(c == u'\r' ? 0x2190 : 0x2193));
             }
         } else if (c == u'\t') {
-            cw = tm.nextTabStop(int(x)) - x;
+            cw = tm.nextTabStop(x) - x;
         } else if (c == 0x3000) {
             cw = tm.advance(QChar(0x3000));
         } else if (c < 0x20) {
@@ -386,7 +386,7 @@ bool EditView::lexStep(LexTask &task, qint64 budgetNs)
         guessed = true;
     }
     if (m_metrics.isUniform())
-        from.x = int(std::min<int64_t>(uniformX(task.lineStart, from.pos), INT32_MAX));
+        from.x = int(std::min<int64_t>(uniformX(task.lineStart, from.pos), TextMetrics::MaxX));
     if (guessed)
         storeCheckpoint(task.lineStart, from, d, keep);
 
