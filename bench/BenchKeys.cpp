@@ -1,8 +1,9 @@
 // tln-bench keys FILE [--wrap]: keys pressed in a real editor view offscreen, each followed by the repaint it asks
 // for: End from the start of the file, a character typed at the end and in the middle of the first line, a block
 // comment opened and closed again at the very start (every second key changes the lexical state of all the text
-// after it), and the idle CPU use of the view with its caret blinking, against a small document. Made for files of
-// one long line, and for large files of many lines.
+// after it), keys typed after rests while such a comment stays open, how long the flags take to follow it to the end
+// of the text while the keys rest, and the idle CPU use of the view with its caret blinking, against a small
+// document. Made for files of one long line, and for large files of many lines.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include "Buffer.h"
 #include "Document.h"
 #include "EditView.h"
+#include "LineFlag.h"
 #include "TextCursor.h"
 #include "ViewLineMgr.h"
 
@@ -207,6 +209,47 @@ int runKeys(const QStringList &args)
         comment.push_back(press(view, Qt::Key_Backspace));
     }
     report(out, QStringLiteral("/* typed at the start, Backspaces"), comment);
+
+    // "/*" left open at the start: while the keys rest the flags are worked out on to the end of the text in short
+    // slices. Keys typed meanwhile, each after a rest that lets slices run; then how long until the last line
+    // follows, and the same once the comment is taken back.
+    Buffer *buffer = doc->buffer();
+    const int lastLine = buffer->lastLine();
+    auto lastInComment = [&] { return (buffer->lineFlags(lastLine) & InBlockComment) != 0; };
+    auto rest = [](int ms) {
+        QElapsedTimer r;
+        r.start();
+        while (r.elapsed() < ms)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, ms - int(r.elapsed()));
+    };
+    auto untilLast = [&](bool inComment) {
+        QElapsedTimer w;
+        w.start();
+        const double cpu = threadCpuMs();
+        while (lastInComment() != inComment && w.elapsed() < 120000)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return Cost{w.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
+    };
+    press(view, Qt::Key_Slash, QStringLiteral("/"));
+    press(view, Qt::Key_Asterisk, QStringLiteral("*"));
+    std::vector<Cost> resting;
+    for (int i = 0; i < 10; ++i) {
+        rest(150);
+        resting.push_back(press(view, Qt::Key_X, QStringLiteral("x")));
+        rest(150);
+        resting.push_back(press(view, Qt::Key_Backspace));
+    }
+    report(out, QStringLiteral("x, Backspace after rests, /* open"), resting);
+    const Cost opened = untilLast(true);
+    press(view, Qt::Key_Backspace);
+    press(view, Qt::Key_Backspace);
+    const Cost closed = untilLast(false);
+    out << QStringLiteral("/* open: last line in the comment after wall %1 ms, cpu %2 ms; taken back: out after wall "
+                          "%3 ms, cpu %4 ms\n")
+               .arg(opened.wall, 0, 'f', 0)
+               .arg(opened.cpu, 0, 'f', 0)
+               .arg(closed.wall, 0, 'f', 0)
+               .arg(closed.cpu, 0, 'f', 0);
 
     toLineEnd();
     // What was left for the idle time after the keys (states far into the line) is done first.

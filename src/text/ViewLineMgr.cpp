@@ -305,6 +305,31 @@ bool ViewLineMgr::ensureLaidOut(int viewLine)
     return true;
 }
 
+int ViewLineMgr::layOutBefore(int pos, int rows)
+{
+    int v = positionToViewLine(pos);
+    if (m_lines.isEmpty())
+        return v;
+    while (ensureLaidOut(v))
+        v = positionToViewLine(pos);
+    int above = 0;
+    for (int i = v - 1; i >= 0 && above < rows; --i) {
+        if (offsetAt(i) >= 0) {
+            ++above;
+            continue;
+        }
+        // A line not laid out, or the tail of one: how many rows it makes just above is known only from the
+        // whole of it, a long line a chunk at a time.
+        const int before = size();
+        for (int last = i; offsetAt(last) < 0; last = lineEnd(i) - 1)
+            ensureLaidOut(last);
+        v += size() - before;
+        // On from the last row of the line, now laid out.
+        i = lineEnd(i);
+    }
+    return v;
+}
+
 // ---------------------------------------------------------------------------------------
 // Lookups
 

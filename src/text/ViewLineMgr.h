@@ -54,6 +54,9 @@ public:
     bool ensureLaidOut(int viewLine);
     // Wraps docLine whole from its view line viewLine on; viewLine returns the last view line made.
     void layoutLine(int docLine, int &viewLine);
+    // Lays out the view line that holds pos and the rows view lines before it (all there are when fewer), each line
+    // before it whole, so that the rows just above pos are those a view shows there; returns the view line of pos.
+    int layOutBefore(int pos, int rows);
 
     int docLineToViewLine(int dln) const;
     int viewLineToDocLine(int viewLine, int *offset = nullptr) const;

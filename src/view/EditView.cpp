@@ -216,12 +216,13 @@ void EditView::clearMatchedPair()
 void EditView::onBufferCleared()
 {
     invalidateLineStates();
-    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    dropStaleFlags();
     m_flagsKnownLines = buffer()->lineCount();
     m_clearedAtCounter = buffer()->m_editCounter;
     clearMatchedPair();
     m_foldHoverFirst = m_foldHoverLast = -1;
     m_curWord.clear();
+    m_curWordPos = -1;
     // The next paint draws the map of the new text, not one kept back for the typing rate.
     m_mapBuildClock.invalidate();
 }

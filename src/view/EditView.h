@@ -186,11 +186,14 @@ public:
     void paintLineNumberArea();
     void updateLineFlags();
     // The most text, in units, that the pass after loading reads (the main window runs it only for texts up to this
-    // size), and that the recompute of the lexical flags after an edit reads on from the edit.
+    // size), and that what reads the lexical flags after an edit recomputes of them at once.
     static constexpr int LineFlagsReach = 0x100000;
+    // How far the recompute after an edit reads at once (LineFlagsReach unless a test lowers it).
+    void setLineFlagsReach(int units) { m_flagsReach = units; }
     // Recomputes the lexical flags after the lines that edits (or newly drawn states) changed, down to the first line
-    // whose stored flags fit again, or only as far as line upTo for now (the rest follows when it is read, or in
-    // the idle time). Everything that reads the flags calls it first; it costs nothing when no flag can be stale.
+    // whose stored flags fit again, or only as far as line upTo, or as far as the reach allows, for now: the rest
+    // follows when it is read, and in short slices while the keys rest until the flags fit. Everything that reads
+    // the flags calls it first; it costs nothing when no flag can be stale.
     void refreshLineFlags(int upTo = INT_MAX) const;
     bool isFoldableDirectiveLine(int line) const;
     // Draws the document map of this view's type into image.
@@ -251,6 +254,9 @@ public:
     // The word at the cursor (highlighted, or typed so far for completion) is looked for at most this far each
     // way of the cursor: a run of one kind of character that goes on further is no word.
     static constexpr int WordReach = 256;
+    // Far into a long line the lexical state is worked out exactly only this far back from where it is wanted;
+    // farther back a walk starts afresh from the state at the line's start, as a good guess.
+    static constexpr int LexReach = 1 << 18;
     // Whether the word motions from pos (to the start of the word there, to its end, to the previous word) read
     // no further than WordReach units from it.
     bool wordWithinReach(int pos) const;
@@ -283,6 +289,10 @@ public:
 
     // --- keeping the cursor in sight, page moves
     void makeCursorVisible(bool toQuarter = false);
+    // With wrapping on, lays out what a move to pos measures: the view line of pos with the above view lines before
+    // it and the below ones after it. The screen stays on the text it shows and the cursor's view line follows;
+    // the result is the view line of pos.
+    int layOutAround(int pos, int above, int below);
     void scrollUpPage(bool keepAnchor = false);
     void scrollDownPage(bool keepAnchor = false);
 
@@ -635,7 +645,10 @@ private:
     void drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QString &text, const QColor &c);
     void paintLineNumbers(QPainter &p, int width, int height);
     void fillBand(QPainter &p, PaintState &ps, int x0, int x1, int top, int bottom, const QColor &c);
+    // The word at the cursor as the cursor stands now, looked up again only after a move or an edit.
     void updateCurWord();
+    // cursorPosChanged once for each place the cursor is shown at.
+    void reportCursorPos();
     void setUpCurWordSearch();
     QColor color(int index) const;
     bool wholeMapShown() const;
@@ -738,6 +751,8 @@ private:
     QFont m_boldFont;
     int m_paintedCursorPos = -1;
     QString m_curWord;
+    // Where m_curWord was looked up; -1 after an edit (the word there may have changed).
+    int m_curWordPos = -1;
     bool m_lineNumberVisible = false;
     int m_fontPixelSize = 12;
     int m_lineHeight = 14;
@@ -860,12 +875,32 @@ private:
     // (refreshLineFlags). -1: none.
     mutable int m_staleFlagsFrom = -1;
     mutable int m_staleFlagsThrough = -1;
+    // A recompute that an edit above it interrupted: once the walk from that edit finds the stored flags fitting
+    // before this line, it goes on here, through m_staleFlagsResumeThrough. -1: none.
+    mutable int m_staleFlagsResume = -1;
+    mutable int m_staleFlagsResumeThrough = -1;
+    // Nothing left to recompute.
+    void dropStaleFlags() const;
     // Units the recompute may still read: as many as the pass after loading reads, from the last edit on.
     mutable int64_t m_staleFlagsBudget = 0;
+    int m_flagsReach = LineFlagsReach;
     // Goes on with the recompute while the keys pause.
     QTimer m_flagsTimer;
     QElapsedTimer m_flagsMarkClock;
     void refreshFlagsSlice();
+    // The recompute from m_staleFlagsFrom on: a reader's (slice null) reads at most the budget; the idle time's reads
+    // until the flags fit, and stops inside a long line when the slice's time is up, to go on from there.
+    void recomputeLineFlags(int upTo, const QElapsedTimer *slice) const;
+    // Where the idle recompute stopped inside a long line; line -1: nowhere.
+    struct FlagsWalk
+    {
+        int line = -1;
+        ViewLineWalker::Checkpoint cp;
+    };
+    mutable FlagsWalk m_flagsWalk;
+    // The lines whose flags the recompute changed since the idle slice began.
+    mutable int m_flagsChangedFirst = INT_MAX;
+    mutable int m_flagsChangedLast = -1;
     // The line count when the last edit was seen, to move m_staleFlagsThrough with the lines.
     int m_flagsKnownLines = 0;
     // The edit counter when the text was last cleared, until the next counted change: what goes in meanwhile is a

@@ -76,8 +76,8 @@ void EditView::tabToSpace()
     runConversion(CharConverter::tabToSpace([this, space](int from, int to) {
         // TAB stops count from the start of the view line; only the x before the run needs the text measured.
         const int start = viewLineStart(m_viewLineMgr->positionToViewLine(from));
-        const int x0 = from > start ? xOfPosition(start, from) : 0;
-        int x = x0;
+        const int64_t x0 = from > start ? xOfPosition(start, from) : 0;
+        int64_t x = x0;
         for (int i = from; i < to; ++i)
             x = m_metrics.nextTabStop(x);
         // Half a pixel for the rounding of the measured widths.

@@ -191,6 +191,8 @@ void EditView::reportCursorAfterEdit(int64_t editStart)
     // the next paint reports it again.
     if (m_textCursor && editStart <= m_textCursor->position())
         m_paintedCursorPos = -1;
+    // Nor may the word at it (an edit in another view, or just after the cursor).
+    m_curWordPos = -1;
 }
 
 void EditView::onLinesReplaced(int first, int last)
@@ -299,7 +301,7 @@ int EditView::xOfPosition(int lineStart, int pos, int stopX)
     if (pos <= lineStart)
         return 0;
     if (m_metrics.isUniform())
-        return int(std::min<int64_t>(uniformX(lineStart, pos), INT32_MAX));
+        return int(std::min<int64_t>(uniformX(lineStart, pos), TextMetrics::MaxX));
     Buffer *b = buffer();
     const int d = b->positionToLine(lineStart);
     const bool keep = keepEntitiesOn(d);

@@ -30,13 +30,10 @@ void EditView::makeCursorVisible(bool toQuarter)
         m_textCursor->movePosition(MoveOp::EndOfDocument);
     const int visible = std::max(1, viewport()->height() / m_lineHeight);
     if (m_viewLineMgr->lineBreak()) {
-        bool laidOut = false;
-        for (int v = std::max(d - visible, 0); v <= d; ++v)
-            laidOut = m_viewLineMgr->ensureLaidOut(v) || laidOut;
-        if (laidOut) {
-            m_textCursor->updateViewLine();
-            d = m_textCursor->viewLine();
-        }
+        // A screen of rows above the cursor is laid out before the scroll is worked out: a row that a paint laid
+        // out later would push the cursor down, off the screen.
+        layOutAround(cursorPosition(), visible, 0);
+        d = m_textCursor->viewLine();
     }
     updateScrollBar();
     const int first = scrollValue();
@@ -71,6 +68,24 @@ void EditView::makeCursorVisible(bool toQuarter)
         horizontalScrollBar()->setValue(x <= 60 ? 0 : x - 60);
     else if (x >= h + w - 30)
         horizontalScrollBar()->setValue(x - w + 60);
+}
+
+int EditView::layOutAround(int pos, int above, int below)
+{
+    ViewLineMgr *m = m_viewLineMgr;
+    if (!m->lineBreak())
+        return m->positionToViewLine(pos);
+    const int topPos = viewLineStart(firstVisibleViewLine());
+    const int before = m->size();
+    const int v = m->layOutBefore(pos, above);
+    for (int i = v; i <= v + below && i < m->size(); ++i)
+        m->ensureLaidOut(i);
+    if (m->size() != before) {
+        updateScrollBar();
+        setScrollValue(m->positionToViewLine(topPos));
+        m_textCursor->updateViewLine();
+    }
+    return v;
 }
 
 int EditView::visibleLines() const
@@ -208,9 +223,16 @@ void EditView::jumpToNextHeadingLine()
 // Screen moves
 
 namespace {
-// The scroll value moves by delta, then the cursor goes to the first non-blank of view line target.
-void screenMove(EditView &v, int delta, int target, bool keepAnchor)
+// The scroll value moves by delta, then the cursor goes delta view lines up or down to the first non-blank there.
+void screenMove(EditView &v, int delta, bool keepAnchor)
 {
+    // The rows the screen and the cursor pass and the screen they end on are laid out first: a row that a paint
+    // laid out later would move the cursor off the screen.
+    const int up = std::max(-delta, 0);
+    const int down = std::max(delta, 0);
+    v.layOutAround(v.viewLineStart(v.firstVisibleViewLine()), up, down + v.visibleLines());
+    v.layOutAround(v.cursorPosition(), up, down);
+    int target = v.textCursor()->viewLine() + delta;
     v.verticalScrollBar()->setValue(v.verticalScrollBar()->value() + delta);
     // A text without a final break has no view line after its last one.
     target = std::clamp(target, 0, v.lastViewLine());
@@ -224,37 +246,37 @@ void screenMove(EditView &v, int delta, int target, bool keepAnchor)
 void EditView::exposeTopOfScreen()
 {
     if (m_document)
-        screenMove(*this, -1, m_textCursor->viewLine() - 1, false);
+        screenMove(*this, -1, false);
 }
 
 void EditView::exposeBottomOfScreen()
 {
     if (m_document)
-        screenMove(*this, 1, m_textCursor->viewLine() + 1, false);
+        screenMove(*this, 1, false);
 }
 
 void EditView::scrollUpHalfPage()
 {
     if (m_document)
-        screenMove(*this, -pageLines() / 2, m_textCursor->viewLine() - pageLines() / 2, false);
+        screenMove(*this, -(pageLines() / 2), false);
 }
 
 void EditView::scrollDownHalfPage()
 {
     if (m_document)
-        screenMove(*this, pageLines() / 2, m_textCursor->viewLine() + pageLines() / 2, false);
+        screenMove(*this, pageLines() / 2, false);
 }
 
 void EditView::scrollUpPage(bool keepAnchor)
 {
     if (m_document)
-        screenMove(*this, -pageLines(), m_textCursor->viewLine() - pageLines(), keepAnchor);
+        screenMove(*this, -pageLines(), keepAnchor);
 }
 
 void EditView::scrollDownPage(bool keepAnchor)
 {
     if (m_document)
-        screenMove(*this, pageLines(), m_textCursor->viewLine() + pageLines(), keepAnchor);
+        screenMove(*this, pageLines(), keepAnchor);
 }
 
 namespace {

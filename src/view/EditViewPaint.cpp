@@ -254,7 +254,8 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
     ps.width = width;
     ps.height = height;
     ps.hscroll = horizontalScrollBar()->value();
-    ps.stopX = ps.hscroll + width;
+    // Nothing is drawn past the widest x: a line that reaches it ends there.
+    ps.stopX = std::min(ps.hscroll + width, TextMetrics::MaxX);
     ps.ascent = QFontMetrics(m_font).ascent();
     ps.textLength = textLength();
     ps.metrics = &m_metrics;
@@ -276,6 +277,9 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
     ps.selBegin = m_textCursor->selectionBegin();
     ps.selEnd = m_textCursor->selectionEnd();
     ps.cursorPos = m_textCursor->position();
+    // The word of the place drawn now: a paint that shows the cursor moved shows its new word, and the caret's
+    // blink, which redraws the caret alone, never has to put it right later.
+    updateCurWord();
     if (!m_curWord.isEmpty() && !ps.hasSelection)
         setUpCurWordSearch();
     auto row = std::make_shared<CaretRow>();
@@ -306,7 +310,8 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
         if (wrap && m_viewLineMgr->ensureLaidOut(v)) {
             laidOut = true;
             count = viewLineCount();
-            if (cursorLine() == d)
+            // Rows made in the cursor's line or above it move the cursor down: its row is drawn where it is now.
+            if (d <= cursorLine())
                 m_textCursor->updateViewLine();
         }
         ps.cursorViewLine = m_textCursor->viewLine();
@@ -340,7 +345,7 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
                 walker.emplace(walkerContext(), b, from, e, docLineLimit(s), keep);
                 // Up to the screen only the tokens matter; x comes from counting.
                 walker->skipTo(from.pos + GuessBack >= q ? from.pos : q - GuessBack, [this, s](int pos) {
-                    return int(std::min<int64_t>(uniformX(s, pos), INT32_MAX));
+                    return int(std::min<int64_t>(uniformX(s, pos), TextMetrics::MaxX));
                 });
             }
         }
@@ -480,7 +485,7 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
     drawWholeMap(p, ps, firstDoc, std::max(lastDrawnLine, firstDoc + height / m_lineHeight));
 
     // 13.
-    updateCurWord();
+    reportCursorPos();
     m_inPaint = false;
 
     // The caret's cell, when the map is not drawn over it. Taken last: painting may have moved the cursor's
@@ -502,16 +507,28 @@ void EditView::drawMarkText(QPainter &p, PaintState &ps, int x, int y, const QSt
     p.drawText(QPoint(x, y + 2 + ps.ascent), text);
 }
 
-void EditView::updateCurWord()
+void EditView::reportCursorPos()
 {
     const int pos = m_textCursor->position();
-    if (pos != m_paintedCursorPos) {
-        m_paintedCursorPos = pos;
+    if (pos == m_paintedCursorPos)
+        return;
+    m_paintedCursorPos = pos;
+    emitCursorPosChanged();
+}
+
+void EditView::updateCurWord()
+{
+    if (!m_typeSettings->flag(F::CurWordBG)) {
         m_curWord.clear();
-        emitCursorPosChanged();
+        m_curWordPos = -1;
         return;
     }
-    if (!m_curWord.isEmpty() || !m_typeSettings->flag(F::CurWordBG) || !wordWithinReach(pos))
+    const int pos = m_textCursor->position();
+    if (pos == m_curWordPos)
+        return;
+    m_curWordPos = pos;
+    m_curWord.clear();
+    if (!wordWithinReach(pos))
         return;
     TextCursor c = *m_textCursor;
     c.movePosition(MoveOp::StartOfWord, false);
@@ -520,11 +537,6 @@ void EditView::updateCurWord()
         return;
     c.movePosition(MoveOp::RunEnd, true);
     m_curWord = c.selectedText();
-    if (m_curWord.isEmpty())
-        return;
-    setUpCurWordSearch();
-    // The highlight shows from the next paint on.
-    viewport()->update();
 }
 
 bool EditView::wordWithinReach(int pos) const
@@ -1139,13 +1151,14 @@ void EditView::updateLineFlags()
         b->setLineFlagWord(i, (b->lineFlags(i) & ~Bits) | (w.state().lineFlags() & Bits));
     }
     // Every line has the state of the text now.
-    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    dropStaleFlags();
     m_flagsTimer.stop();
     invalidateLineStates();
 }
 
 void EditView::noteEditForFlags(int64_t editStart, int64_t added)
 {
+    m_flagsWalk = FlagsWalk();
     const Buffer *b = buffer();
     const int lines = b->lineCount();
     const int moved = lines - m_flagsKnownLines;
@@ -1165,24 +1178,43 @@ void EditView::noteEditForFlags(int64_t editStart, int64_t added)
     // Lines the edit brought have no flags yet: they are worked out whatever the line after them holds.
     const int through = b->positionToLine(editStart + added);
     // Lines noted before move with the text after the edit.
-    if (m_staleFlagsFrom >= first)
-        m_staleFlagsFrom = std::max(first, m_staleFlagsFrom + moved);
-    if (m_staleFlagsThrough >= first)
-        m_staleFlagsThrough = std::max(first, m_staleFlagsThrough + moved);
+    for (int *noted : {&m_staleFlagsFrom, &m_staleFlagsThrough, &m_staleFlagsResume, &m_staleFlagsResumeThrough}) {
+        if (*noted >= first)
+            *noted = std::max(first, *noted + moved);
+    }
     markFlagsStale(first, through);
+}
+
+void EditView::dropStaleFlags() const
+{
+    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
+    m_flagsWalk = FlagsWalk();
 }
 
 void EditView::markFlagsStale(int first, int through)
 {
+    // A long line's walk that the idle time left may be of the old text.
+    m_flagsWalk = FlagsWalk();
     if (m_staleFlagsFrom < 0) {
         m_staleFlagsFrom = first;
         m_staleFlagsThrough = through;
+    } else if (first >= m_staleFlagsFrom) {
+        // The recompute under way reaches these lines.
+        m_staleFlagsThrough = std::max(m_staleFlagsThrough, through);
     } else {
-        // A recompute not finished yet goes on from where it stood: every line up to there is worked out again.
-        m_staleFlagsThrough = std::max({m_staleFlagsThrough, m_staleFlagsFrom, through});
-        m_staleFlagsFrom = std::min(m_staleFlagsFrom, first);
+        // A walk from the new edit first; where it finds the stored flags fitting before the recompute under way
+        // stood, that one goes on (so that typing above a long recompute does not start it again). One place to go
+        // on from is kept: an older one is reached by walking on through it.
+        int resumeThrough = m_staleFlagsThrough;
+        if (m_staleFlagsResume >= 0)
+            resumeThrough = std::max({resumeThrough, m_staleFlagsResume, m_staleFlagsResumeThrough});
+        m_staleFlagsResume = m_staleFlagsFrom;
+        m_staleFlagsResumeThrough = resumeThrough;
+        m_staleFlagsFrom = first;
+        m_staleFlagsThrough = through;
     }
-    m_staleFlagsBudget = LineFlagsReach;
+    m_staleFlagsBudget = m_flagsReach;
     // Only once the keys pause: lines that are read meanwhile are brought up to date when they are read. A command
     // of many edits only notes the time of each.
     m_flagsMarkClock.start();
@@ -1203,10 +1235,15 @@ void EditView::setLexicalFlags(int line, uint32_t bits)
 
 void EditView::refreshLineFlags(int upTo) const
 {
+    recomputeLineFlags(upTo, nullptr);
+}
+
+void EditView::recomputeLineFlags(int upTo, const QElapsedTimer *slice) const
+{
     if (m_staleFlagsFrom < 0)
         return;
     if (!m_document) {
-        m_staleFlagsFrom = m_staleFlagsThrough = -1;
+        dropStaleFlags();
         return;
     }
     Buffer *b = buffer();
@@ -1218,25 +1255,87 @@ void EditView::refreshLineFlags(int upTo) const
             m_staleFlagsFrom = line;
             return;
         }
-        const int64_t s = b->lineStartPosition(line);
-        const int64_t e = b->lineStartPosition(line + 1);
-        // As far as the pass after loading reads: lines beyond keep their flags until they are drawn, as the
-        // lines of a text too large for that pass do.
-        m_staleFlagsBudget -= e - s;
-        if (m_staleFlagsBudget < 0)
-            break;
-        const ViewLineState st = ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings,
-                                                              m_phpTypeSettings);
-        ViewLineWalker w(ctx, b, int(s), int(e), int(e), st, false);
-        w.finish();
-        const uint32_t bits = w.state().lineFlags() & LexicalFlags;
+        // Walked into an interrupted recompute: what it still had to read is read on the way.
+        if (m_staleFlagsResume >= 0 && line >= m_staleFlagsResume) {
+            m_staleFlagsThrough = std::max(m_staleFlagsThrough, m_staleFlagsResumeThrough);
+            m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
+        }
+        const int s = int(b->lineStartPosition(line));
+        const int e = int(b->lineStartPosition(line + 1));
+        const ViewLineState start = ViewLineState::fromLineFlags(b->lineFlags(line), m_jsTypeSettings,
+                                                                 m_phpTypeSettings);
+        const bool resumed = m_flagsWalk.line == line && m_flagsWalk.cp.pos >= s && m_flagsWalk.cp.pos <= e;
+        const bool longLine = e - s > m_flagsReach;
+        uint32_t bits = 0;
+        auto known = m_lineEndStates.find(e);
+        if (!resumed && longLine && known != m_lineEndStates.end() && known->second.verified
+            && known->second.from == s && known->second.start == start) {
+            // The lexing of the screen has worked this long line's end out already.
+            bits = known->second.end.lineFlags() & LexicalFlags;
+        } else {
+            // A reader leaves a line longer than the reach to the idle time, which reads only its last part, from
+            // the state at its start taken as a guess there, as the lexing of a long line's end does: reading it
+            // whole would cost the whole line at every pause.
+            if (!slice && longLine) {
+                m_staleFlagsFrom = line;
+                return;
+            }
+            ViewLineWalker::Checkpoint from;
+            if (resumed) {
+                from = m_flagsWalk.cp;
+            } else {
+                from.pos = longLine ? e - LexReach : s;
+                if (from.pos > s && QChar::isLowSurrogate(b->charAt(from.pos)))
+                    --from.pos;
+                from.state = start;
+            }
+            // A reader reads no further than the pass after loading would from the last edit: typing stays fast.
+            // The idle time reads on from where it stops.
+            if (!slice) {
+                if (m_staleFlagsBudget < e - from.pos) {
+                    m_staleFlagsFrom = line;
+                    return;
+                }
+                m_staleFlagsBudget -= e - from.pos;
+            }
+            m_flagsWalk = FlagsWalk();
+            std::optional<ViewLineWalker> walker;
+            if (resumed)
+                walker.emplace(ctx, b, from, e, e, false);
+            else
+                walker.emplace(ctx, b, from.pos, e, e, from.state, false);
+            ViewLineWalker &w = *walker;
+            bool late = false;
+            for (int n = 1; w.skipToken(); ++n) {
+                if (!slice)
+                    continue;
+                // A long line in the idle time: the slice ends between two tokens, and the next one goes on there.
+                if (!late && n % 64 == 0)
+                    late = slice->nsecsElapsed() > FlagsSliceNs;
+                ViewLineWalker::Checkpoint cp;
+                if (late && w.checkpoint(cp)) {
+                    m_flagsWalk = FlagsWalk{line, cp};
+                    m_staleFlagsFrom = line;
+                    return;
+                }
+            }
+            bits = w.state().lineFlags() & LexicalFlags;
+        }
         const uint32_t old = b->lineFlags(line + 1);
-        if ((old & LexicalFlags) != bits)
+        if ((old & LexicalFlags) != bits) {
             b->setLineFlagWord(line + 1, (old & ~LexicalFlags) | bits);
-        else if (line >= m_staleFlagsThrough)
-            break;
+            m_flagsChangedFirst = std::min(m_flagsChangedFirst, line + 1);
+            m_flagsChangedLast = std::max(m_flagsChangedLast, line + 1);
+        } else if (line >= m_staleFlagsThrough) {
+            if (m_staleFlagsResume < 0)
+                break;
+            // The flags fit from here to where the interrupted recompute stood: it goes on there.
+            line = m_staleFlagsResume - 1;
+            m_staleFlagsThrough = m_staleFlagsResumeThrough;
+            m_staleFlagsResume = m_staleFlagsResumeThrough = -1;
+        }
     }
-    m_staleFlagsFrom = m_staleFlagsThrough = -1;
+    dropStaleFlags();
 }
 
 void EditView::refreshFlagsSlice()
@@ -1246,10 +1345,26 @@ void EditView::refreshFlagsSlice()
         m_flagsTimer.start(int(FlagsIdleMs - sinceMark));
         return;
     }
+    // The lexing of the screen goes first: the end of a long line it works out is not read again here.
+    if (m_staleFlagsFrom >= 0 && !m_lexTasks.empty()) {
+        m_flagsTimer.start(TickMs);
+        return;
+    }
+    // While the keys rest the recompute reads on, past the readers' bound, until the flags fit the text again.
     QElapsedTimer clock;
     clock.start();
+    m_flagsChangedFirst = INT_MAX;
+    m_flagsChangedLast = -1;
     while (m_staleFlagsFrom >= 0 && clock.nsecsElapsed() < FlagsSliceNs)
-        refreshLineFlags(m_staleFlagsFrom + FlagsSliceLines);
+        recomputeLineFlags(m_staleFlagsFrom + FlagsSliceLines, &clock);
+    // Lines on the screen drawn from flags that were stale are drawn again.
+    if (m_flagsChangedLast >= 0 && m_document) {
+        const int top = firstVisibleViewLine();
+        const int firstShown = viewLineToDocLine(top);
+        const int lastShown = viewLineToDocLine(std::min(top + visibleLines(), std::max(0, lastViewLine()))) + 1;
+        if (m_flagsChangedFirst <= lastShown && m_flagsChangedLast >= firstShown)
+            updateView();
+    }
     if (m_staleFlagsFrom >= 0)
         m_flagsTimer.start(0);
 }

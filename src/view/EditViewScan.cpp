@@ -22,9 +22,6 @@ constexpr size_t MaxScanMarks = 200000;
 constexpr uint32_t LexicalFlags = InBlockComment | InScript | InPhp | InTag;
 // Checkpoints of exact walks are left this often.
 constexpr int LexCheckpointStep = 4096;
-// The lexical state is worked out exactly only this far back from where it is wanted; farther back the walk
-// starts afresh from the state at the line's start, as a good guess.
-constexpr int LexReach = 1 << 18;
 constexpr qint64 SliceNs = 4 * 1000 * 1000;
 constexpr int LexIdleMs = 100;
 constexpr size_t MaxCheckpoints = 500000;
@@ -133,7 +130,7 @@ int EditView::uniformScan(int lineStart, int from, int to, int64_t &x, bool hit,
                 cw = tm.advance(QChar(c == u'\r' ? 0x2190 : 0x2193));
             }
         } else if (c == u'\t') {
-            cw = tm.nextTabStop(int(x)) - x;
+            cw = tm.nextTabStop(x) - x;
         } else if (c == 0x3000) {
             cw = tm.advance(QChar(0x3000));
         } else if (c < 0x20) {
@@ -389,7 +386,7 @@ bool EditView::lexStep(LexTask &task, qint64 budgetNs)
         guessed = true;
     }
     if (m_metrics.isUniform())
-        from.x = int(std::min<int64_t>(uniformX(task.lineStart, from.pos), INT32_MAX));
+        from.x = int(std::min<int64_t>(uniformX(task.lineStart, from.pos), TextMetrics::MaxX));
     if (guessed)
         storeCheckpoint(task.lineStart, from, d, keep);
 

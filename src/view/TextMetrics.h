@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 
 // Integer pixel widths of the view's two fonts, with a cache for the short pieces that the painter, the width
 // measure and hit testing ask for again and again. Everything that places text asks here, so that they agree.
@@ -34,7 +35,10 @@ public:
     // Width of TabWidth spaces; at least 1.
     int tabStop() const { return m_tabStop; }
     // x of the TAB stop after x.
-    int nextTabStop(int x) const { return m_tabStop * (x / m_tabStop + 1); }
+    int64_t nextTabStop(int64_t x) const { return m_tabStop * (x / m_tabStop + 1); }
+    // No x goes past this: a line wider in pixels is shown and measured up to here, so that any x plus a width, a
+    // margin or the viewport's width still fits in an int (the scroll bars count in int).
+    static constexpr int MaxX = INT32_MAX - (1 << 24);
     // Width of the box drawn for a control character: the letter 64 above it.
     int controlWidth(char16_t c) const { return advance(QChar(char16_t(c + 64))); }
 

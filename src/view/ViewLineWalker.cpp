@@ -262,7 +262,7 @@ bool ViewLineWalker::next(Segment &seg)
         m_curDone = e;
         break;
     }
-    case Segment::Tab: seg.width = tm.nextTabStop(m_x) - m_x; break;
+    case Segment::Tab: seg.width = int(tm.nextTabStop(m_x) - m_x); break;
     case Segment::ZenSpace: seg.width = tm.advance(QChar(ZenSpaceChar)); break;
     case Segment::Control: seg.width = tm.controlWidth(seg.text[0].unicode()); break;
     case Segment::Entity: {
@@ -281,7 +281,7 @@ bool ViewLineWalker::next(Segment &seg)
         if (m_curCut)
             seg.width = 0;
     }
-    m_x += seg.width;
+    m_x = int(std::min<int64_t>(int64_t(m_x) + seg.width, TextMetrics::MaxX));
     return true;
 }
 

@@ -333,6 +333,35 @@ private Q_SLOTS:
         QCOMPARE(compareMap(map, getText(b, 0, b.size()), m, host), QString());
     }
 
+    // The rows above a position are laid out as far as asked, a line not laid out or a tail left by a long line
+    // whole: the view line of the position is then where it stays whatever is laid out later.
+    void layOutBeforeAPosition()
+    {
+        Buffer b;
+        FixedWidthHost host(&b);
+        host.setWrapColumns(4);
+        host.setLinesPerScreen(2); // eight view lines a step
+        ViewLineMgr map(&b, &host);
+        // Two rows, fifteen, three and one.
+        QVERIFY(b.insertText(0, QStringLiteral("abcdefgh\n") + QString(60, QLatin1Char('x'))
+                                    + QStringLiteral("\nabcdefghij\nlast\n")));
+        map.setLineBreak(true);
+        QVERIFY(map.ensureLaidOut(1));
+        QCOMPARE(map.entry(10).offset, -37); // the long line's tail
+        const int pos = int(b.lineStartPosition(2)) + 9; // "j"
+        // Three rows above: the tail of the long line is laid out to its end, the first line is not needed.
+        QCOMPARE(map.layOutBefore(pos, 3), 18);
+        QCOMPARE(map.positionToViewLine(pos), 18);
+        QCOMPARE(map.entry(0).offset, -1);
+        QCOMPARE(map.entry(15).offset, 56);
+        // Every row above: the place moves by the rows of the first line, and no later layout moves it.
+        QCOMPARE(map.layOutBefore(pos, 100), 19);
+        layOutAll(map);
+        QCOMPARE(map.positionToViewLine(pos), 19);
+        MapModel m{true, true, QList<bool>(b.lineCount() + 1, false)};
+        QCOMPARE(compareMap(map, getText(b, 0, b.size()), m, host), QString());
+    }
+
     void narrowViewportWrapsAt64Pixels()
     {
         Buffer b;

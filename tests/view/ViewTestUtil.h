@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QFontMetrics>
+#include <QScreen>
 #include <memory>
 #include <vector>
 
@@ -126,6 +127,26 @@ struct Fixture
     EditView *view = nullptr;
     std::vector<EditView *> others;
 };
+
+// What the window shows of the view's viewport now: its part of the window's backing store, as the last real
+// paints left it. Nothing is painted for the look, so state that only a later paint would put right shows as it is.
+inline QImage shownViewport(EditView *v)
+{
+    QWidget *window = v->window();
+    const QPoint at = v->viewport()->mapTo(window, QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), v->viewport()->width(), v->viewport()->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The view has the keyboard in an active window, as after a click on it.
+inline bool focusView(EditView *v)
+{
+    v->activateWindow();
+    v->setFocus();
+    return QTest::qWaitForWindowActive(v) && v->hasFocus();
+}
 
 // Pixels of exactly colour c inside r.
 inline int countColor(const QImage &img, const QRect &r, const QColor &c)

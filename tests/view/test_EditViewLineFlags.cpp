@@ -118,6 +118,9 @@ private Q_SLOTS:
     void unchangedStateStopsAtOnce();
     void unfinishedRecomputeGoesOn();
     void readsNoFurtherThanTheLoadPass();
+    void recomputeGoesOnWhileKeysRest_data();
+    void recomputeGoesOnWhileKeysRest();
+    void idleRecomputeCrossesALongLine();
 };
 
 void TestEditViewLineFlags::blockCommentOpenedAtTheTop_data()
@@ -322,12 +325,12 @@ void TestEditViewLineFlags::unfinishedRecomputeGoesOn()
     compareWithFresh(f);
 }
 
-// The recompute after an edit is bounded as the pass after loading is: the lines in the first 0x100000 units after
-// the edit follow it, lines beyond keep their flags until they are drawn.
+// What reads the flags after an edit reads as far as the pass after loading does: the lines in the first 0x100000
+// units after the edit follow it at once, lines beyond keep their flags until they are drawn or the keys rest.
 void TestEditViewLineFlags::readsNoFurtherThanTheLoadPass()
 {
     const QString line = QString(1023, QLatin1Char('x')) + QLatin1Char('\n');
-    Fixture f(line.repeated(1200));
+    Fixture f(line.repeated(3000));
     prepare(f);
     EditView *v = f.view;
     f.paint();
@@ -335,9 +338,125 @@ void TestEditViewLineFlags::readsNoFurtherThanTheLoadPass()
     QVERIFY(v->lineFlags(1) & InBlockComment);
     QVERIFY(v->lineFlags(1000) & InBlockComment);
     QVERIFY(!(v->lineFlags(1100) & InBlockComment));
-    // A key that changes no state reads on no further.
+    // A key that changes no state reads as far again at most: on from where the recompute stood, without the lines
+    // before it again.
     typeAndShow(f, QStringLiteral("y"));
-    QVERIFY(!(v->lineFlags(1100) & InBlockComment));
+    QVERIFY(v->lineFlags(1100) & InBlockComment);
+    QVERIFY(v->lineFlags(2000) & InBlockComment);
+    QVERIFY(!(v->lineFlags(2100) & InBlockComment));
+}
+
+namespace {
+// Lines of LineUnits units each, so that a bound in units falls on a known line.
+constexpr int LineUnits = 23;
+QString evenLines(int lines)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QStringLiteral("value%1 = other + 1;\n").arg(i, 4, 10, QLatin1Char('0'));
+    return text;
+}
+} // namespace
+
+void TestEditViewLineFlags::recomputeGoesOnWhileKeysRest_data()
+{
+    QTest::addColumn<bool>("restAfterOpening");
+    // The comment opened at the top is followed to the end of the text before it is closed again.
+    QTest::newRow("keys rest between") << true;
+    // Closed before that: the lines that a paint below the bound drew as comment are stale.
+    QTest::newRow("no rest between") << false;
+}
+
+// The recompute after an edit reads only a bounded stretch at once, so that typing stays fast; while the keys rest
+// it goes on in short slices until the stored flags fit the text again, also below flags that a paint wrote past the
+// bound, and the screen then shows the text's own colours without a key.
+void TestEditViewLineFlags::recomputeGoesOnWhileKeysRest()
+{
+    QFETCH(bool, restAfterOpening);
+    constexpr int Lines = 3000;
+    Fixture f(evenLines(Lines));
+    prepare(f);
+    EditView *v = f.view;
+    QVERIFY(focusView(v));
+    // At once the recompute reads some 200 lines.
+    constexpr int BoundLines = 200;
+    v->setLineFlagsReach(BoundLines * LineUnits);
+    const Buffer *b = v->buffer();
+    // The stored flags, as they are (reading them through the view would recompute them first).
+    auto commentLines = [b](int from, int to) {
+        int n = 0;
+        for (int line = from; line <= to; ++line)
+            n += (b->lineFlags(line) & InBlockComment) != 0;
+        return n;
+    };
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+
+    QTest::keyClicks(v, QStringLiteral("/*"));
+    settle();
+    // At once: the lines on the screen.
+    QCOMPARE(commentLines(1, 10), 10);
+    QCOMPARE(commentLines(BoundLines, Lines), 0);
+    if (restAfterOpening) {
+        // Generous bounds that only stop a hang.
+        QTRY_COMPARE_WITH_TIMEOUT(commentLines(1, Lines), Lines, 5000);
+    } else {
+        // A screen straddling the bound, drawn as comment down to below it.
+        v->jumpToLine(BoundLines - 5, false);
+        settle();
+        QCOMPARE(commentLines(BoundLines - 5, BoundLines + 5), 11);
+    }
+
+    QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_Delete);
+    QTest::keyClick(v, Qt::Key_Delete);
+    QCOMPARE(v->allText(), evenLines(Lines));
+    // A screen that starts below the bound.
+    v->jumpToLine(BoundLines + 8, false);
+    settle();
+    QVERIFY(v->viewLineToDocLine(v->firstVisibleViewLine()) > BoundLines + 1);
+    // Without a key: the lines below are code again, stored and shown.
+    QTRY_COMPARE_WITH_TIMEOUT(commentLines(1, Lines), 0, 5000);
+    auto shownAsCode = [&] {
+        const QImage img = shownViewport(v);
+        for (int line = BoundLines + 5; line <= BoundLines + 10; ++line) {
+            const auto [comment, plain] = rowColors(f, img, line);
+            if (comment > 0 || plain == 0)
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(shownAsCode(), 5000);
+    compareWithFresh(f);
+}
+
+// A line that takes many slices to read is read across them, each going on with the state where the last one
+// stopped; the lines after it then follow the edit above it, both ways. (Below the screen, so that no paint reads it.)
+void TestEditViewLineFlags::idleRecomputeCrossesALongLine()
+{
+    const QString text = evenLines(40) + QStringLiteral("a = b; ").repeated(300000) + QLatin1Char('\n') + evenLines(50);
+    Fixture f(text);
+    prepare(f);
+    EditView *v = f.view;
+    // Read whole, not only its end.
+    v->setLineFlagsReach(4 << 20);
+    QVERIFY(focusView(v));
+    const Buffer *b = v->buffer();
+    auto commentLines = [b] {
+        int n = 0;
+        for (int line = 41; line <= 91; ++line)
+            n += (b->lineFlags(line) & InBlockComment) != 0;
+        return n;
+    };
+    QCOMPARE(commentLines(), 0);
+    QTest::keyClicks(v, QStringLiteral("/*"));
+    QCOMPARE(commentLines(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(commentLines(), 51, 10000);
+    QTest::keyClick(v, Qt::Key_Backspace);
+    QTRY_COMPARE_WITH_TIMEOUT(commentLines(), 0, 10000);
+    QCOMPARE(v->allText(), QLatin1Char('/') + text);
 }
 
 QTEST_MAIN(TestEditViewLineFlags)

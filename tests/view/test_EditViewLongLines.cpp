@@ -69,6 +69,8 @@ private slots:
     void endShowsTheEndOfAWideLine();
     void pairHighlightReadsABoundedPart();
     void hugeWordIsNoWord();
+    void xOfAVeryWideLineStaysInRange_data();
+    void xOfAVeryWideLineStaysInRange();
 };
 
 void TestEditViewLongLines::workPerKeyDoesNotGrowWithTheLine_data()
@@ -234,6 +236,50 @@ void TestEditViewLongLines::hugeWordIsNoWord()
         QVERIFY(countColor(img, QRect(0, f.lineTop(1), f.adv(QStringLiteral("foo")), v->lineHeight()), hit) > 0);
         QCOMPARE(f.host.curWordSearch()->patternLength(), 3);
     }
+}
+
+void TestEditViewLongLines::xOfAVeryWideLineStaysInRange_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::newRow("widths counted") << QStringLiteral("DejaVu Sans Mono");
+    QTest::newRow("widths walked") << QStringLiteral("DejaVu Sans");
+}
+
+// A line wider in pixels than an int counts (TABs at the widest stop in the largest font stand for a line of some
+// hundreds of millions of characters): x never runs backwards or below 0, and End still shows the cursor.
+void TestEditViewLongLines::xOfAVeryWideLineStaysInRange()
+{
+    QFETCH(QString, family);
+    Fixture f(QStringLiteral("x\n"), QStringLiteral("CPP"), TypeSettings::MaxFontSize, QSize(1200, 1000));
+    f.ts->setText(TypeSettings::Text::FontName, family);
+    f.ts->setNumber(TypeSettings::Number::TabWidth, 64);
+    EditView *v = f.view;
+    v->updateFont();
+    v->setLineNumberVisible(false);
+    QVERIFY(v->viewport()->width() > 200 && v->viewport()->height() > v->lineHeight());
+    f.paint();
+    const int64_t tab = v->textWidth(QStringLiteral("\t"));
+    QVERIFY2(tab > 4000, qPrintable(QString::number(tab)));
+    const int n = int(INT32_MAX / tab) + 2000;
+    v->insertTextAt(0, QString(n, QLatin1Char('\t')));
+    int64_t last = 0;
+    for (int p : {1, n / 2, n - 2000, n - 1000, n, n + 1}) {
+        const int x = v->positionToX(0, p);
+        QVERIFY2(x >= last, qPrintable(QStringLiteral("x of %1: %2, of an earlier one %3").arg(p).arg(x).arg(last)));
+        last = x;
+    }
+    QVERIFY(focusView(v));
+    QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(v, Qt::Key_End);
+    QCOMPARE(v->cursorPosition(), n + 1);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const QScrollBar *bar = v->horizontalScrollBar();
+    QVERIFY2(bar->value() > 0 && bar->value() <= bar->maximum(),
+             qPrintable(QStringLiteral("%1 of %2").arg(bar->value()).arg(bar->maximum())));
+    // The caret, in the line's row.
+    const QImage img = shownViewport(v);
+    QVERIFY(countColor(img, QRect(0, f.lineTop(0), img.width(), v->lineHeight() + 2), QColor(0, 250, 0)) > 0);
 }
 
 QTEST_MAIN(TestEditViewLongLines)

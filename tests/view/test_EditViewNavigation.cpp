@@ -30,6 +30,8 @@ private Q_SLOTS:
     void definitionSeam();
     void lineBreakWinWidth();
     void wrappingScrollsBackToTheLeft();
+    void wrappedCursorShownTheFirstTime_data();
+    void wrappedCursorShownTheFirstTime();
     void expandOpensCursorLine();
     void adjustHorzScrollBar();
     void setSelectionLeavesBoxMode();
@@ -322,6 +324,113 @@ void TestEditViewNavigation::wrappingScrollsBackToTheLeft()
     for (int row = 0; row < 3; ++row) {
         const int ink = firstInkColumn(img, QRect(0, f.lineTop(row) + 2, 40, v->lineHeight() - 2), Qt::white);
         QVERIFY2(ink >= 0 && ink < 4, qPrintable(QStringLiteral("row %1 ink %2").arg(row).arg(ink)));
+    }
+}
+
+namespace {
+// 200 lines of 300 to 900 characters of words, with a word found nowhere else at the start of line 197.
+QString longLines()
+{
+    QString t;
+    for (int i = 0; i < 200; ++i) {
+        const int n = 300 + (i * 7919) % 601;
+        QString line = QStringLiteral("line%1").arg(i);
+        if (i == 197)
+            line += QStringLiteral(" needle");
+        for (int w = 0; line.size() < n; ++w)
+            line += QStringLiteral(" word%1").arg(w % 97);
+        t += line + QLatin1Char('\n');
+    }
+    return t;
+}
+
+// The cursor's row lies on the screen, worked out with every line above it laid out as the screen shows it, and the
+// window shows the cursor-line underline in that row and in no other.
+void checkCursorShown(NavFixture &f, const QString &what)
+{
+    EditView *v = f.view;
+    // The paint the move asked for, as the window makes it.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    const int first = v->firstVisibleViewLine();
+    const int rows = v->viewport()->height() / v->lineHeight();
+    const int pos = v->cursorPosition();
+    ViewLineMgr *m = v->viewLineMgr();
+    // Lines from the screen's first one down are laid out: the first one stays where it is.
+    for (int vl = first; vl < m->size() && m->viewLineStartPosition(vl) <= pos; ++vl)
+        m->ensureLaidOut(vl);
+    const int row = m->positionToViewLine(pos);
+    QVERIFY2(row >= first && row < first + rows,
+             qPrintable(QStringLiteral("%1: cursor in view line %2, screen %3 to %4")
+                            .arg(what).arg(row).arg(first).arg(first + rows - 1)));
+    QCOMPARE(v->textCursor()->viewLine(), row);
+    const QImage img = shownViewport(v);
+    const QColor underline(250, 100, 0);
+    QList<int> drawn;
+    for (int y = 0; y < img.height(); ++y) {
+        if (countColor(img, QRect(0, y, img.width(), 1), underline) > img.width() / 2)
+            drawn << y;
+    }
+    const int want = 2 + (row - first) * v->lineHeight() + 2 + v->fontPixelSize();
+    QVERIFY2(drawn == QList<int>{want}, qPrintable(QStringLiteral("%1: underline at %2, cursor row's at %3")
+                                                    .arg(what, QString::number(drawn.value(0, -1)))
+                                                    .arg(want)));
+}
+} // namespace
+
+void TestEditViewNavigation::wrappedCursorShownTheFirstTime_data()
+{
+    QTest::addColumn<QString>("move");
+    QTest::newRow("Ctrl+End") << "end";
+    QTest::newRow("jump to a line") << "jump";
+    QTest::newRow("search hit") << "find";
+    QTest::newRow("Page Down") << "page down";
+    QTest::newRow("Page Up from the end") << "page up";
+}
+
+// With wrapping at the window width, in a text whose lines below the screen were never laid out, every move that
+// shows the cursor shows it at once, with the underline in its row.
+void TestEditViewNavigation::wrappedCursorShownTheFirstTime()
+{
+    QFETCH(QString, move);
+    NavFixture f(longLines());
+    EditView *v = f.view;
+    f.ts->setFlag(F::LineCursor, true);
+    QVERIFY(focusView(v));
+    v->setLineBreakWinWidth(true);
+    checkCursorShown(f, QStringLiteral("at the start"));
+    if (QTest::currentTestFailed())
+        return;
+    if (move == QLatin1String("end")) {
+        QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(v->cursorPosition(), v->textLength());
+        checkCursorShown(f, move);
+    } else if (move == QLatin1String("jump")) {
+        v->jumpToLine(198, false);
+        QCOMPARE(v->cursorLine(), 198);
+        checkCursorShown(f, move);
+    } else if (move == QLatin1String("find")) {
+        QVERIFY(v->findForward(QStringLiteral("needle"), 0, false));
+        QCOMPARE(v->cursorLine(), 197);
+        checkCursorShown(f, move);
+    } else if (move == QLatin1String("page down")) {
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(v, Qt::Key_PageDown);
+            checkCursorShown(f, QStringLiteral("Page Down %1").arg(i + 1));
+            if (QTest::currentTestFailed())
+                return;
+        }
+    } else {
+        QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+        checkCursorShown(f, QStringLiteral("Ctrl+End"));
+        if (QTest::currentTestFailed())
+            return;
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(v, Qt::Key_PageUp);
+            checkCursorShown(f, QStringLiteral("Page Up %1").arg(i + 1));
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
 }
 

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void newLineFlagOffKeepsEof();
     void replaceCaretOnTabIsArrowWide();
     void cursorReportedOnceAtNextPaint();
+    void wordHighlightFollowsTheCursor();
     void entityKeepsLineWidth();
     void foldableDirectiveLines_data();
     void foldableDirectiveLines();
@@ -460,12 +461,45 @@ void TestEditViewPaint::cursorReportedOnceAtNextPaint()
     QCOMPARE(spy.at(0).at(1).toInt(), 7);
     const QColor hit(150, 250, 150);
     const QRect beta(f.adv(QStringLiteral("alpha ")), f.lineTop(0), f.adv(QStringLiteral("beta")), f.view->lineHeight());
-    // The word is looked up after the report and shows from then on.
-    QCOMPARE(countColor(img, beta, hit), 0);
+    // The word at the new place shows in the paint that reports it, and stays.
+    QVERIFY(countColor(img, beta, hit) > 0);
     f.paint();
     img = f.paint();
     QCOMPARE(spy.count(), 1);
     QVERIFY(countColor(img, beta, hit) > 0);
+}
+
+// What the window shows after each move, with no key after it: the word at the cursor's new place is lit, in every
+// line that holds it, and the word of the place before is not, within a caret blink at most.
+void TestEditViewPaint::wordHighlightFollowsTheCursor()
+{
+    Fixture f(QStringLiteral("int a;\nint b;\nfloat x;\nchar q;\nchar r;\n"));
+    f.ts->setFlag(F::CurWordBG, true);
+    EditView *v = f.view;
+    QVERIFY(focusView(v));
+    const QColor hit(150, 250, 150);
+    // One letter per line: "+" where the line shows the highlight.
+    auto lit = [&] {
+        const QImage img = shownViewport(v);
+        QString rows;
+        for (int line = 0; line < 5; ++line) {
+            const QRect row(0, f.lineTop(line) + 2, img.width(), v->lineHeight());
+            rows += countColor(img, row, hit) > 0 ? QLatin1Char('+') : QLatin1Char('-');
+        }
+        return rows;
+    };
+    // Generous bounds that only stop a hang: the caret blinks twice a second.
+    QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringLiteral("++---"), 3000);
+    QTest::keyClick(v, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringLiteral("-----"), 3000);
+    QTest::keyClick(v, Qt::Key_Up);
+    QCOMPARE(v->cursorLine(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringLiteral("---++"), 3000);
+    QTest::keyClick(v, Qt::Key_Up);
+    QTest::keyClick(v, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringLiteral("--+--"), 3000);
+    QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(lit(), QStringLiteral("++---"), 3000);
 }
 
 void TestEditViewPaint::entityKeepsLineWidth()
