@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "SystemPath.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +37,7 @@ QString randomPart()
 
 void AtomicFile::syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(SystemPath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -66,7 +68,12 @@ bool AtomicFile::open()
 {
     cancelWriting();
     m_error.clear();
-    const QByteArray path = QFile::encodeName(m_path);
+    // Cut at the NUL it would name another file.
+    if (SystemPath::holdsNul(m_path)) {
+        m_error = SystemPath::nulError();
+        return false;
+    }
+    const QByteArray path = SystemPath::encode(m_path);
     const bool exists = ::access(path.constData(), F_OK) == 0;
     if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
         m_error = QCoreApplication::translate("AtomicFile", "Existing file %1 is not writable").arg(m_path);
@@ -74,7 +81,7 @@ bool AtomicFile::open()
     }
     // Nobody else may read the new content before it has the old file's mode.
     m_mode = exists ? 0600 : 0666;
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const QByteArray folder = SystemPath::encode(QFileInfo(m_path).absolutePath());
     // Unnamed needs /proc to be named later.
     if (::access("/proc/self/fd", X_OK) == 0) {
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode);
@@ -96,7 +103,7 @@ bool AtomicFile::nameTemporary()
     for (int tries = 0; tries < 100; ++tries) {
         const QString candidate =
             folder + fittingName(name, temporaryInfix() + randomPart() + QStringLiteral(".tmp"));
-        const QByteArray encoded = QFile::encodeName(candidate);
+        const QByteArray encoded = SystemPath::encode(candidate);
         int r = 0;
         if (m_unnamed) {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
@@ -126,7 +133,7 @@ bool AtomicFile::commit()
         return false;
     if (g_renameHook)
         g_renameHook();
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (::rename(SystemPath::encode(m_temporary).constData(), SystemPath::encode(m_path).constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     ::close(m_fd);
@@ -150,6 +157,6 @@ void AtomicFile::cancelWriting()
     m_fd = -1;
     m_unnamed = false;
     if (!m_temporary.isEmpty())
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        ::unlink(SystemPath::encode(m_temporary).constData());
     m_temporary.clear();
 }

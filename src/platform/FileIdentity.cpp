@@ -1,5 +1,7 @@
 #include "FileIdentity.h"
 
+#include "SystemPath.h"
+
 #include <QByteArray>
 #include <QFile>
 
@@ -59,7 +61,7 @@ bool attributeValue(Get get, QByteArray &value)
 // security label the system gave it) are left alone.
 bool copyAttributes(const QString &from, int fd)
 {
-    const QByteArray path = QFile::encodeName(from);
+    const QByteArray path = SystemPath::encode(from);
     QByteArray names;
     if (!attributeNames(path, names))
         return false;
@@ -102,7 +104,12 @@ FileIdentity FileIdentity::of(const QString &path)
 {
     FileIdentity id;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    // A name holding a NUL names no file, and never the one its bytes before the NUL name.
+    if (SystemPath::holdsNul(path)) {
+        id.m_error = EINVAL;
+        return id;
+    }
+    if (::stat(SystemPath::encode(path).constData(), &st) != 0) {
         id.m_error = errno == ENOENT ? 0 : errno;
         return id;
     }

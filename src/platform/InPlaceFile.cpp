@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
+#include "SystemPath.h"
 
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
@@ -135,7 +136,7 @@ QStringList InPlaceFile::backupsOf(const QString &path)
         for (int n = 1; n <= MaxBackups; ++n) {
             const QString candidate = numbered(folder, name, n);
             struct stat st {};
-            if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            if (::lstat(SystemPath::encode(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
                 found << candidate;
         }
     };
@@ -168,7 +169,12 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
     m_touched = false;
     m_oldVersion = FileIdentity();
     m_restoredVersion = FileIdentity();
-    const QByteArray name = QFile::encodeName(path);
+    // Cut at the NUL it would name another file.
+    if (SystemPath::holdsNul(path)) {
+        m_error = SystemPath::nulError();
+        return false;
+    }
+    const QByteArray name = SystemPath::encode(path);
     // Reading the old bytes for the copy is no use of the file: its access time stays (where the system lets it).
     m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOATIME);
     if (m_fd < 0 && errno == EPERM)
@@ -223,7 +229,7 @@ bool InPlaceFile::makeBackup(const QString &path)
         return true;
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(SystemPath::encode(folder).constData(), 0700);
         if (writeBackup(folder, elsewhereName(info), error))
             return true;
     }
@@ -237,7 +243,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
     // Written under a name of its own first: a copy cut short by a crash or a full disk must never
     // carry the name that says it holds all of the old bytes.
     const QString partial = fittingName(name, QStringLiteral(".partial-XXXXXX"));
-    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + partial);
+    QByteArray temporary = SystemPath::encode(folder + QLatin1Char('/') + partial);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -256,7 +262,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
     // A copy left by an earlier crash stays: it may be the only good one.
     for (int n = 1; n <= MaxBackups; ++n) {
         const QString candidate = numbered(folder, name, n);
-        if (!renameNoReplace(temporary, QFile::encodeName(candidate), error)) {
+        if (!renameNoReplace(temporary, SystemPath::encode(candidate), error)) {
             if (error == EEXIST)
                 continue;
             break;
@@ -272,7 +278,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
 void InPlaceFile::removeBackup()
 {
     if (!m_backup.isEmpty())
-        ::unlink(QFile::encodeName(m_backup).constData());
+        ::unlink(SystemPath::encode(m_backup).constData());
     m_backup.clear();
 }
 
