@@ -664,7 +664,8 @@ private:
     void applyArgs(const QStringList &items);
     // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
     void applyHandOver(const QStringList &items, int dropped);
-    // Tells that a file named on the command line or in a hand-over cannot be opened: its name is no UTF-8 text.
+    // Tells that a file named by these bytes cannot be opened: they are no UTF-8 text, hold a NUL, or are longer
+    // than the system takes.
     void refuseUnopenable(const QByteArray &path);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();

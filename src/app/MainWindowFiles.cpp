@@ -15,11 +15,13 @@
 #include "Document.h"
 #include "EditView.h"
 #include "FileLists.h"
+#include "GrepEngine.h"
 #include "GlobalSettings.h"
 #include "InPlaceFile.h"
 #include "InputMethodControl.h"
 #include "Prompter.h"
 #include "RichTextDocument.h"
+#include "SystemPath.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
@@ -254,6 +256,12 @@ void MainWindow::on_action_Open_triggered()
 EditView *MainWindow::openFile(const QString &fileName, bool forced)
 {
     const QString path = QDir(QDir::fromNativeSeparators(fileName)).absolutePath();
+    // Whoever named it (a dialog, a tag, an output line), a name that no file can have is refused before anything
+    // is looked up or offered.
+    if (SystemPath::fault(path) != SystemPath::Fault::None) {
+        refuseUnopenable(QFile::encodeName(path));
+        return nullptr;
+    }
 
     const int open = indexOfFile(path);
     if (open >= 0) {
@@ -540,6 +548,12 @@ bool MainWindow::saveFileAs(EditView *view)
     if (name.isEmpty())
         return false;
     name = QDir::fromNativeSeparators(name);
+    if (const SystemPath::Fault fault = SystemPath::fault(name); fault != SystemPath::Fault::None) {
+        // The document keeps its name: no file is written under another, and the tab does not show this one.
+        Prompter::warning(tr("'%1'\ncannot be saved: %2.")
+                              .arg(GrepEngine::shownName(QFile::encodeName(name)), SystemPath::faultText(fault)));
+        return false;
+    }
 
     const QString suffix = fileSuffix(name);
     if (!suffix.isEmpty() && suffix != ext) {

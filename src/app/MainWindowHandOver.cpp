@@ -13,6 +13,7 @@
 #include "OutputLine.h"
 #include "Prompter.h"
 #include "StartArgs.h"
+#include "SystemPath.h"
 
 namespace {
 // Paths listed in one box at most; the rest are counted.
@@ -29,8 +30,8 @@ QString listed(const QStringList &lines)
 
 void MainWindow::refuseUnopenable(const QByteArray &path)
 {
-    // Shown as grep shows such a name. No new document is offered: its save would make another file.
-    Prompter::warning(OutputLine::unopenableText(GrepEngine::shownName(path)));
+    // Shown as grep shows such a name. No new document is offered: its save would make another file, or none.
+    Prompter::warning(OutputLine::unopenableText(GrepEngine::shownName(path), SystemPath::fault(path)));
 }
 
 void MainWindow::onRecieved(const QString &message)
