@@ -172,7 +172,7 @@ void MainWindow::setupTabWidget()
     QFont font = m_tabWidget->font();
     font.setFamilies({QStringLiteral("メイリオ")});
     m_tabWidget->setFont(font);
-    m_tabWidget->setTabsClosable(true);
+    // Closable all the same: the tab bar has its own close marks.
     m_tabWidget->setMovable(true);
     m_tabWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     m_form.gridLayout()->addWidget(m_tabWidget, 0, 0);
