@@ -16,14 +16,21 @@
 #include "SystemPath.h"
 
 namespace {
-// Paths listed in one box at most; the rest are counted.
-constexpr int ListedPaths = 20;
+// Lines of entries listed in one box at most, so that it stays within the screen; the rest are counted.
+constexpr int ListedLines = 20;
 
-QString listed(const QStringList &lines)
+QString listed(const QStringList &entries)
 {
-    QStringList shown = lines.mid(0, ListedPaths);
-    if (lines.size() > ListedPaths)
-        shown << MainWindow::tr("... and %1 more").arg(lines.size() - ListedPaths);
+    QStringList shown;
+    qsizetype lines = 0;
+    for (const QString &entry : entries) {
+        lines += entry.count(QLatin1Char('\n')) + 1;
+        if (lines > ListedLines && !shown.isEmpty())
+            break;
+        shown << entry;
+    }
+    if (entries.size() > shown.size())
+        shown << MainWindow::tr("... and %1 more").arg(entries.size() - shown.size());
     return shown.join(QLatin1Char('\n'));
 }
 } // namespace

@@ -29,6 +29,9 @@ public:
     }
 
     QStringList texts;
+    // Each box's frame, and the screen it is on.
+    QList<QRect> frames;
+    QList<QRect> screens;
     int mostAtOnce = 0;
 
 private:
@@ -42,6 +45,8 @@ private:
         mostAtOnce = std::max(mostAtOnce, open);
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             texts << box->text();
+            frames << box->frameGeometry();
+            screens << box->screen()->availableGeometry();
             box->done(box->standardButtons() & m_answer ? m_answer : int(QMessageBox::Ok));
         }
     }
@@ -128,7 +133,13 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(watcher.texts.size(), 1);
         QCOMPARE(watcher.texts[0].count(folders.first() + QLatin1Char('\'')), 1);
-        QVERIFY2(watcher.texts[0].contains(QStringLiteral("and 180 more")), qPrintable(watcher.texts[0]));
+        // As many as the box takes are named, the rest counted.
+        const QString &text = watcher.texts[0];
+        const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(text);
+        QVERIFY2(more.hasMatch(), qPrintable(text));
+        const int named = int(text.count(QStringLiteral("is a folder, not a file.")));
+        QVERIFY(named >= 1);
+        QCOMPARE(named + more.captured(1).toInt(), 200);
         disconnect(link);
     }
 
@@ -180,6 +191,58 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.indexOfFile(file) >= 0, timeout);
         QCOMPARE(f.tabTexts(), QStringList{"later.txt"});
         disconnect(link);
+    }
+
+    // Boxes that name files stay within the screen, however long the names and however many: a name longer than
+    // the system takes is refused at once, others are elided in the middle, and a list is cut with a count.
+    void boxesStayWithinTheScreen_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("parts"); // names in a path
+        QTest::addColumn<int>("partBytes");
+        QTest::addColumn<bool>("folders"); // made as folders, else missing files
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a name of a megabyte") << 1 << 1 << 1000000 << false << "longer than the system allows";
+        QTest::newRow("a long missing name") << 1 << 16 << 240 << false << "is not exists";
+        QTest::newRow("many long missing names") << 300 << 2 << 250 << false << "do not exist";
+        QTest::newRow("many long folders") << 60 << 1 << 250 << true << "is a folder";
+    }
+    void boxesStayWithinTheScreen()
+    {
+        QFETCH(int, count);
+        QFETCH(int, parts);
+        QFETCH(int, partBytes);
+        QFETCH(bool, folders);
+        QFETCH(QString, said);
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        QSignalSpy received(app(), &SingleApplication::onRecieved);
+        BoxWatcher watcher;
+        const QString root = QDir(f.path(QStringLiteral("r"))).absolutePath();
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            QString name = root;
+            for (int k = 0; k < parts; ++k)
+                name += QStringLiteral("/%1").arg(i, 6, 10, QLatin1Char('0')) + QString(partBytes - 6, QLatin1Char('n'));
+            if (folders)
+                QVERIFY(QDir().mkpath(name));
+            names << name;
+        }
+        send(StartArgs::toMessage(names));
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() == 1 && !watcher.texts.isEmpty()
+                                     && !QApplication::activeModalWidget(),
+                                 timeout);
+        disconnect(link);
+        QCOMPARE(watcher.texts.size(), 1);
+        QVERIFY2(watcher.texts[0].contains(said), qPrintable(watcher.texts[0].left(300)));
+        QVERIFY2(watcher.screens[0].contains(watcher.frames[0]),
+                 qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                                .arg(watcher.frames[0].width())
+                                .arg(watcher.frames[0].height())
+                                .arg(watcher.screens[0].width())
+                                .arg(watcher.screens[0].height())));
+        QCOMPARE(f.tabTexts(), QStringList{"Untitled-1"});
     }
 
 private:
