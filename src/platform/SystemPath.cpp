@@ -44,8 +44,8 @@ QString SystemPath::faultText(Fault fault)
         return QCoreApplication::translate("SystemPath", "its name holds a NUL character, which no file name can hold");
     case Fault::NotText: return QCoreApplication::translate("SystemPath", "its name is not UTF-8 text");
     case Fault::TooLong:
-        return QCoreApplication::translate("SystemPath",
-                                           "its name is longer than the system allows (%1 bytes in all, %2 in one part)")
+        return QCoreApplication::translate(
+                   "SystemPath", "its name is longer than the system allows (%1 bytes in all, %2 in one part)")
             .arg(MaxPathBytes)
             .arg(MaxNameBytes);
     }

@@ -249,8 +249,10 @@ private slots:
         QStringList names;
         for (int i = 0; i < count; ++i) {
             QString name = root;
+            // Each part starts with the name's number, so that no two names are the same.
+            const QString part = QStringLiteral("/%1").arg(i, 6, 10, QLatin1Char('0')) + QString(partBytes - 6, u'n');
             for (int k = 0; k < parts; ++k)
-                name += QStringLiteral("/%1").arg(i, 6, 10, QLatin1Char('0')) + QString(partBytes - 6, QLatin1Char('n'));
+                name += part;
             if (folders)
                 QVERIFY(QDir().mkpath(name));
             names << name;
