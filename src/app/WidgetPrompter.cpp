@@ -1,7 +1,6 @@
 #include "WidgetPrompter.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -173,8 +172,13 @@ QString WidgetPrompter::takeSelectedFilter()
 
 int WidgetPrompter::message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton)
 {
-    // Texts name files: one named like HTML would be laid out as HTML, pictures and all.
-    return show(icon, title, text, Qt::PlainText, buttons, defaultButton);
+    // Texts name files: one named like HTML would be laid out as HTML, pictures and all. And fitted to the
+    // screen the box comes up on (the program's own HTML of htmlMessage needs no fitting).
+    const QWidget *parent = parentWidget();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QString shown =
+        screen ? fitted(text, QFontMetrics(QApplication::font("QMessageBox")), screen->availableGeometry()) : text;
+    return show(icon, title, shown, Qt::PlainText, buttons, defaultButton);
 }
 
 int WidgetPrompter::htmlMessage(Icon icon, const QString &title, const QString &html, int buttons, int defaultButton)
@@ -192,13 +196,8 @@ int WidgetPrompter::show(Icon icon, const QString &title, const QString &text, Q
     case Critical: boxIcon = QMessageBox::Critical; break;
     case Question: boxIcon = QMessageBox::Question; break;
     }
-    QWidget *parent = parentWidget();
-    QMessageBox box(boxIcon, title, QString(), QMessageBox::StandardButtons(buttons & ~Overwrite), parent);
+    QMessageBox box(boxIcon, title, text, QMessageBox::StandardButtons(buttons & ~Overwrite), parentWidget());
     box.setTextFormat(format);
-    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    // The program's own HTML is laid out as it is; plain texts carry outside names.
-    const bool plain = format == Qt::PlainText && screen;
-    box.setText(plain ? fitted(text, box.fontMetrics(), screen->availableGeometry()) : text);
     QPushButton *overwrite = nullptr;
     if (buttons & Overwrite)
         overwrite = box.addButton(QMessageBox::tr("&Overwrite"), QMessageBox::AcceptRole);

@@ -66,14 +66,15 @@ void AtomicFile::setRenameHook(void (*hook)())
 
 bool AtomicFile::open()
 {
-    cancelWriting();
-    m_error.clear();
-    // Cut at the NUL it would name another file.
+    // Cut at the NUL it would name another file. Every name below is this one or made from it.
     if (SystemPath::holdsNul(m_path)) {
+        cancelWriting();
         m_error = SystemPath::nulError();
         return false;
     }
-    const QByteArray path = SystemPath::encode(m_path);
+    cancelWriting();
+    m_error.clear();
+    const QByteArray path = QFile::encodeName(m_path);
     const bool exists = ::access(path.constData(), F_OK) == 0;
     if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
         m_error = QCoreApplication::translate("AtomicFile", "Existing file %1 is not writable").arg(m_path);

@@ -1,5 +1,7 @@
 #include "InPlaceFile.h"
 
+#include "SystemPath.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <unistd.h>
 
 #include "AtomicFile.h"
-#include "SystemPath.h"
 
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
@@ -243,7 +244,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
     // Written under a name of its own first: a copy cut short by a crash or a full disk must never
     // carry the name that says it holds all of the old bytes.
     const QString partial = fittingName(name, QStringLiteral(".partial-XXXXXX"));
-    QByteArray temporary = SystemPath::encode(folder + QLatin1Char('/') + partial);
+    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + partial);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -278,7 +279,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
 void InPlaceFile::removeBackup()
 {
     if (!m_backup.isEmpty())
-        ::unlink(SystemPath::encode(m_backup).constData());
+        ::unlink(QFile::encodeName(m_backup).constData());
     m_backup.clear();
 }
 
