@@ -19,6 +19,8 @@ public:
     // Puts the path, made absolute, at the head of the list; newest first, no duplicates, at most MaxFiles.
     static void add(QSettings *store, const QString &key, const QString &path);
     static void addRecentFile(QSettings *store, const QString &path) { add(store, recentKey, path); }
+    // Each of paths in order, as addRecentFile one after the other would, with one write of the store.
+    static void addRecentFiles(QSettings *store, const QStringList &paths);
     static void addFavoriteFile(QSettings *store, const QString &path) { add(store, favoriteKey, path); }
 
     // The menu text of entry index: an accelerator 1 to 9, 0, then A to Z, and the path shown as written.

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 #include "StartArgs.h"
 
-HandOverQueue::HandOverQueue(QWidget *window, std::function<void(const QStringList &, int)> apply)
+HandOverQueue::HandOverQueue(QWidget *window, Apply apply)
     : QObject(window)
     , m_window(window)
     , m_apply(std::move(apply))
@@ -39,7 +42,21 @@ void HandOverQueue::applyWaiting()
         const int dropped = m_dropped;
         m_dropped = 0;
         m_applying = true;
-        m_apply(items, dropped);
+        // 0 while applying, 1 when done came meanwhile, 2 once apply has returned without it.
+        const auto state = std::make_shared<int>(0);
+        m_apply(items, dropped, [self = QPointer<HandOverQueue>(this), state] {
+            if (*state == 0) {
+                *state = 1;
+            } else if (self) {
+                self->m_applying = false;
+                QTimer::singleShot(0, self, &HandOverQueue::applyWaiting);
+            }
+        });
+        if (*state == 0) {
+            // Goes on from the event loop; what comes meanwhile waits for its done.
+            *state = 2;
+            return;
+        }
         m_applying = false;
     }
 }

@@ -7,15 +7,19 @@
 
 class QWidget;
 
-// Hand-over messages wait here while a dialog is open or an earlier hand-over is being applied, and are applied
-// together once the window is free again: a message never opens a box inside another box.
+// Hand-over messages wait here while a dialog is open or an earlier hand-over is being applied (which may go on
+// from the event loop), and are applied together once the window is free again: a message never opens a box inside
+// another box.
 class HandOverQueue : public QObject
 {
     Q_OBJECT
 
 public:
+    // Calls done once the items are applied, at once or later.
+    using Apply = std::function<void(const QStringList &items, int dropped, const std::function<void()> &done)>;
+
     // apply gets the items of every message that waited, in the order they came, and how many were dropped.
-    HandOverQueue(QWidget *window, std::function<void(const QStringList &items, int dropped)> apply);
+    HandOverQueue(QWidget *window, Apply apply);
 
     // Applies the message now when the window is free, else when it becomes free.
     void add(const QString &message);
@@ -32,7 +36,7 @@ private:
     void applyWaiting();
 
     QWidget *m_window;
-    std::function<void(const QStringList &, int)> m_apply;
+    Apply m_apply;
     QStringList m_waiting;
     qsizetype m_waitingChars = 0;
     int m_dropped = 0;

@@ -154,6 +154,9 @@ MainWindow::~MainWindow()
     disconnect(m_tabWidget, nullptr, this, nullptr);
     disconnect(m_tabWidget, nullptr, &m_refreshWake, nullptr);
     disconnect(qApp, nullptr, &m_refreshWake, nullptr);
+    // Each page taken out of the stack makes another one current, which walks every widget of every page left
+    // unless updates are off already: thousands of tabs would take minutes.
+    m_tabWidget->setUpdatesEnabled(false);
     while (m_tabWidget->count() > 0)
         deletePage(m_tabWidget->count() - 1);
     delete m_gameMgr;
@@ -174,7 +177,7 @@ void MainWindow::setupTabWidget()
     QFont font = m_tabWidget->font();
     font.setFamilies({QStringLiteral("メイリオ")});
     m_tabWidget->setFont(font);
-    m_tabWidget->setTabsClosable(true);
+    // Closable all the same: the tab bar has its own close marks.
     m_tabWidget->setMovable(true);
     m_tabWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     m_form.gridLayout()->addWidget(m_tabWidget, 0, 0);
@@ -280,9 +283,16 @@ void MainWindow::loadCornerPictures()
 
 void MainWindow::applyArgs(const QStringList &items)
 {
-    StartArgs::apply(
-        items, m_pendingLine, [this](const QString &path) { openFile(path, false); },
-        [this](const QByteArray &path) { refuseUnopenable(path); });
+    OpenBatch::Steps steps;
+    steps.open = [this](const QString &path) { openFile(path, false); };
+    steps.refuse = [this](const QByteArray &path) { refuseUnopenable(path); };
+    // A long list goes on once the window shows.
+    steps.finished = [this] {
+        if (m_tabWidget->count() == 0)
+            enableViewActions(false);
+        updateWindowTitle();
+    };
+    openItems(items, std::move(steps));
 }
 
 void MainWindow::setWindowTop()
@@ -497,6 +507,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
         endGame(m_gameMgr->gameView());
     if (m_tipsDlg)
         m_tipsDlg->close();
+    // What the window would still open would not be remembered.
+    if (m_openBatch)
+        m_openBatch->cancel();
     writeSettings();
     event->accept();
 }

@@ -16,6 +16,7 @@
 
 #include "MainWindowForm.h"
 #include "FileMemory.h"
+#include "OpenBatch.h"
 #include "OutputTail.h"
 #include "ViewHost.h"
 
@@ -305,6 +306,8 @@ public:
 
     // The line, counted from 1, at which the next newly opened file is shown; 0 for none.
     int m_pendingLine = 0;
+    // The files of a command line or hand-over are still being opened, a slice at a time.
+    bool isOpeningFiles() const { return m_openBatch && m_openBatch->isRunning(); }
     // Copied into every new view.
     bool m_deletedCharAnimation = true;
     // Typed text replaces the text after the cursor (the Ins key).
@@ -662,9 +665,18 @@ private:
     // Selects the type in the status-bar box, adding a type of the user's type map that the box lacks.
     void showTypeInBox(const QString &typeName);
     void applyArgs(const QStringList &items);
-    // The items of one or more hand-overs; dropped: hand-overs that came while too many waited.
-    void applyHandOver(const QStringList &items, int dropped);
-    // Tells that a file named on the command line or in a hand-over cannot be opened: its name is no UTF-8 text.
+    // The items of one or more hand-overs; dropped: hand-overs that came while too many waited. done is called
+    // once they are all opened.
+    void applyHandOver(const QStringList &items, int dropped, const std::function<void()> &done);
+    // Opens the items of a command line or hand-over as a batch (OpenBatch): the pages it makes become current
+    // only at its end, the recent-file list is written once a slice, and steps' own steps run around them.
+    void openItems(const QStringList &items, OpenBatch::Steps steps);
+    // Puts path at the head of the recent-file list, or, while a batch opens files, keeps it for the slice's end.
+    void addRecentFile(const QString &path);
+    // The index of the tab showing path, as indexOfFile; inside a batch's slice from the paths looked up once.
+    int tabOfFile(const QString &path);
+    // Tells that a file named by these bytes cannot be opened: they are no UTF-8 text, hold a NUL, or are longer
+    // than the system takes.
     void refuseUnopenable(const QByteArray &path);
     // The window title, actions and status bar from the current tab's view.
     void showCurrentTab();
@@ -686,8 +698,8 @@ private:
     bool outlineHeadingDiffers(const EditView *view) const;
     // Whether the preview shows the view's text (of any pane of its document), maybe at an older count.
     bool previewShowsTextOf(const EditView *view) const;
-    // Puts a view into a new splitter page with the given tab text and makes it current.
-    int addPage(EditView *view, const QString &text, const QString &toolTip);
+    // Puts a view into a new splitter page with the given tab text and makes it current unless told not to.
+    int addPage(EditView *view, const QString &text, const QString &toolTip, bool makeCurrent = true);
     // Removes the tab and deletes its page with every pane; documents go with their last view.
     void deletePage(int index);
     bool saveView(EditView *view);
@@ -798,6 +810,17 @@ private:
     QHash<QString, QIcon> m_typeIcons;
     QPointer<EditView> m_testView;
     HandOverQueue *m_handOvers = nullptr;
+    QPointer<OpenBatch> m_openBatch;
+    // Inside a slice of the batch: openFile leaves the current tab, the focus and the recent-file list alone.
+    bool m_openingBatch = false;
+    // Of the slice: the untitled empty views are closed once; the recent files to add at its end.
+    bool m_batchClosedUntitled = false;
+    QStringList m_batchRecentFiles;
+    // The view of the last file the batch named, made current at its end.
+    QPointer<EditView> m_batchLastView;
+    // The views of the tabs by their paths, looked up once a slice: no walk over every tab for every file.
+    QHash<QString, QPointer<EditView>> m_batchViews;
+    bool m_batchViewsKnown = false;
     // A view whose changed file waits for its tab to be painted before it is asked about.
     QPointer<EditView> m_reloadWaiting;
     // The reload of a changed file is being asked about: the focus changes of the box ask nothing more.

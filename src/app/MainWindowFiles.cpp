@@ -17,11 +17,13 @@
 #include "Document.h"
 #include "EditView.h"
 #include "FileLists.h"
+#include "GrepEngine.h"
 #include "GlobalSettings.h"
 #include "InPlaceFile.h"
 #include "InputMethodControl.h"
 #include "Prompter.h"
 #include "RichTextDocument.h"
+#include "SystemPath.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
@@ -156,7 +158,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
     return view;
 }
 
-int MainWindow::addPage(EditView *view, const QString &text, const QString &toolTip)
+int MainWindow::addPage(EditView *view, const QString &text, const QString &toolTip, bool makeCurrent)
 {
     auto *splitter = new QSplitter;
     splitter->addWidget(view);
@@ -164,7 +166,8 @@ int MainWindow::addPage(EditView *view, const QString &text, const QString &tool
     QString label = text;
     const int index = m_tabWidget->addTab(splitter, label.replace(QLatin1Char('&'), QStringLiteral("&&")));
     m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(toolTip));
-    m_tabWidget->setCurrentIndex(index);
+    if (makeCurrent)
+        m_tabWidget->setCurrentIndex(index);
     return index;
 }
 
@@ -278,11 +281,21 @@ void MainWindow::on_action_Open_triggered()
 EditView *MainWindow::openFile(const QString &fileName, bool forced)
 {
     const QString path = QDir(QDir::fromNativeSeparators(fileName)).absolutePath();
+    // Whoever named it (a dialog, a tag, an output line), a name that no file can have is refused before anything
+    // is looked up or offered.
+    if (SystemPath::fault(path) != SystemPath::Fault::None) {
+        refuseUnopenable(QFile::encodeName(path));
+        return nullptr;
+    }
 
-    const int open = indexOfFile(path);
+    const int open = tabOfFile(path);
     if (open >= 0) {
-        m_tabWidget->setCurrentIndex(open);
         QWidget *w = viewAt(open);
+        if (m_openingBatch) {
+            m_batchLastView = static_cast<EditView *>(w);
+            return m_batchLastView;
+        }
+        m_tabWidget->setCurrentIndex(open);
         w->setFocus();
         return static_cast<EditView *>(w);
     }
@@ -316,13 +329,21 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         // Nothing is written until the first save.
         view->document()->setFullPath(path);
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(fileSuffix(path)));
-        FileLists::addRecentFile(m_store, path);
-        updateRecentFileMenu();
+        addRecentFile(path);
     }
 
     view->updateFont();
-    closeUntitledEmptyViews();
-    addPage(view, QFileInfo(path).fileName(), path);
+    // A batch's files close them once a slice: the tabs are walked once, not once a file.
+    if (!m_openingBatch || !m_batchClosedUntitled)
+        closeUntitledEmptyViews();
+    m_batchClosedUntitled = m_openingBatch;
+    // Each page made current hides the one before, which walks every widget of every page: a batch makes only its
+    // last one current, at its end.
+    addPage(view, QFileInfo(path).fileName(), path, !m_openingBatch);
+    if (m_openingBatch) {
+        m_batchLastView = view;
+        m_batchViews.insert(path, view);
+    }
 
     if (m_pendingLine > 0) {
         jumpToLine(view, m_pendingLine - 1);
@@ -333,8 +354,87 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         view->scrollCurBottomOfScreen();
         view->emitCursorPosChanged();
     }
-    view->setFocus();
+    if (!m_openingBatch)
+        view->setFocus();
     return view;
+}
+
+int MainWindow::tabOfFile(const QString &path)
+{
+    if (!m_openingBatch)
+        return indexOfFile(path);
+    if (!m_batchViewsKnown) {
+        m_batchViews.clear();
+        // The first tab of a path, as indexOfFile finds it.
+        for (int i = 0; i < m_tabWidget->count(); ++i) {
+            auto *view = qobject_cast<EditView *>(viewAt(i));
+            if (view && isEditView(view) && !m_batchViews.contains(view->fullPath()))
+                m_batchViews.insert(view->fullPath(), view);
+        }
+        m_batchViewsKnown = true;
+    }
+    const EditView *view = m_batchViews.value(path);
+    if (!view || view->fullPath() != path || !view->parentWidget())
+        return -1;
+    return m_tabWidget->indexOf(view->parentWidget());
+}
+
+void MainWindow::addRecentFile(const QString &path)
+{
+    if (m_openingBatch) {
+        m_batchRecentFiles << path;
+        return;
+    }
+    FileLists::addRecentFile(m_store, path);
+    updateRecentFileMenu();
+}
+
+void MainWindow::openItems(const QStringList &items, OpenBatch::Steps steps)
+{
+    if (m_openBatch)
+        m_openBatch->deleteLater();
+    OpenBatch::Steps own = steps;
+    const auto progressShown = std::make_shared<bool>(false);
+    own.sliceStarting = [this, starting = steps.sliceStarting] {
+        m_openingBatch = true;
+        m_batchClosedUntitled = false;
+        // Between slices the user may have opened, closed or renamed tabs.
+        m_batchViewsKnown = false;
+        if (starting)
+            starting();
+    };
+    own.sliceEnded = [this, progressShown, ended = steps.sliceEnded](int opened, int total) {
+        m_openingBatch = false;
+        m_batchViews.clear();
+        // Once a slice: the store is written and the menu filled once, not once a file.
+        if (!m_batchRecentFiles.isEmpty()) {
+            FileLists::addRecentFiles(m_store, m_batchRecentFiles);
+            m_batchRecentFiles.clear();
+            updateRecentFileMenu();
+        }
+        if (opened < total) {
+            showMessage(tr("Opening files: %1 of %2").arg(opened).arg(total));
+            *progressShown = true;
+        }
+        if (ended)
+            ended(opened, total);
+    };
+    own.finished = [this, progressShown, finished = steps.finished] {
+        if (*progressShown)
+            showMessage(QString());
+        if (EditView *last = m_batchLastView) {
+            const int index = m_tabWidget->indexOf(last->parentWidget());
+            if (index >= 0) {
+                m_tabWidget->setCurrentIndex(index);
+                last->setFocus();
+            }
+        }
+        m_batchLastView = nullptr;
+        if (finished)
+            finished();
+    };
+    m_openBatch = new OpenBatch(this, items, m_pendingLine, std::move(own));
+    m_openBatch->start();
 }
 
 bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteArray &codecName, bool restorePlace)
@@ -370,8 +470,7 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     view->updateView();
     // The load has cleared the modified state without a word to the views: a reloaded tab would keep its mark.
     updateTabText(view);
-    FileLists::addRecentFile(m_store, path);
-    updateRecentFileMenu();
+    addRecentFile(path);
     return true;
 }
 
@@ -606,6 +705,12 @@ bool MainWindow::saveFileAs(EditView *view)
     if (name.isEmpty())
         return false;
     name = QDir::fromNativeSeparators(name);
+    if (const SystemPath::Fault fault = SystemPath::fault(name); fault != SystemPath::Fault::None) {
+        // The document keeps its name: no file is written under another, and the tab does not show this one.
+        Prompter::warning(tr("'%1'\ncannot be saved: %2.")
+                              .arg(GrepEngine::shownName(QFile::encodeName(name)), SystemPath::faultText(fault)));
+        return false;
+    }
 
     const QString suffix = fileSuffix(name);
     if (!suffix.isEmpty() && suffix != ext) {

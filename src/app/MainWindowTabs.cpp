@@ -261,7 +261,8 @@ void MainWindow::enableViewActions(bool on)
 
 void MainWindow::updateTabText(EditView *view)
 {
-    if (!view)
+    // A view not yet in a page has no tab (and every tab would be looked at to find that out).
+    if (!view || !view->parentWidget())
         return;
     const int index = m_tabWidget->indexOf(view->parentWidget());
     if (index < 0)

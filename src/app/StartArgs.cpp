@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "SystemPath.h"
+
 namespace {
 const QLatin1String lineOption("-line=");
 // Starts a message of the escaped form; no argument can hold it, so no message of the older form starts with it.
@@ -23,14 +25,14 @@ bool decodeName(const QByteArray &bytes, QString &name)
 }
 
 // The item of an absolute path's bytes: "." and ".." taken out, then its text, or the item of a name that cannot be
-// opened. Byte by byte, since only "/" and "." count.
+// opened (not UTF-8 text, holding a NUL, or longer than the system takes). Byte by byte, since only "/" and "."
+// count.
 QString pathItem(const QByteArray &absolute)
 {
     const QByteArray cleaned = QDir::cleanPath(QString::fromLatin1(absolute)).toLatin1();
-    QString name;
-    if (decodeName(cleaned, name))
-        return name;
-    return StartArgs::unopenableItem(cleaned);
+    if (SystemPath::fault(cleaned) != SystemPath::Fault::None)
+        return StartArgs::unopenableItem(cleaned);
+    return QFile::decodeName(cleaned);
 }
 
 // Length of the UTF-8 sequence at p[i], 0 when the byte there starts none.
@@ -70,7 +72,7 @@ QString escaped(const QByteArray &bytes)
     const qsizetype n = bytes.size();
     QString out;
     for (qsizetype i = 0; i < n;) {
-        const int len = utf8Length(p, i, n);
+        const int len = p[i] == 0 ? 0 : utf8Length(p, i, n);
         if (len == 0) {
             out += QStringLiteral("\\x%1").arg(uint(p[i]), 2, 16, QLatin1Char('0'));
             ++i;
@@ -227,7 +229,7 @@ QStringList StartArgs::fromMessage(const QString &message)
         }
         const QString path = QDir::fromNativeSeparators(part);
         if (!path.isEmpty() && QDir::isAbsolutePath(path))
-            items << QDir::cleanPath(path);
+            items << pathItem(QFile::encodeName(path));
     }
     return items;
 }

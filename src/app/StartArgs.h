@@ -8,9 +8,9 @@
 #include <functional>
 
 // The command-line convention shared by start-up and the running window. Items are in command-line order; each is
-// an option as typed (first character "-"), an absolute local path with "/" separators, or a name that no path of
-// the program can hold (its bytes are not UTF-8 text), which is kept as an item of its own so that it can be told
-// about instead of being taken for another file.
+// an option as typed (first character "-"), an absolute local path with "/" separators, or a name that can name no
+// file (its bytes are not UTF-8 text, hold a NUL, or are longer than the system takes), which is kept as an item of
+// its own so that it can be told about instead of being taken for another file or offered as a new one.
 // A "-line=N" option (any case) shows the next file opened at line N, counted from 1.
 class StartArgs
 {
@@ -22,12 +22,13 @@ public:
     // What this start's own window opens: as forHandOver, but of the options only "-line=" ones are kept.
     static QStringList forWindow(const QList<QByteArray> &args, const QByteArray &currentDir);
 
-    // The item of a name whose bytes (absolute) are no UTF-8 text, and the test for one (path gets the bytes).
+    // The item of a name whose bytes (absolute) can name no file, and the test for one (path gets the bytes).
     static QString unopenableItem(const QByteArray &path);
     static bool isUnopenable(const QString &item, QByteArray *path = nullptr);
 
     // One hand-over message: a NUL, then the items joined by TAB, each escaped so that every byte of a name comes
-    // through: "\\" for a backslash, "\t" for a TAB, "\xHH" for a byte that is not part of UTF-8 text. No terminator.
+    // through: "\\" for a backslash, "\t" for a TAB, "\xHH" for a NUL or a byte that is not part of UTF-8 text. No
+    // terminator.
     static QString toMessage(const QStringList &items);
     // The items of a received message. Options stay as sent; other items are kept only when they are absolute
     // local paths, so nothing relative, empty or URL-like reaches the window. A message without the leading NUL is

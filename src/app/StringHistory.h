@@ -15,4 +15,6 @@ public:
     static QStringList read(QSettings *store, const QString &key);
     // Adds text to the list under key and writes it back.
     static void add(QSettings *store, const QString &key, const QString &text, int limit);
+    // Adds each of texts in order, as add() one after the other would, and writes the list back once.
+    static void add(QSettings *store, const QString &key, const QStringList &texts, int limit);
 };

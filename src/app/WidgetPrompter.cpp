@@ -8,6 +8,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 // The toolkit's dialog reads double quotes in the typed name as a list of names ("a" "b"), and drops what stands
@@ -102,6 +105,49 @@ private:
 
     QStringList m_typed;
 };
+
+// A box's text as it fits on the screen. Names from outside can be a megabyte long or come by the thousand: laid
+// out whole, the box would take seconds and be wider and higher than the screen. Of more lines than the screen
+// takes, the first and the last two are kept with a count between; a line is cut in the middle to a length that
+// wraps to a few lines; and a run without blanks (a name) wider than the box is elided in the middle. The box wraps
+// the rest at blanks itself.
+QString fitted(const QString &text, const QFontMetrics &metrics, const QRect &screen)
+{
+    const int width = std::clamp(screen.width() / 2, 200, 800);
+    // Room for the title, the buttons and the frame.
+    const qsizetype lines = std::max<qsizetype>((screen.height() - 160) / std::max(metrics.lineSpacing(), 1), 8);
+    // Counted, not measured: measuring a megabyte takes as long as laying it out.
+    const qsizetype keep = width / 4;
+    QStringList shown = text.split(QLatin1Char('\n'));
+    if (shown.size() > lines) {
+        const qsizetype tail = 2;
+        const qsizetype head = lines - tail - 1;
+        const QString more =
+            QCoreApplication::translate("WidgetPrompter", "... and %1 more lines").arg(shown.size() - head - tail);
+        shown = shown.mid(0, head) + QStringList{more} + shown.mid(shown.size() - tail);
+    }
+    for (QString &line : shown) {
+        if (line.size() > 2 * keep) {
+            qsizetype front = keep;
+            qsizetype back = line.size() - keep;
+            // Never between the halves of a surrogate pair.
+            if (line.at(front - 1).isHighSurrogate())
+                --front;
+            if (line.at(back).isLowSurrogate())
+                ++back;
+            line = line.left(front) + QChar(0x2026) + line.mid(back);
+        }
+        if (metrics.horizontalAdvance(line) <= width)
+            continue;
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString &word : words) {
+            if (metrics.horizontalAdvance(word) > width)
+                word = metrics.elidedText(word, Qt::ElideMiddle, width);
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return shown.join(QLatin1Char('\n'));
+}
 } // namespace
 
 QWidget *WidgetPrompter::parentWidget()
@@ -127,8 +173,13 @@ QString WidgetPrompter::takeSelectedFilter()
 
 int WidgetPrompter::message(Icon icon, const QString &title, const QString &text, int buttons, int defaultButton)
 {
-    // Texts name files: one named like HTML would be laid out as HTML, pictures and all.
-    return show(icon, title, text, Qt::PlainText, buttons, defaultButton);
+    // Texts name files: one named like HTML would be laid out as HTML, pictures and all. And fitted to the
+    // screen the box comes up on (the program's own HTML of htmlMessage needs no fitting).
+    const QWidget *parent = parentWidget();
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QString shown =
+        screen ? fitted(text, QFontMetrics(QApplication::font("QMessageBox")), screen->availableGeometry()) : text;
+    return show(icon, title, shown, Qt::PlainText, buttons, defaultButton);
 }
 
 int WidgetPrompter::htmlMessage(Icon icon, const QString &title, const QString &html, int buttons, int defaultButton)

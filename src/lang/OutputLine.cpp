@@ -72,8 +72,11 @@ bool OutputLine::takeFileOfBytes(const QByteArray &path)
     return true;
 }
 
-QString OutputLine::unopenableText(const QString &shownPath)
+QString OutputLine::unopenableText(const QString &shownPath, SystemPath::Fault fault)
 {
+    if (fault != SystemPath::Fault::NotText && fault != SystemPath::Fault::None)
+        return QCoreApplication::translate("OutputLine", "'%1'\ncannot be opened: %2.")
+            .arg(shownPath, SystemPath::faultText(fault));
     return QCoreApplication::translate(
                "OutputLine", "'%1'\ncannot be opened: its name is not UTF-8 text. Rename the file to open it.")
         .arg(shownPath);

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "SystemPath.h"
+
 // What a line of output points at, and the line forms that grep and the tag lookup write. The output pane, the
 // "Output" view and the grep tabs read lines with the one parse below, so that what one writes the others open.
 //
@@ -55,6 +57,7 @@ public:
     // shown name left, when the bytes are no UTF-8, which file names in the program are (they would name another
     // file).
     bool takeFileOfBytes(const QByteArray &path);
-    // What the user is told for such a file, shown as the output shows it.
-    static QString unopenableText(const QString &shownPath);
+    // What the user is told for a name that can name no file (by default one that is no UTF-8 text), shown as the
+    // output shows it.
+    static QString unopenableText(const QString &shownPath, SystemPath::Fault fault = SystemPath::Fault::NotText);
 };

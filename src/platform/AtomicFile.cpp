@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "SystemPath.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -23,8 +25,8 @@ void (*g_renameHook)() = nullptr;
 // The file's name with the suffix, the name cut short where the two would not fit in the 255 bytes a name may have.
 QString fittingName(QString name, const QString &suffix)
 {
-    const qsizetype room = 255 - QFile::encodeName(suffix).size();
-    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+    const qsizetype room = 255 - SystemPath::encode(suffix).size();
+    while (!name.isEmpty() && SystemPath::encode(name).size() > room)
         name.chop(name.size() > 1 && name.at(name.size() - 1).isLowSurrogate() ? 2 : 1);
     return name + suffix;
 }
@@ -42,7 +44,7 @@ QString randomPart()
 
 void AtomicFile::syncFolder(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(SystemPath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -71,10 +73,16 @@ void AtomicFile::setRenameHook(void (*hook)())
 
 bool AtomicFile::open()
 {
+    // Cut at the NUL it would name another file. Every name below is this one or made from it.
+    if (SystemPath::holdsNul(m_path)) {
+        cancelWriting();
+        m_error = SystemPath::nulError();
+        return false;
+    }
     cancelWriting();
     m_error.clear();
     m_errno = 0;
-    const QByteArray path = QFile::encodeName(m_path);
+    const QByteArray path = SystemPath::encode(m_path);
     const bool exists = ::access(path.constData(), F_OK) == 0;
     if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
         m_error = QCoreApplication::translate("AtomicFile", "Existing file %1 is not writable").arg(m_path);
@@ -82,7 +90,7 @@ bool AtomicFile::open()
     }
     // Nobody else may read the new content before it has the old file's mode.
     m_mode = exists ? 0600 : 0666;
-    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    const QByteArray folder = SystemPath::encode(QFileInfo(m_path).absolutePath());
     // Unnamed needs /proc to be named later.
     if (::access("/proc/self/fd", X_OK) == 0) {
         m_fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, m_mode);
@@ -104,7 +112,7 @@ bool AtomicFile::nameTemporary()
     for (int tries = 0; tries < 100; ++tries) {
         const QString candidate =
             folder + fittingName(name, temporaryInfix() + randomPart() + QStringLiteral(".tmp"));
-        const QByteArray encoded = QFile::encodeName(candidate);
+        const QByteArray encoded = SystemPath::encode(candidate);
         int r = 0;
         if (m_unnamed) {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
@@ -134,7 +142,7 @@ bool AtomicFile::commit()
         return false;
     if (g_renameHook)
         g_renameHook();
-    if (::rename(QFile::encodeName(m_temporary).constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (::rename(SystemPath::encode(m_temporary).constData(), SystemPath::encode(m_path).constData()) != 0)
         return fail(errno);
     m_temporary.clear();
     ::close(m_fd);
@@ -166,7 +174,7 @@ QString AtomicFile::newFileErrorText(int error, const QString &folder)
 {
     struct statvfs vfs {};
     // Room for bytes but none for another file: "no space" alone would be belied by every free-space display.
-    if (error == ENOSPC && ::statvfs(QFile::encodeName(folder).constData(), &vfs) == 0 && vfs.f_files > 0
+    if (error == ENOSPC && ::statvfs(SystemPath::encode(folder).constData(), &vfs) == 0 && vfs.f_files > 0
         && vfs.f_favail == 0)
         return QCoreApplication::translate("AtomicFile", "No free inodes left on the file system of %1: no new file "
                                                          "can be made there, whatever space it has")
@@ -176,6 +184,8 @@ QString AtomicFile::newFileErrorText(int error, const QString &folder)
 
 QStringList AtomicFile::leftoversOf(const QString &path)
 {
+    if (SystemPath::holdsNul(path))
+        return {};
     QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
@@ -183,10 +193,10 @@ QStringList AtomicFile::leftoversOf(const QString &path)
     // The name as nameTemporary cuts it, up to the random part.
     const QString placeholder = QStringLiteral("XXXXXX.tmp");
     const QByteArray prefix =
-        QFile::encodeName(fittingName(info.fileName(), temporaryInfix() + placeholder)).chopped(placeholder.size());
+        SystemPath::encode(fittingName(info.fileName(), temporaryInfix() + placeholder)).chopped(placeholder.size());
     QStringList found;
     const QString folder = info.absolutePath() + QLatin1Char('/');
-    for (const QByteArray &name : DirScan::namesStartingWith(QFile::encodeName(info.absolutePath()), prefix)) {
+    for (const QByteArray &name : DirScan::namesStartingWith(SystemPath::encode(info.absolutePath()), prefix)) {
         if (name.size() != prefix.size() + placeholder.size() || !name.endsWith(".tmp"))
             continue;
         const QByteArray random = name.mid(prefix.size(), 6);
@@ -194,7 +204,7 @@ QStringList AtomicFile::leftoversOf(const QString &path)
             continue;
         const QString candidate = folder + QFile::decodeName(name);
         struct stat st {};
-        if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (::lstat(SystemPath::encode(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
             found << candidate;
     }
     found.sort();
@@ -208,6 +218,6 @@ void AtomicFile::cancelWriting()
     m_fd = -1;
     m_unnamed = false;
     if (!m_temporary.isEmpty())
-        ::unlink(QFile::encodeName(m_temporary).constData());
+        ::unlink(SystemPath::encode(m_temporary).constData());
     m_temporary.clear();
 }

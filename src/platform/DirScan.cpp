@@ -1,5 +1,7 @@
 #include "DirScan.h"
 
+#include "SystemPath.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -30,6 +32,11 @@ bool DirScan::list(const QByteArray &path, std::vector<Entry> &entries, Id &id, 
     if (dirFd)
         *dirFd = -1;
     entries.clear();
+    // Cut at the NUL it would name another folder.
+    if (path.contains('\0')) {
+        errorText = SystemPath::nulError();
+        return false;
+    }
     DIR *d = ::opendir(path.constData());
     if (!d) {
         errorText = QString::fromLocal8Bit(std::strerror(errno));

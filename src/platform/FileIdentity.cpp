@@ -1,5 +1,7 @@
 #include "FileIdentity.h"
 
+#include "SystemPath.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
@@ -75,7 +77,7 @@ QList<QByteArray> splitNames(const QByteArray &names)
 // access list made from the folder's default one) are taken away.
 bool copyAttributes(const QString &from, int fd)
 {
-    const QByteArray path = QFile::encodeName(from);
+    const QByteArray path = SystemPath::encode(from);
     QByteArray names;
     if (!attributeNames(path, names))
         return false;
@@ -125,7 +127,12 @@ FileIdentity FileIdentity::of(const QString &path)
 {
     FileIdentity id;
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+    // A name holding a NUL names no file, and never the one its bytes before the NUL name.
+    if (SystemPath::holdsNul(path)) {
+        id.m_error = EINVAL;
+        return id;
+    }
+    if (::stat(SystemPath::encode(path).constData(), &st) != 0) {
         id.m_error = errno == ENOENT ? 0 : errno;
         return id;
     }

@@ -1,5 +1,7 @@
 #include "InPlaceFile.h"
 
+#include "SystemPath.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -59,9 +61,9 @@ void (*g_writeHook)() = nullptr;
 // A name the file system takes: one of at most 255 bytes.
 QString fittingName(const QString &name, const QString &suffix)
 {
-    if (QFile::encodeName(name + suffix).size() <= 250)
+    if (SystemPath::encode(name + suffix).size() <= 250)
         return name + suffix;
-    const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(name), QCryptographicHash::Sha1).toHex();
+    const QByteArray hash = QCryptographicHash::hash(SystemPath::encode(name), QCryptographicHash::Sha1).toHex();
     return QString::fromLatin1(hash.left(16)) + suffix;
 }
 
@@ -125,12 +127,12 @@ QString partialName(const QString &name)
 // random part, a regular file of this user, and no lock on it (the writer holds one until it is named).
 void removePartials(const QString &folder, const QString &name)
 {
-    const QByteArray pattern = QFile::encodeName(partialName(name));
+    const QByteArray pattern = SystemPath::encode(partialName(name));
     const QByteArray prefix = pattern.chopped(6);
-    const std::vector<QByteArray> names = DirScan::namesStartingWith(QFile::encodeName(folder), prefix);
+    const std::vector<QByteArray> names = DirScan::namesStartingWith(SystemPath::encode(folder), prefix);
     if (names.empty())
         return;
-    const int dirFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dirFd = ::open(SystemPath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return;
     for (const QByteArray &name : names) {
@@ -168,6 +170,8 @@ QString InPlaceFile::backupFolder()
 
 QStringList InPlaceFile::backupsOf(const QString &path)
 {
+    if (SystemPath::holdsNul(path))
+        return {};
     QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
@@ -177,7 +181,7 @@ QStringList InPlaceFile::backupsOf(const QString &path)
         for (int n = 1; n <= MaxBackups; ++n) {
             const QString candidate = numbered(folder, name, n);
             struct stat st {};
-            if (::lstat(QFile::encodeName(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            if (::lstat(SystemPath::encode(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
                 found << candidate;
         }
     };
@@ -200,6 +204,8 @@ QStringList InPlaceFile::backupsOf(const QString &path)
 
 void InPlaceFile::removeStalePartials(const QString &path)
 {
+    if (SystemPath::holdsNul(path))
+        return;
     QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
     if (!canonical.isEmpty())
@@ -212,8 +218,12 @@ void InPlaceFile::removeStalePartials(const QString &path)
 
 bool InPlaceFile::discardBackup(const QString &path, const QString &backup, QString &errorText)
 {
+    if (SystemPath::holdsNul(backup)) {
+        errorText = SystemPath::nulError();
+        return false;
+    }
     struct stat st {};
-    const QByteArray name = QFile::encodeName(backup);
+    const QByteArray name = SystemPath::encode(backup);
     // Only a copy as backupsOf found it: a file.
     if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name.constData()) != 0) {
         errorText = qt_error_string(errno);
@@ -247,7 +257,12 @@ bool InPlaceFile::open(const QString &path, qint64 newSize)
     m_touched = false;
     m_oldVersion = FileIdentity();
     m_restoredVersion = FileIdentity();
-    const QByteArray name = QFile::encodeName(path);
+    // Cut at the NUL it would name another file.
+    if (SystemPath::holdsNul(path)) {
+        m_error = SystemPath::nulError();
+        return false;
+    }
+    const QByteArray name = SystemPath::encode(path);
     // Reading the old bytes for the copy is no use of the file: its access time stays (where the system lets it).
     m_fd = ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOATIME);
     if (m_fd < 0 && errno == EPERM)
@@ -305,7 +320,7 @@ bool InPlaceFile::makeBackup(const QString &path)
     const QString errorText = AtomicFile::newFileErrorText(error, info.absolutePath());
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        ::chmod(SystemPath::encode(folder).constData(), 0700);
         if (writeBackup(folder, elsewhereName(info), error))
             return recordBackup();
     }
@@ -327,7 +342,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
     // Written under a name of its own first: a copy cut short by a crash or a full disk must never
     // carry the name that says it holds all of the old bytes.
     const QString partial = partialName(name);
-    QByteArray temporary = QFile::encodeName(folder + QLatin1Char('/') + partial);
+    QByteArray temporary = SystemPath::encode(folder + QLatin1Char('/') + partial);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -348,7 +363,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
     // A copy left by an earlier crash stays: it may be the only good one.
     for (int n = 1; n <= MaxBackups; ++n) {
         const QString candidate = numbered(folder, name, n);
-        if (!renameNoReplace(temporary, QFile::encodeName(candidate), error)) {
+        if (!renameNoReplace(temporary, SystemPath::encode(candidate), error)) {
             if (error == EEXIST)
                 continue;
             break;
@@ -364,7 +379,7 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
 void InPlaceFile::removeBackup()
 {
     if (!m_backup.isEmpty()) {
-        ::unlink(QFile::encodeName(m_backup).constData());
+        ::unlink(SystemPath::encode(m_backup).constData());
         SaveBackupIndex::remove(m_fd, m_backup);
     }
     m_backup.clear();

@@ -1,5 +1,7 @@
 #include "ReadOnlyFile.h"
 
+#include "SystemPath.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -58,7 +60,9 @@ bool ReadOnlyFile::open(const QString &path, int dirFd)
     m_limit = 0;
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-    const QByteArray name = QFile::encodeName(path);
+    if (SystemPath::holdsNul(path))
+        return fail(SystemPath::nulError());
+    const QByteArray name = SystemPath::encode(path);
     m_fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags) : ::open(name.constData(), flags);
     if (m_fd < 0)
         return fail(systemError());

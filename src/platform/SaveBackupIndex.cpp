@@ -14,6 +14,7 @@
 
 #include "AtomicFile.h"
 #include "DirScan.h"
+#include "SystemPath.h"
 
 namespace {
 // A name for the file that no other file has at the same time: the birth time tells a reused inode from the old.
@@ -35,7 +36,7 @@ QString keyOfOpen(int fd)
 QString keyOfPath(const QString &path)
 {
     struct statx st {};
-    if (::statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_INO | STATX_BTIME, &st) != 0)
+    if (::statx(AT_FDCWD, SystemPath::encode(path).constData(), 0, STATX_INO | STATX_BTIME, &st) != 0)
         return QString();
     return keyOf(st);
 }
@@ -43,7 +44,7 @@ QString keyOfPath(const QString &path)
 // The record of one copy: a name made from the copy's path.
 QByteArray entryName(const QString &backup)
 {
-    return QCryptographicHash::hash(QFile::encodeName(backup), QCryptographicHash::Sha1).toHex().left(16);
+    return QCryptographicHash::hash(SystemPath::encode(backup), QCryptographicHash::Sha1).toHex().left(16);
 }
 
 // Where the symbolic link at path points; empty when it is none.
@@ -63,17 +64,19 @@ QString SaveBackupIndex::folder()
 
 bool SaveBackupIndex::add(int fd, const QString &backup)
 {
+    if (SystemPath::holdsNul(backup))
+        return false;
     const QString base = folder();
     const QString key = keyOfOpen(fd);
     if (base.isEmpty() || key.isEmpty() || !QDir().mkpath(base))
         return false;
     // The records name the user's files.
-    ::chmod(QFile::encodeName(base).constData(), 0700);
+    ::chmod(SystemPath::encode(base).constData(), 0700);
     const QString dir = base + QLatin1Char('/') + key;
-    if (::mkdir(QFile::encodeName(dir).constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdir(SystemPath::encode(dir).constData(), 0700) != 0 && errno != EEXIST)
         return false;
-    const QByteArray target = QFile::encodeName(backup);
-    const QByteArray record = QFile::encodeName(dir) + '/' + entryName(backup);
+    const QByteArray target = SystemPath::encode(backup);
+    const QByteArray record = SystemPath::encode(dir) + '/' + entryName(backup);
     if (::symlink(target.constData(), record.constData()) != 0) {
         if (errno != EEXIST)
             return false;
@@ -91,7 +94,7 @@ bool SaveBackupIndex::add(int fd, const QString &backup)
 
 void SaveBackupIndex::remove(const QString &key, const QByteArray &entryName)
 {
-    const QByteArray dir = QFile::encodeName(folder() + QLatin1Char('/') + key);
+    const QByteArray dir = SystemPath::encode(folder() + QLatin1Char('/') + key);
     ::unlink((dir + '/' + entryName).constData());
     // Kept while other copies of the file are recorded in it.
     ::rmdir(dir.constData());
@@ -107,12 +110,12 @@ void SaveBackupIndex::remove(int fd, const QString &backup)
 void SaveBackupIndex::remove(const QString &path, const QString &backup)
 {
     const QString base = folder();
-    if (base.isEmpty())
+    if (base.isEmpty() || SystemPath::holdsNul(path) || SystemPath::holdsNul(backup))
         return;
     const QByteArray name = entryName(backup);
-    const QByteArray target = QFile::encodeName(backup);
+    const QByteArray target = SystemPath::encode(backup);
     const QString key = keyOfPath(path);
-    if (!key.isEmpty() && linkTarget(QFile::encodeName(base + QLatin1Char('/') + key) + '/' + name) == target) {
+    if (!key.isEmpty() && linkTarget(SystemPath::encode(base + QLatin1Char('/') + key) + '/' + name) == target) {
         remove(key, name);
         return;
     }
@@ -123,7 +126,7 @@ void SaveBackupIndex::remove(const QString &path, const QString &backup)
     if (!DirScan::list(base, keys, id, errorText))
         return;
     for (const DirScan::Entry &k : keys) {
-        if (linkTarget(QFile::encodeName(base) + '/' + k.raw + '/' + name) == target)
+        if (linkTarget(SystemPath::encode(base) + '/' + k.raw + '/' + name) == target)
             remove(QFile::decodeName(k.raw), name);
     }
 }
@@ -135,7 +138,7 @@ QStringList SaveBackupIndex::backupsOf(const QString &path)
     const QString key = keyOfPath(path);
     if (base.isEmpty() || key.isEmpty())
         return found;
-    const QByteArray dir = QFile::encodeName(base + QLatin1Char('/') + key);
+    const QByteArray dir = SystemPath::encode(base + QLatin1Char('/') + key);
     std::vector<DirScan::Entry> entries;
     DirScan::Id id;
     QString errorText;

@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "SystemPath.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -32,19 +34,19 @@ void SettingsStore::createPrivate(const QString &fileName)
 {
     if (fileName.isEmpty())
         return;
-    const QByteArray file = QFile::encodeName(fileName);
+    const QByteArray file = SystemPath::encode(fileName);
     struct stat st {};
     if (::lstat(file.constData(), &st) == 0 || errno != ENOENT)
         return;
     // The missing folders, from the top down.
     QStringList missing;
     for (QString folder = QFileInfo(fileName).absolutePath();; folder = QFileInfo(folder).absolutePath()) {
-        if (::stat(QFile::encodeName(folder).constData(), &st) == 0 || errno != ENOENT || QDir(folder).isRoot())
+        if (::stat(SystemPath::encode(folder).constData(), &st) == 0 || errno != ENOENT || QDir(folder).isRoot())
             break;
         missing.prepend(folder);
     }
     for (const QString &folder : missing) {
-        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        if (::mkdir(SystemPath::encode(folder).constData(), 0700) != 0 && errno != EEXIST)
             return;
     }
     // The store's own writes replace the file by a new one with the mode of the one they find.

@@ -6,6 +6,7 @@
 #include "HeadingPaths.h"
 #include "OutputLine.h"
 #include "Prompter.h"
+#include "SystemPath.h"
 #include "TextCursor.h"
 
 HeadingPaths *EditView::headingPaths()
@@ -33,8 +34,9 @@ void EditView::tagJumpAtCursor()
             }
         }
         if (target.kind == OutputLine::Kind::File) {
-            // A file that is gone (or a line misread as a path) is said, not offered as a new document.
-            if (!QFileInfo(target.file).isFile()) {
+            // A file that is gone (or a line misread as a path) is said, not offered as a new document. A name that
+            // no file can have goes on to be refused where files are opened, with its reason.
+            if (SystemPath::fault(target.file) == SystemPath::Fault::None && !QFileInfo(target.file).isFile()) {
                 emit showMessage(tr("'%1' was not found.").arg(target.file), 3000);
                 return;
             }

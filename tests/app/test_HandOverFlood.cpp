@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "AppTestUtil.h"
+#include "ScriptedPrompter.h"
 #include "SingleApplication.h"
 #include "StartArgs.h"
 #include "WidgetPrompter.h"
@@ -29,6 +30,9 @@ public:
     }
 
     QStringList texts;
+    // Each box's frame, and the screen it is on.
+    QList<QRect> frames;
+    QList<QRect> screens;
     int mostAtOnce = 0;
 
 private:
@@ -42,12 +46,39 @@ private:
         mostAtOnce = std::max(mostAtOnce, open);
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             texts << box->text();
+            frames << box->frameGeometry();
+            screens << box->screen()->availableGeometry();
             box->done(box->standardButtons() & m_answer ? m_answer : int(QMessageBox::Ok));
         }
     }
 
     int m_answer;
     QTimer m_timer;
+};
+
+// Counts the paints of a window's widgets while it is opening files.
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(MainWindow *window, int *count)
+        : m_window(window)
+        , m_count(count)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window && m_window->isOpeningFiles())
+            ++*m_count;
+        return false;
+    }
+
+private:
+    MainWindow *m_window;
+    int *m_count;
 };
 
 void send(const QString &message)
@@ -128,7 +159,13 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(watcher.texts.size(), 1);
         QCOMPARE(watcher.texts[0].count(folders.first() + QLatin1Char('\'')), 1);
-        QVERIFY2(watcher.texts[0].contains(QStringLiteral("and 180 more")), qPrintable(watcher.texts[0]));
+        // As many as the box takes are named, the rest counted.
+        const QString &text = watcher.texts[0];
+        const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(text);
+        QVERIFY2(more.hasMatch(), qPrintable(text));
+        const int named = int(text.count(QStringLiteral("is a folder, not a file.")));
+        QVERIFY(named >= 1);
+        QCOMPARE(named + more.captured(1).toInt(), 200);
         disconnect(link);
     }
 
@@ -180,6 +217,145 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w.indexOfFile(file) >= 0, timeout);
         QCOMPARE(f.tabTexts(), QStringList{"later.txt"});
         disconnect(link);
+    }
+
+    // Boxes that name files stay within the screen, however long the names and however many: a name longer than
+    // the system takes is refused at once, others are elided in the middle, and a list is cut with a count.
+    void boxesStayWithinTheScreen_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("parts"); // names in a path
+        QTest::addColumn<int>("partBytes");
+        QTest::addColumn<bool>("folders"); // made as folders, else missing files
+        QTest::addColumn<QString>("said");
+        QTest::newRow("a name of a megabyte") << 1 << 1 << 1000000 << false << "longer than the system allows";
+        QTest::newRow("a long missing name") << 1 << 16 << 240 << false << "is not exists";
+        QTest::newRow("many long missing names") << 300 << 2 << 250 << false << "do not exist";
+        QTest::newRow("many long folders") << 60 << 1 << 250 << true << "is a folder";
+    }
+    void boxesStayWithinTheScreen()
+    {
+        QFETCH(int, count);
+        QFETCH(int, parts);
+        QFETCH(int, partBytes);
+        QFETCH(bool, folders);
+        QFETCH(QString, said);
+        Fixture f;
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        QSignalSpy received(app(), &SingleApplication::onRecieved);
+        BoxWatcher watcher;
+        const QString root = QDir(f.path(QStringLiteral("r"))).absolutePath();
+        QStringList names;
+        for (int i = 0; i < count; ++i) {
+            QString name = root;
+            // Each part starts with the name's number, so that no two names are the same.
+            const QString part = QStringLiteral("/%1").arg(i, 6, 10, QLatin1Char('0')) + QString(partBytes - 6, u'n');
+            for (int k = 0; k < parts; ++k)
+                name += part;
+            if (folders)
+                QVERIFY(QDir().mkpath(name));
+            names << name;
+        }
+        send(StartArgs::toMessage(names));
+        QTRY_VERIFY_WITH_TIMEOUT(received.count() == 1 && !watcher.texts.isEmpty()
+                                     && !QApplication::activeModalWidget() && !w.isOpeningFiles(),
+                                 timeout);
+        disconnect(link);
+        QCOMPARE(watcher.texts.size(), 1);
+        QVERIFY2(watcher.texts[0].contains(said), qPrintable(watcher.texts[0].left(300)));
+        QVERIFY2(watcher.screens[0].contains(watcher.frames[0]),
+                 qPrintable(QStringLiteral("box %1x%2 on a screen of %3x%4")
+                                .arg(watcher.frames[0].width())
+                                .arg(watcher.frames[0].height())
+                                .arg(watcher.screens[0].width())
+                                .arg(watcher.screens[0].height())));
+        QCOMPARE(f.tabTexts(), QStringList{"Untitled-1"});
+    }
+
+    // The cost of a hand-over grows with its names, not with their square, and the window paints while a large
+    // one is opened: ten times the names take about ten times as long (the slack is generous, a square would be
+    // a hundred times).
+    void handOverCostGrowsLinearly_data()
+    {
+        QTest::addColumn<bool>("existing"); // files that exist, else names of none (not made when asked)
+        QTest::addColumn<int>("few");
+        // How many times the time of the few the ten times as many may take: a square would be near a hundred.
+        QTest::addColumn<int>("bound");
+        // Each size is timed this many times, in a window of its own, and the least time counts.
+        QTest::addColumn<int>("runs");
+        QTest::newRow("missing names") << false << 4000 << 20 << 3;
+        // The tab bar still lays out all its tabs for each one added, a small share of the time.
+        QTest::newRow("existing files") << true << 100 << 25 << 2;
+    }
+    void handOverCostGrowsLinearly()
+    {
+        QFETCH(bool, existing);
+        QFETCH(int, few);
+        QFETCH(int, bound);
+        QFETCH(int, runs);
+        ScriptedPrompter prompter;
+        // Short names, so that forty thousand fit in one message.
+        QTemporaryDir dir(QStringLiteral("/tmp/tlnXXXXXX"));
+        QVERIFY(dir.isValid());
+        auto names = [&](int n, const QString &prefix) {
+            QStringList list;
+            for (int i = 0; i < n; ++i) {
+                list << dir.filePath(prefix + QString::number(i));
+                if (existing) {
+                    QFile file(list.last());
+                    if (!file.open(QIODevice::WriteOnly) || file.write("a\nb\n") != 4)
+                        qWarning("cannot write %s", qPrintable(list.last()));
+                }
+            }
+            return list;
+        };
+        auto cost = [&](const QStringList &list, int *paints) {
+            qint64 least = -1;
+            for (int run = 0; run < runs; ++run) {
+                Fixture f;
+                MainWindow &w = f.makeShown();
+                // Before the window's own slot: the clock starts when the message is there.
+                QElapsedTimer clock;
+                const auto start = connect(app(), &SingleApplication::onRecieved, &w, [&] { clock.start(); });
+                const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+                int painted = 0;
+                PaintCounter counter(&w, &painted);
+                if (!existing)
+                    prompter.answer(Prompter::No);
+                send(StartArgs::toMessage(list));
+                if (!QTest::qWaitFor([&] { return clock.isValid(); }, timeout))
+                    return qint64(-1);
+                const bool done = QTest::qWaitFor(
+                    [&] {
+                        return !w.isOpeningFiles()
+                            && (!existing || (w.tabWidget()->count() == list.size()
+                                              && w.tabWidget()->currentIndex() == list.size() - 1));
+                    },
+                    10 * timeout);
+                // With what the opening left for the event loop (one look for backups a file).
+                QCoreApplication::sendPostedEvents();
+                const qint64 took = clock.elapsed();
+                disconnect(start);
+                disconnect(link);
+                if (!done)
+                    return qint64(-1);
+                if (paints)
+                    *paints = painted;
+                least = least < 0 ? took : std::min(least, took);
+            }
+            return least;
+        };
+        const qint64 small = cost(names(few, QStringLiteral("a")), nullptr);
+        int paints = 0;
+        const qint64 large = cost(names(10 * few, QStringLiteral("b")), &paints);
+        QVERIFY(small >= 0 && large >= 0);
+        qInfo("%d names: %lld ms, %d names: %lld ms", few, small, 10 * few, large);
+        QVERIFY2(large <= bound * std::max<qint64>(small, 10),
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large).arg(small)));
+        if (existing)
+            QVERIFY2(paints >= 2, qPrintable(QString::number(paints)));
+        QCOMPARE(prompter.texts().size(), existing ? 0 : 2 * runs);
     }
 
 private:

@@ -1,7 +1,10 @@
 // File names through a hand-over and the command line: real second starts of the program, given their arguments as
 // bytes, hand them to this process's window through the real local socket. Every character a file name may hold
-// comes through; a name that is not UTF-8 text is said to be unopenable and never offered as a new document.
+// comes through; a name that is not UTF-8 text, or holds a NUL, is said to be unopenable and never offered as a new
+// document, and the save functions refuse a name with a NUL themselves instead of writing the file its bytes before
+// the NUL name.
 #include <QLocalSocket>
+#include <QTextBlock>
 #include <QtTest>
 
 #include <cerrno>
@@ -12,11 +15,17 @@
 #include <unistd.h>
 
 #include "AppTestUtil.h"
+#include "AtomicFile.h"
+#include "Document.h"
+#include "FileIdentity.h"
 #include "GrepEngine.h"
+#include "InPlaceFile.h"
 #include "OutputLine.h"
+#include "OutputView.h"
 #include "ScriptedPrompter.h"
 #include "SingleApplication.h"
 #include "StartArgs.h"
+#include "SystemPath.h"
 
 using AppTest::Fixture;
 
@@ -120,6 +129,29 @@ QString unopenableText(const QByteArray &path)
 {
     return OutputLine::unopenableText(GrepEngine::shownName(path));
 }
+
+// The names in a folder with what each holds.
+QMap<QString, QByteArray> folderContents(const QString &dir)
+{
+    QMap<QString, QByteArray> contents;
+    for (const QFileInfo &info : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        contents.insert(info.fileName(), Fixture::read(info.filePath()));
+    return contents;
+}
+
+// Sends bytes as one hand-over message, as a start of any version would.
+void sendRaw(const QByteArray &bytes)
+{
+    QLocalSocket client;
+    client.connectToServer(SingleApplication::userServerName());
+    if (!client.waitForConnected(timeout))
+        qWarning("cannot connect");
+    client.write(bytes);
+    client.flush();
+    client.disconnectFromServer();
+    if (client.state() != QLocalSocket::UnconnectedState)
+        client.waitForDisconnected(timeout);
+}
 } // namespace
 
 class TestHandOverNames : public QObject
@@ -195,6 +227,149 @@ private slots:
         f.makeShown(StartArgs::forWindow({"-line=2", "bad\xffname.txt"}, n.dir));
         QCOMPARE(f.tabTexts(), QStringList());
         QCOMPARE(prompter.texts(), QStringList{unopenableText(n.bad)});
+    }
+
+    // A name holding a NUL through every way a name comes in: it is refused with its reason, nothing is offered as
+    // a new document, and nothing is written, not even to the file its bytes before the NUL name (here one with a
+    // second name, so that a save would rewrite it in place).
+    void nulNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("existing"); // the file named by the bytes before the NUL is there
+        const char *ways[] = {"own command line", "second start", "hand-over escaped", "hand-over raw NUL",
+                              "hand-over older form", "open dialog", "output line", "save as", "document save",
+                              "atomic file", "in-place file", "file identity", "copies of a save",
+                              "discarding a copy"};
+        for (const char *way : ways) {
+            QTest::addRow("%s, no file", way) << QString::fromLatin1(way) << false;
+            QTest::addRow("%s, linked file", way) << QString::fromLatin1(way) << true;
+        }
+    }
+    void nulNamesAreRefused()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, existing);
+        ScriptedPrompter prompter;
+        Fixture f;
+        const QString dir = QFileInfo(f.write(QStringLiteral("nul/keep.txt"), "keep\n")).absolutePath();
+        if (existing) {
+            f.write(QStringLiteral("nul/newfile"), "old\n");
+            QCOMPARE(::link(QFile::encodeName(dir + QStringLiteral("/newfile")).constData(),
+                            QFile::encodeName(dir + QStringLiteral("/second")).constData()),
+                     0);
+        }
+        // The copies a torn save of newfile would leave; they are newfile's, not the NUL name's.
+        const QString copy = dir + QStringLiteral("/newfile") + InPlaceFile::backupSuffix();
+        if (way == QLatin1String("copies of a save") || way == QLatin1String("discarding a copy")) {
+            f.write(QStringLiteral("nul/newfile") + InPlaceFile::backupSuffix(), "old\n");
+            f.write(QStringLiteral("nul/newfile") + AtomicFile::temporaryInfix() + QStringLiteral("abc123.tmp"), "new\n");
+        }
+        const QMap<QString, QByteArray> before = folderContents(dir);
+        const QString name = dir + QStringLiteral("/newfile") + QChar(0) + QStringLiteral("junk");
+        const QByteArray bytes = QFile::encodeName(name);
+        const QString refused = OutputLine::unopenableText(GrepEngine::shownName(bytes), SystemPath::Fault::HoldsNul);
+        // Before the refusal, a name like this was offered as a new document: the answer takes it, and the user
+        // types and saves.
+        prompter.answer(Prompter::Yes);
+        MainWindow *window = nullptr;
+        auto typeAndSave = [&](MainWindow &w) {
+            QWidget *focus = QApplication::focusWidget();
+            if (auto *view = qobject_cast<EditView *>(focus); view && view->fullPath().contains(QChar(0))) {
+                QTest::keyClicks(view, QStringLiteral("new"));
+                QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+            }
+            window = &w;
+        };
+        auto handOver = [&](MainWindow &w, const std::function<void()> &send) {
+            const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+            QSignalSpy received(app(), &SingleApplication::onRecieved);
+            send();
+            QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, timeout);
+            disconnect(link);
+            typeAndSave(w);
+        };
+
+        QStringList expected{refused};
+        if (way == QLatin1String("own command line")) {
+            const QByteArray url = "file://" + QUrl::toPercentEncoding(dir, "/") + "/newfile%00junk";
+            typeAndSave(f.makeShown(StartArgs::forWindow({"-line=2", url}, "/")));
+        } else if (way == QLatin1String("second start")) {
+            const QByteArray url = "file://" + QUrl::toPercentEncoding(dir, "/") + "/newfile%00junk";
+            MainWindow &w = f.makeShown();
+            handOver(w, [&] { QCOMPARE(secondStart({url}, QFile::encodeName(dir)), 0); });
+        } else if (way == QLatin1String("hand-over escaped")) {
+            MainWindow &w = f.makeShown();
+            handOver(w, [&] { sendRaw('\0' + QFile::encodeName(dir) + "/newfile\\x00junk"); });
+        } else if (way == QLatin1String("hand-over raw NUL")) {
+            MainWindow &w = f.makeShown();
+            handOver(w, [&] { sendRaw('\0' + bytes); });
+        } else if (way == QLatin1String("hand-over older form")) {
+            MainWindow &w = f.makeShown();
+            handOver(w, [&] { sendRaw(bytes); });
+        } else if (way == QLatin1String("open dialog")) {
+            MainWindow &w = f.makeShown();
+            prompter.answerFile(name);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+            typeAndSave(w);
+        } else if (way == QLatin1String("output line")) {
+            MainWindow &w = f.makeShown();
+            OutputView *out = w.outputView();
+            out->setPlainText(QLatin1Char('"') + name + QStringLiteral("\"(1): hit\n"));
+            out->setTextCursor(QTextCursor(out->document()->firstBlock()));
+            out->setFocus();
+            QTest::keyClick(out, Qt::Key_Return);
+            typeAndSave(w);
+        } else if (way == QLatin1String("save as")) {
+            f.makeShown();
+            QWidget *view = QApplication::focusWidget();
+            QVERIFY(qobject_cast<EditView *>(view));
+            QTest::keyClicks(view, QStringLiteral("new"));
+            prompter.answerFile(name);
+            QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            QCOMPARE(folderContents(dir), before);
+            QCOMPARE(f.tabTexts(), QStringList{"Untitled-1 *"});
+            const QString why = SystemPath::faultText(SystemPath::Fault::HoldsNul);
+            expected = QStringList{QStringLiteral("'%1'\ncannot be saved: %2.").arg(GrepEngine::shownName(bytes), why)};
+        } else if (way == QLatin1String("document save")) {
+            Document doc;
+            doc.insertText(0, QStringLiteral("new"));
+            doc.setFullPath(name);
+            QVERIFY(!doc.save());
+            expected = QStringList{QStringLiteral("Cannot write file %1:\n%2.").arg(name, SystemPath::nulError())};
+        } else if (way == QLatin1String("atomic file")) {
+            AtomicFile file(name);
+            QVERIFY(!file.open());
+            QCOMPARE(file.errorString(), SystemPath::nulError());
+            expected.clear();
+        } else if (way == QLatin1String("in-place file")) {
+            InPlaceFile file;
+            QVERIFY(!file.open(name, 4));
+            QCOMPARE(file.errorString(), SystemPath::nulError());
+            QCOMPARE(file.backupPath(), QString());
+            expected.clear();
+        } else if (way == QLatin1String("file identity")) {
+            const FileIdentity id = FileIdentity::of(name);
+            QVERIFY(!id.exists());
+            QCOMPARE(id.error(), EINVAL);
+            expected.clear();
+        } else if (way == QLatin1String("copies of a save")) {
+            QCOMPARE(InPlaceFile::backupsOf(name), QStringList());
+            QCOMPARE(AtomicFile::leftoversOf(name), QStringList());
+            InPlaceFile::removeStalePartials(name);
+            expected.clear();
+        } else if (way == QLatin1String("discarding a copy")) {
+            QString errorText;
+            QVERIFY(!InPlaceFile::discardBackup(dir + QStringLiteral("/newfile"), copy + QChar(0) + QStringLiteral("x"),
+                                                errorText));
+            QCOMPARE(errorText, SystemPath::nulError());
+            expected.clear();
+        } else {
+            QFAIL("no such way");
+        }
+        QCOMPARE(folderContents(dir), before);
+        QCOMPARE(prompter.texts(), expected);
+        if (window)
+            QCOMPARE(window->indexOfFile(name), -1);
     }
 
 private:

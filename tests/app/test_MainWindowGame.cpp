@@ -897,10 +897,10 @@ void TestMainWindowGame::finishDialogTakesTheTypedName()
                 other.resize(100, 100);
                 other.show();
                 other.activateWindow();
-                QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; });
+                (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; });
                 other.close();
                 dlg.activateWindow();
-                QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; });
+                (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &dlg; });
             }
             for (const char c : {'z', 'e', 'd'})
                 QTest::keyClick(window, c);

@@ -87,6 +87,9 @@ void TestStartArgs::messageRoundTrip_data()
     // A name that is not UTF-8 text keeps its bytes.
     QTest::newRow("not UTF-8") << QStringList{"-line=2", StartArgs::unopenableItem("/f/bad\xff\xc3name.txt"), "/g"}
                                << QStringLiteral("\0-line=2\t/f/bad\\xff\\xc3name.txt\t/g");
+    // Nor does one that holds a NUL: it is written as an escape.
+    QTest::newRow("NUL") << QStringList{StartArgs::unopenableItem(QByteArray("/h/new\0junk", 11))}
+                         << QStringLiteral("\0/h/new\\x00junk");
     QTest::newRow("nothing") << QStringList{} << QStringLiteral("\0");
 }
 
@@ -115,6 +118,22 @@ void TestStartArgs::fromMessage_data()
                                                          << QStringList{"/x", "-x"};
     QTest::newRow("escaped, unknown escape stands") << QStringLiteral("\0/a\\qb\\x4") << QStringList{"/a\\qb\\x4"};
     QTest::newRow("escaped, bytes that are UTF-8") << QStringLiteral("\0/\\xc3\\xbc.txt") << QStringList{"/ü.txt"};
+    // Names that no file can have come as items that cannot be opened, whichever form holds them.
+    const QByteArray nul("/a/new\0junk", 11);
+    QTest::newRow("escaped NUL") << QStringLiteral("\0/a/new\\x00junk") << QStringList{StartArgs::unopenableItem(nul)};
+    QTest::newRow("raw NUL") << QString::fromUtf8(QByteArray(1, '\0') + nul)
+                             << QStringList{StartArgs::unopenableItem(nul)};
+    QTest::newRow("older form, raw NUL") << QString::fromUtf8(nul) << QStringList{StartArgs::unopenableItem(nul)};
+    // The system takes 4095 bytes in all and 255 in one name.
+    const QByteArray longestName = "/a/" + QByteArray(255, 'n');
+    const QByteArray longestPath = ('/' + QByteArray(254, 'p')).repeated(16) + '/' + QByteArray(14, 'q');
+    for (const QByteArray &fits : {longestName, longestPath})
+        QTest::addRow("fits, %d bytes", int(fits.size()))
+            << QString::fromLatin1(fits) << QStringList{QString::fromLatin1(fits)};
+    for (const QByteArray &tooLong : {longestName + 'n', longestPath + 'q'}) {
+        QTest::addRow("too long, %d bytes", int(tooLong.size()))
+            << QString::fromLatin1(tooLong) << QStringList{StartArgs::unopenableItem(tooLong)};
+    }
 }
 
 // Arguments and the current folder as the system gives their bytes: a name that is no UTF-8 text (or lies in a
