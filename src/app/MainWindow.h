@@ -614,6 +614,8 @@ public:
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
+    // The document took another path or name: its tab, and the title and status bar when it is current, show it.
+    void documentRenamed(const Document *doc);
     void onCursorPosChanged(int line, int column);
     void onBomChanged(bool on);
     void onCharEncodingChanged(int index);

@@ -119,6 +119,9 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
 {
     if (!doc) {
         doc = new Document(this);
+        // Whoever names it (Save As, a load), everything that shows the name follows at once: a save
+        // refused afterwards keeps the name.
+        connect(doc, &Document::nameChanged, this, [this, doc] { documentRenamed(doc); });
         doc->setCodec(m_globalSettings->codecName());
         doc->setBom(m_globalSettings->flag(GlobalSettings::Flag::withBOM));
     }

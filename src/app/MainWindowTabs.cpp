@@ -276,6 +276,20 @@ void MainWindow::updateTabText(EditView *view)
     docksFollowName();
 }
 
+void MainWindow::documentRenamed(const Document *doc)
+{
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w) && static_cast<EditView *>(w)->document() == doc)
+            updateTabText(static_cast<EditView *>(w));
+    }
+    EditView *view = currentEditView();
+    if (view && view->document() == doc) {
+        updateWindowTitle();
+        showMessage(view->fullPath(), 3000);
+    }
+}
+
 void MainWindow::modifiedChanged()
 {
     auto *view = qobject_cast<EditView *>(sender());

@@ -748,19 +748,31 @@ bool Document::setCodec(const QByteArray &name)
 
 void Document::setFullPath(const QString &path)
 {
+    const QString oldPath = m_fullPath;
+    const QString oldName = m_fileName;
     if (path.isEmpty()) {
         m_fullPath.clear();
         m_fileName.clear();
+    } else {
+        const QFileInfo info(path);
+        const QString full = info.absoluteFilePath();
+        if (full != m_fullPath) {
+            m_diskVersion = FileIdentity::of(full);
+            m_seenDiskVersion = FileIdentity();
+        }
+        m_fullPath = full;
+        m_fileName = info.fileName();
+    }
+    if (m_fullPath != oldPath || m_fileName != oldName)
+        Q_EMIT nameChanged();
+}
+
+void Document::setFileName(const QString &name)
+{
+    if (name == m_fileName)
         return;
-    }
-    const QFileInfo info(path);
-    const QString full = info.absoluteFilePath();
-    if (full != m_fullPath) {
-        m_diskVersion = FileIdentity::of(full);
-        m_seenDiskVersion = FileIdentity();
-    }
-    m_fullPath = full;
-    m_fileName = info.fileName();
+    m_fileName = name;
+    Q_EMIT nameChanged();
 }
 
 bool Document::changedOnDisk() const
