@@ -575,6 +575,8 @@ public slots:
     // headings: the grep headings among the lines of text, and paths the bytes of their files (see
     // GrepEngine::headingsShown), which a jump from those lines opens.
     void doOutputToBar(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
+    // doOutput with headings, wherever the output goes.
+    void doOutputWithHeadings(const QString &text, const QStringList &headings, const QByteArrayList &paths);
     void doOutputToGrepView(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
     void onOutputVisibleChanged(bool visible);
     void outputViewClosed();
