@@ -8,6 +8,7 @@
 #include <QLineEdit>
 
 #include "GlobalSettings.h"
+#include "ShownName.h"
 #include "ui_GrepDlg.h"
 
 namespace {
@@ -69,10 +70,15 @@ GrepDlg::GrepDlg(GlobalSettings *settings, const QStringList *dirHist, QWidget *
     m_ui->regexpHelp->setEnabled(false);
 
     m_ui->extensions->addItems(extensionItems());
-    if (dirHist)
-        addItemsWithTips(m_ui->dir, *dirHist);
+    if (dirHist) {
+        // Oldest first, so that of two folders shown alike the newer one stands for the text.
+        QStringList shown;
+        for (auto it = dirHist->crbegin(); it != dirHist->crend(); ++it)
+            shown.prepend(showFolder(*it));
+        addItemsWithTips(m_ui->dir, shown);
+    }
     const QString current = QDir::currentPath();
-    m_ui->dir->setEditText(current);
+    m_ui->dir->setEditText(showFolder(current));
 
     m_model->setRootPath(current);
     m_model->setFilter(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -157,7 +163,19 @@ QString GrepDlg::extensions() const
 
 QString GrepDlg::dir() const
 {
-    return m_ui->dir->currentText();
+    const QString text = m_ui->dir->currentText();
+    return m_shownFolders.value(text, text);
+}
+
+QString GrepDlg::showFolder(const QString &folder)
+{
+    const QString shown = ShownName::of(folder);
+    // Of two folders shown alike, the one put in last stands for the text.
+    if (shown != folder)
+        m_shownFolders.insert(shown, folder);
+    else
+        m_shownFolders.remove(shown);
+    return shown;
 }
 
 QString GrepDlg::exclude() const
@@ -192,7 +210,7 @@ bool GrepDlg::isGrepView() const
 
 void GrepDlg::dirViewDoubleClicked(const QModelIndex &index)
 {
-    m_ui->dir->setEditText(m_model->filePath(index));
+    m_ui->dir->setEditText(showFolder(m_model->filePath(index)));
 }
 
 void GrepDlg::dirViewClicked(const QModelIndex &index)

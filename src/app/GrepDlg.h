@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -39,6 +40,8 @@ public:
 
     QString findString() const;
     QString extensions() const;
+    // The folder as named: one that the dialog put in the box is shown on one line (ShownName), and stands for
+    // itself while the box reads as it was put.
     QString dir() const;
     QString exclude() const;
     bool ignoreCase() const;
@@ -57,8 +60,13 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
 
 private:
+    // How the folder box shows folder; the folder is found again from what is shown.
+    QString showFolder(const QString &folder);
+
     std::unique_ptr<Ui::GrepDlg> m_ui;
     GlobalSettings *m_settings;
     QFileSystemModel *m_model;
     QUrl m_helpPage;
+    // Folders put in the folder box whose shown text differs from them, by that text.
+    QHash<QString, QString> m_shownFolders;
 };

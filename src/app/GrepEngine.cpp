@@ -21,6 +21,7 @@
 #include "ReadOnlyFile.h"
 #include "SearchAlgorithm.h"
 #include "SearchFlag.h"
+#include "ShownName.h"
 #include "TextSearch.h"
 
 namespace {
@@ -312,16 +313,6 @@ QString GrepEngine::shownName(const QByteArray &raw)
     if (plain == n)
         return QString::fromLatin1(raw);
     QString out = QString::fromLatin1(raw.constData(), plain);
-    auto escape = [&out](char32_t u) {
-        switch (u) {
-        case U'\n': out += QLatin1String("\\n"); return;
-        case U'\r': out += QLatin1String("\\r"); return;
-        case U'\t': out += QLatin1String("\\t"); return;
-        default: break;
-        }
-        out += u < 0x100 ? QStringLiteral("\\x%1").arg(uint(u), 2, 16, QLatin1Char('0'))
-                         : QStringLiteral("\\u%1").arg(uint(u), 4, 16, QLatin1Char('0'));
-    };
     for (qsizetype i = plain; i < n;) {
         const uchar c = p[i];
         int len = 0;
@@ -348,16 +339,13 @@ QString GrepEngine::shownName(const QByteArray &raw)
         if (valid && ((len == 3 && (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF))) || (len == 4 && (u < 0x10000 || u > 0x10FFFF))))
             valid = false;
         if (!valid) {
-            escape(c);
+            out += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
             ++i;
             continue;
         }
         i += len;
-        // Line and paragraph breaks of every kind, and the other control characters, would break the line.
-        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
-            escape(u);
-        else
-            out += QStringView(QChar::fromUcs4(u));
+        // Shown as every name is shown on one line.
+        ShownName::append(out, u);
     }
     return out;
 }

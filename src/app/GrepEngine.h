@@ -65,9 +65,8 @@ public:
     bool setPattern(const QString &pat);
     // One folder, files first (sorted), then its subfolders when asked; the number of matching lines.
     int grepDir(const QString &ext, const QString &dir);
-    // A file or folder name as the output shows it: bytes that are not UTF-8 as \xHH, and line breaks and the
-    // other control characters escaped (\n, \r, \t, \xHH, \u2028), so that a name is never more than one line
-    // and cannot pass for a heading or a hit.
+    // A file or folder name as the output shows it: bytes that are not UTF-8 as \xHH, the characters as ShownName
+    // shows them, so that a name is never more than one line and cannot pass for a heading or a hit.
     static QString shownName(const QByteArray &raw);
     // One file; the number of matching lines.
     int grepFile(const QString &path);

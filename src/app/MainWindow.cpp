@@ -37,6 +37,7 @@
 #include "MakerSite.h"
 #include "InputMethodControl.h"
 #include "SettingsStore.h"
+#include "ShownName.h"
 #include "StartArgs.h"
 #include "TabWidget.h"
 #include "TextCodec.h"
@@ -318,12 +319,16 @@ void MainWindow::imeOpenStatusChanged()
 
 void MainWindow::updateWindowTitle()
 {
+    // "[*]" in a title is the toolkit's place for the modified mark; doubled, a name shows it as written.
+    const auto shown = [](const QString &name) {
+        return ShownName::of(name).replace(QLatin1String("[*]"), QLatin1String("[*][*]"));
+    };
     QString title = tr("TessolinEditor ") + QStringLiteral("x64 ") + versionText();
     if (EditView *view = currentEditView()) {
         if (!view->title().isEmpty())
-            title = view->title() + QStringLiteral(" - ") + title;
+            title = shown(view->title()) + QStringLiteral(" - ") + title;
         if (!view->fullPath().isEmpty())
-            title += QStringLiteral(" - ") + view->fullPath();
+            title += QStringLiteral(" - ") + shown(view->fullPath());
     }
     setWindowTitle(title);
 }
@@ -535,7 +540,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     for (const QUrl &url : data->urls()) {
         const QString path = url.isLocalFile() ? QDir::fromNativeSeparators(url.toLocalFile()) : QString();
         if (path.isEmpty() || QFileInfo(path).isDir()) {
-            skipped << (path.isEmpty() ? url.toDisplayString() : path);
+            skipped << ShownName::of(path.isEmpty() ? url.toDisplayString() : path);
             continue;
         }
         openFile(path, false);

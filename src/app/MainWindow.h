@@ -578,6 +578,8 @@ public slots:
     // headings: the grep headings among the lines of text, and paths the bytes of their files (see
     // GrepEngine::headingsShown), which a jump from those lines opens.
     void doOutputToBar(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
+    // doOutput with headings, wherever the output goes.
+    void doOutputWithHeadings(const QString &text, const QStringList &headings, const QByteArrayList &paths);
     void doOutputToGrepView(const QString &text, const QStringList &headings = {}, const QByteArrayList &paths = {});
     void onOutputVisibleChanged(bool visible);
     void outputViewClosed();
@@ -617,6 +619,8 @@ public:
 private slots:
     void tabCurrentChanged(int index);
     void modifiedChanged();
+    // The document took another path or name: its tab, and the title and status bar when it is current, show it.
+    void documentRenamed(const Document *doc);
     void onCursorPosChanged(int line, int column);
     void onBomChanged(bool on);
     void onCharEncodingChanged(int index);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QShortcutEvent>
 #include <QScopeGuard>
 #include <QSettings>
@@ -19,9 +20,11 @@
 #include "EditView.h"
 #include "ExRangeParser.h"
 #include "LineFlag.h"
+#include "OutputLine.h"
 #include "SearchAlgorithm.h"
 #include "SearchFlag.h"
 #include "SettingsStore.h"
+#include "ShownName.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TextSearch.h"
@@ -270,9 +273,9 @@ void MainWindow::doExCommand(const QString &cmd, bool bGlobal)
         if (QDir::setCurrent(arg))
             showCurrentDir();
         else
-            showMessage(tr("%1 is not proper directory").arg(arg), ExErrorTimeout);
+            showMessage(tr("%1 is not proper directory").arg(ShownName::of(arg)), ExErrorTimeout);
     } else if (is({"pwd"})) {
-        showMessage(QDir::currentPath(), ExErrorTimeout);
+        showCurrentDir();
     } else if (is({"zc"})) {
         on_action_ZenCoding_triggered();
     } else if (is({"test"})) {
@@ -353,7 +356,7 @@ QString MainWindow::defaultViTestPath()
 
 void MainWindow::showCurrentDir()
 {
-    showMessage(QDir::currentPath(), ExErrorTimeout);
+    showMessage(ShownName::of(QDir::currentPath()), ExErrorTimeout);
 }
 
 
@@ -402,8 +405,13 @@ void MainWindow::exPrint(EditView *view, bool withPath, bool bGlobal)
 {
     ViEngine *vi = m_viEngine;
     if (withPath && !(bGlobal && vi->m_exPathPrinted)) {
-        const QString path = view->fullPath().isEmpty() ? view->title() : view->fullPath();
-        doOutput(QStringLiteral("\"%1\":\n").arg(path));
+        const QString path = view->fullPath();
+        // A heading as grep writes it: the name on one line, the file itself kept beside it for a jump.
+        const QString heading = OutputLine::headingText(ShownName::of(path.isEmpty() ? view->title() : path));
+        if (path.isEmpty())
+            doOutput(heading + QLatin1Char('\n'));
+        else
+            doOutputWithHeadings(heading + QLatin1Char('\n'), {heading}, {QFile::encodeName(path)});
         vi->m_exPathPrinted = true;
     }
     const ExRange &r = vi->m_exRange;

@@ -21,6 +21,8 @@
 #include "GlobalSettings.h"
 #include "InPlaceFile.h"
 #include "InputMethodControl.h"
+#include "MenuText.h"
+#include "ShownName.h"
 #include "Prompter.h"
 #include "RichTextDocument.h"
 #include "SystemPath.h"
@@ -121,6 +123,9 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
 {
     if (!doc) {
         doc = new Document(this);
+        // Whoever names it (Save As, a load), everything that shows the name follows at once: a save
+        // refused afterwards keeps the name.
+        connect(doc, &Document::nameChanged, this, [this, doc] { documentRenamed(doc); });
         doc->setCodec(m_globalSettings->codecName());
         doc->setBom(m_globalSettings->flag(GlobalSettings::Flag::withBOM));
     }
@@ -163,9 +168,8 @@ int MainWindow::addPage(EditView *view, const QString &text, const QString &tool
     auto *splitter = new QSplitter;
     splitter->addWidget(view);
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
-    QString label = text;
-    const int index = m_tabWidget->addTab(splitter, label.replace(QLatin1Char('&'), QStringLiteral("&&")));
-    m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(toolTip));
+    const int index = m_tabWidget->addTab(splitter, MenuText::asWritten(text));
+    m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(ShownName::of(toolTip)));
     if (makeCurrent)
         m_tabWidget->setCurrentIndex(index);
     return index;
@@ -303,12 +307,14 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
     const QFileInfo info(path);
     if (info.isDir()) {
         Prompter::instance()->message(Prompter::Critical, programTitle,
-                                      tr("'%1'\nis a folder, not a file.").arg(path), Prompter::Ok, Prompter::Ok);
+                                      tr("'%1'\nis a folder, not a file.").arg(ShownName::of(path)), Prompter::Ok,
+                                      Prompter::Ok);
         return nullptr;
     }
     const bool exists = info.exists();
     if (!exists && !forced) {
-        if (Prompter::warning(tr("'%1'\nis not exists.\nNew Document ?").arg(path), Prompter::Yes | Prompter::No)
+        if (Prompter::warning(tr("'%1'\nis not exists.\nNew Document ?").arg(ShownName::of(path)),
+                              Prompter::Yes | Prompter::No)
             != Prompter::Yes)
             return nullptr;
     }
@@ -316,8 +322,8 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
     EditView *view = createView();
     if (exists) {
         if (!loadFile(view, path, QByteArray(), true)) {
-            Prompter::instance()->message(Prompter::Critical, programTitle, tr("%1 can't open.").arg(path),
-                                          Prompter::Ok, Prompter::Ok);
+            Prompter::instance()->message(Prompter::Critical, programTitle,
+                                          tr("%1 can't open.").arg(ShownName::of(path)), Prompter::Ok, Prompter::Ok);
             delete view;
             return nullptr;
         }
@@ -482,6 +488,13 @@ void MainWindow::tellOfSaveBackups(const QString &path)
     const QStringList newTexts = AtomicFile::leftoversOf(path);
     if (backups.isEmpty() && newTexts.isEmpty())
         return;
+    // One name to a line.
+    const auto shown = [](const QStringList &names) {
+        QStringList lines;
+        for (const QString &name : names)
+            lines << ShownName::of(name);
+        return lines.join(QLatin1Char('\n'));
+    };
     QStringList parts;
     if (!backups.isEmpty()) {
         parts << (backups.size() == 1 ? tr("An earlier save of '%1' was interrupted.\n"
@@ -490,14 +503,14 @@ void MainWindow::tellOfSaveBackups(const QString &path)
                                        : tr("Earlier saves of '%1' were interrupted.\n"
                                             "The file may hold part of the old text and part of the new.\n"
                                             "The whole old text of each is kept in\n%2\n"))
-                     .arg(path, backups.join(QLatin1Char('\n')));
+                     .arg(ShownName::of(path), shown(backups));
     }
     if (!newTexts.isEmpty()) {
         parts << (newTexts.size() == 1 ? tr("An earlier save of '%1' ended before its new text took the file's name.\n"
                                             "The file holds the older text; the newer text is kept in\n%2\n")
                                        : tr("Earlier saves of '%1' ended before their new text took the file's name.\n"
                                             "The file holds the older text; the newer texts are kept in\n%2\n"))
-                     .arg(path, newTexts.join(QLatin1Char('\n')));
+                     .arg(ShownName::of(path), shown(newTexts));
     }
     const QStringList copies = backups + newTexts;
     const QString question = copies.size() == 1
@@ -516,7 +529,7 @@ void MainWindow::tellOfSaveBackups(const QString &path)
         return;
     const QString confirm = copies.size() == 1 ? tr("Delete this file?\n%1\n\nIt cannot be brought back.")
                                                : tr("Delete these files?\n%1\n\nThey cannot be brought back.");
-    if (Prompter::instance()->message(Prompter::Question, programTitle, confirm.arg(copies.join(QLatin1Char('\n'))),
+    if (Prompter::instance()->message(Prompter::Question, programTitle, confirm.arg(shown(copies)),
                                       Prompter::Yes | Prompter::No, Prompter::No)
         != Prompter::Yes)
         return;
@@ -525,11 +538,11 @@ void MainWindow::tellOfSaveBackups(const QString &path)
         QString errorText;
         if (backups.contains(copy)) {
             if (!InPlaceFile::discardBackup(path, copy, errorText))
-                failed << tr("%1: %2").arg(copy, errorText);
+                failed << tr("%1: %2").arg(ShownName::of(copy), errorText);
         } else {
             QFile file(copy);
             if (!file.remove())
-                failed << tr("%1: %2").arg(copy, file.errorString());
+                failed << tr("%1: %2").arg(ShownName::of(copy), file.errorString());
         }
     }
     if (!failed.isEmpty())
@@ -768,9 +781,9 @@ bool MainWindow::maybeSave(EditView *view)
     const int index = m_tabWidget->indexOf(view->parentWidget());
     if (index >= 0)
         m_tabWidget->setCurrentIndex(index);
-    const int answer =
-        Prompter::warning(tr("The '%1' has been modified.\nDo you want to save your changes ?").arg(view->title()),
-                          Prompter::Save | Prompter::Discard | Prompter::Cancel);
+    const int answer = Prompter::warning(
+        tr("The '%1' has been modified.\nDo you want to save your changes ?").arg(ShownName::of(view->title())),
+        Prompter::Save | Prompter::Discard | Prompter::Cancel);
     if (answer == Prompter::Save)
         return saveFile(view);
     return answer == Prompter::Discard;
@@ -785,8 +798,9 @@ void MainWindow::reloadRequested(EditView *view, const QByteArray &codecName)
         return;
     Document *doc = view->document();
     if (view->isModified()
-        && Prompter::warning(tr("The '%1' has been modified.\nDo you want to reload ?").arg(view->title()),
-                             Prompter::Yes | Prompter::Cancel)
+        && Prompter::warning(
+               tr("The '%1' has been modified.\nDo you want to reload ?").arg(ShownName::of(view->title())),
+               Prompter::Yes | Prompter::Cancel)
                != Prompter::Yes) {
         // The edits stay; the focus coming back must not ask about the same file again.
         doc->markDiskVersionSeen();

@@ -16,6 +16,7 @@
 #include "OutputView.h"
 #include "MakerSite.h"
 #include "SettingsStore.h"
+#include "ShownName.h"
 #include "StringHistory.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
@@ -119,7 +120,7 @@ void MainWindow::grep(bool curWord)
     auto headings = std::make_shared<Headings>();
     connect(engine, &GrepEngine::headingsShown, this,
             [headings](const QStringList &lines, const QByteArrayList &paths) { *headings = {lines, paths}; });
-    const QString header = QStringLiteral("* grepping '%1' at %2, %3 ...\n").arg(pattern, dir, ext);
+    const QString header = QStringLiteral("* grepping '%1' at %2, %3 ...\n").arg(pattern, ShownName::of(dir), ext);
     if (m_grepToTab) {
         ++m_grepCount;
         EditView *view = createView();

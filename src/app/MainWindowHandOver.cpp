@@ -15,6 +15,7 @@
 #include "HandOverQueue.h"
 #include "OutputLine.h"
 #include "Prompter.h"
+#include "ShownName.h"
 #include "StartArgs.h"
 #include "SystemPath.h"
 #include "TabWidget.h"
@@ -110,11 +111,14 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped, const std:
     }
     bool create = false;
     if (!missing.isEmpty()) {
+        QStringList shown;
+        for (const QString &item : std::as_const(missing))
+            shown << ShownName::of(item);
         const QString text = missing.size() == 1
-                                 ? tr("'%1'\nis not exists.\nNew Document ?").arg(missing.first())
+                                 ? tr("'%1'\nis not exists.\nNew Document ?").arg(shown.first())
                                  : tr("These %1 files do not exist:\n%2\nNew Documents ?")
                                        .arg(missing.size())
-                                       .arg(listed(missing));
+                                       .arg(listed(shown));
         create = Prompter::warning(text, Prompter::Yes | Prompter::No) == Prompter::Yes;
     }
 

@@ -12,6 +12,7 @@
 #include "EditView.h"
 #include "OutlineBar.h"
 #include "OutlineSource.h"
+#include "ShownName.h"
 
 namespace {
 
@@ -211,8 +212,8 @@ void MainWindow::refreshOutline(bool mayParse)
                 bar->setNodeLine(size_t(bar->m_itemNodes[i]), (*items)[i].line);
         }
     } else {
-        layoutOutline(bar->m_layout, view->title(), OutlineSource::syntaxOf(view->typeName()), *items, filter,
-                      bar->m_itemNodes);
+        layoutOutline(bar->m_layout, ShownName::of(view->title()), OutlineSource::syntaxOf(view->typeName()), *items,
+                      filter, bar->m_itemNodes);
         bar->setNodes(bar->m_layout);
     }
     bar->m_items = items;

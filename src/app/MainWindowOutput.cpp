@@ -21,6 +21,7 @@
 #include "HeadingPaths.h"
 #include "OutputTail.h"
 #include "OutputView.h"
+#include "ShownName.h"
 #include "StringHistory.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
@@ -110,14 +111,22 @@ void MainWindow::setOutputFont()
 
 void MainWindow::doOutput(const QString &text)
 {
+    doOutputWithHeadings(text, {}, {});
+}
+
+void MainWindow::doOutputWithHeadings(const QString &text, const QStringList &headings, const QByteArrayList &paths)
+{
     if (!m_globalSettings->flag(GlobalSettings::Flag::grepView)) {
-        doOutputToBar(text);
+        doOutputToBar(text, headings, paths);
         return;
     }
     EditView *view = outputEditView();
     // The view follows its output, as a terminal does.
     view->textCursor()->setPosition(view->textLength());
+    const int firstLine = view->lineCount() - 1;
     appendToView(view, text);
+    if (!headings.isEmpty())
+        view->headingPaths()->addShown(firstLine, headings, paths);
     keepTail(view, m_outputViewTail);
     view->textCursor()->setPosition(view->textLength());
     view->makeCursorVisible();
@@ -268,7 +277,7 @@ void MainWindow::onToolFinished(bool ok)
         return;
     // A failure has been told already.
     if (ok)
-        showMessage(tr("'%1/tags' updated.").arg(m_ctagsTop), 5000);
+        showMessage(tr("'%1/tags' updated.").arg(ShownName::of(m_ctagsTop)), 5000);
     m_ctagsTop.clear();
 }
 

@@ -11,6 +11,7 @@
 #include "EditView.h"
 #include "FileLists.h"
 #include "RemoveFFDlg.h"
+#include "ShownName.h"
 #include "TypeSettingsManager.h"
 
 void MainWindow::setupListMenus()
@@ -40,7 +41,7 @@ void MainWindow::fillFileListMenu(const QString &key, const QList<QAction *> &ac
         QAction *a = actions.at(i);
         a->setText(FileLists::menuText(i, path));
         a->setData(path);
-        a->setStatusTip(path);
+        a->setStatusTip(ShownName::of(path));
         setFileTypeIcon(path, a);
         a->setVisible(true);
     }

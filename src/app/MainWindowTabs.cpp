@@ -25,6 +25,7 @@
 #include "GlobalSettings.h"
 #include "MenuText.h"
 #include "RichTextDocument.h"
+#include "ShownName.h"
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
 #include "TypeSettings.h"
@@ -56,13 +57,6 @@ bool isFocusedEditView(const QWidget *widget)
 }
 
 namespace {
-// A tab shows "&" as written, not as a mnemonic.
-QString tabLabel(const QString &text)
-{
-    QString label = text;
-    return label.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
 // The Documents-menu order: paths without regard to case, views with a path first, untitled ones by title.
 bool documentLess(const EditView *a, const EditView *b)
 {
@@ -169,7 +163,7 @@ void MainWindow::showCurrentTab()
     }
     auto *view = static_cast<EditView *>(w);
     enableViewActions(true);
-    showMessage(view->fullPath(), 3000);
+    showMessage(ShownName::of(view->fullPath()), 3000);
     showPlaceOf(view);
     if (TypeSettings *ts = view->typeSettings()) {
         action("action_LineNumber")->setChecked(ts->flag(TypeSettings::Flag::LineNum));
@@ -268,13 +262,28 @@ void MainWindow::updateTabText(EditView *view)
     if (index < 0)
         return;
     const QString path = view->fullPath();
-    QString text = path.isEmpty() ? view->title() : QFileInfo(path).fileName();
+    // "&" is no mnemonic in a tab either.
+    QString text = MenuText::asWritten(path.isEmpty() ? view->title() : QFileInfo(path).fileName());
     if (view->isModified())
         text += QStringLiteral(" *");
-    m_tabWidget->setTabText(index, tabLabel(text));
-    m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(path));
+    m_tabWidget->setTabText(index, text);
+    m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(ShownName::of(path)));
     // Wherever the tab takes a new name, the docks' headings take it too.
     docksFollowName();
+}
+
+void MainWindow::documentRenamed(const Document *doc)
+{
+    for (int i = 0; i < m_tabWidget->count(); ++i) {
+        QWidget *w = viewAt(i);
+        if (isEditView(w) && static_cast<EditView *>(w)->document() == doc)
+            updateTabText(static_cast<EditView *>(w));
+    }
+    EditView *view = currentEditView();
+    if (view && view->document() == doc) {
+        updateWindowTitle();
+        showMessage(ShownName::of(view->fullPath()), 3000);
+    }
 }
 
 void MainWindow::modifiedChanged()
@@ -374,9 +383,8 @@ void MainWindow::sortTabs()
                          [](const auto &a, const auto &b) { return documentLess(a.second, b.second); });
         for (int k = 0; k < int(pages.size()); ++k) {
             EditView *view = pages[k].second;
-            m_tabWidget->insertTab(k, pages[k].first, tabLabel(view->title()));
-            m_tabWidget->setTabToolTip(k, RichTextDocument::plainToolTip(view->fullPath()));
-            // The tab text again from the document, so a modified one keeps its mark.
+            m_tabWidget->insertTab(k, pages[k].first, QString());
+            // Text and tool tip from the document, so a modified one keeps its mark.
             updateTabText(view);
         }
         m_tabWidget->setCurrentWidget(current);

@@ -4,6 +4,7 @@
 
 #include "Document.h"
 #include "EditView.h"
+#include "ShownName.h"
 #include "ui_MarkListDlg.h"
 
 MarkListDlg::MarkListDlg(const std::vector<Mark> &marks, QWidget *parent)
@@ -22,7 +23,10 @@ MarkListDlg::MarkListDlg(const std::vector<Mark> &marks, QWidget *parent)
         auto *item = new QTreeWidgetItem(tree);
         item->setText(0, QString::number(line + 1));
         item->setText(1, QString::number(offset));
-        item->setText(2, view ? view->fullPath() : QString());
+        const QString path = view ? view->fullPath() : QString();
+        // The row shows the name on one line; the file goes with it as it is.
+        item->setText(2, ShownName::of(path));
+        item->setData(2, Qt::UserRole, path);
     }
     connect(tree, &QTreeWidget::itemDoubleClicked, this, &MarkListDlg::accept);
     connect(m_ui->delMark, &QPushButton::clicked, this, &MarkListDlg::delMark);
@@ -47,7 +51,7 @@ void MarkListDlg::accept()
     if (row < 0 || row >= static_cast<int>(m_marks.size()))
         return;
     m_chosenPosition = static_cast<int>(m_marks[row].pos);
-    m_chosenFilePath = item->text(2);
+    m_chosenFilePath = item->data(2, Qt::UserRole).toString();
     m_chosenView = m_marks[row].view;
     QDialog::accept();
 }

@@ -7,7 +7,7 @@
 class MenuText
 {
 public:
-    // "&" stands for itself, not for a mnemonic. A TAB would start the shortcut column and a line break a second
-    // line, so they and the other control characters are shown as escapes (\t, \n, \r, \xNN): one line, one column.
+    // On one line as ShownName shows it (a TAB would start the shortcut column, a line break a second line), and
+    // "&" stands for itself, not for a mnemonic.
     static QString asWritten(const QString &text);
 };

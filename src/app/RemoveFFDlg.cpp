@@ -6,6 +6,7 @@
 
 #include "FileLists.h"
 #include "SettingsStore.h"
+#include "ShownName.h"
 #include "ui_RemoveFFDlg.h"
 
 RemoveFFDlg::RemoveFFDlg(QSettings *store, QWidget *parent)
@@ -16,7 +17,11 @@ RemoveFFDlg::RemoveFFDlg(QSettings *store, QWidget *parent)
     ui->setupUi(this);
     QStringList files = FileLists::read(m_store, FileLists::favoriteKey);
     files.sort(Qt::CaseSensitive);
-    ui->listWidget->addItems(files);
+    for (const QString &file : files) {
+        // A row shows the name on one line; the entry itself goes with it.
+        auto *item = new QListWidgetItem(ShownName::of(file), ui->listWidget);
+        item->setData(Qt::UserRole, file);
+    }
     // A row is chosen from the start, so that Remove works from the keyboard at once.
     selectRow(0);
     connect(ui->removeButton, &QPushButton::clicked, this, &RemoveFFDlg::removeFile);
@@ -37,7 +42,7 @@ void RemoveFFDlg::removeFile()
     const int row = ui->listWidget->row(selected.first());
     // Read again: another window of the program may have changed the list meanwhile.
     QStringList files = FileLists::read(m_store, FileLists::favoriteKey);
-    const qsizetype index = files.indexOf(ui->listWidget->item(row)->text());
+    const qsizetype index = files.indexOf(ui->listWidget->item(row)->data(Qt::UserRole).toString());
     if (index < 0)
         return;
     files.removeAt(index);

@@ -1,5 +1,7 @@
 #include "WidgetPrompter.h"
 
+#include "ShownName.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,7 +60,8 @@ protected:
             }
             if (info.exists() && !testOption(DontConfirmOverwrite)
                 && QMessageBox::warning(this, windowTitle(),
-                                        tr("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+                                        tr("%1 already exists.\nDo you want to replace it?")
+                                            .arg(ShownName::of(info.fileName())),
                                         QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                        != QMessageBox::Yes)
                 return;
@@ -100,7 +103,8 @@ private:
     void refuse(const QString &name)
     {
         QMessageBox::warning(this, windowTitle(),
-                             tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name));
+                             tr("%1\nFile not found.\nPlease verify the correct file name was given.")
+                                 .arg(ShownName::of(name)));
     }
 
     QStringList m_typed;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DirScan.h"
+#include "ShownName.h"
 
 namespace {
 void (*g_renameHook)() = nullptr;
@@ -85,7 +86,8 @@ bool AtomicFile::open()
     const QByteArray path = SystemPath::encode(m_path);
     const bool exists = ::access(path.constData(), F_OK) == 0;
     if (exists && ::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) {
-        m_error = QCoreApplication::translate("AtomicFile", "Existing file %1 is not writable").arg(m_path);
+        m_error =
+            QCoreApplication::translate("AtomicFile", "Existing file %1 is not writable").arg(ShownName::of(m_path));
         return false;
     }
     // Nobody else may read the new content before it has the old file's mode.
@@ -178,7 +180,7 @@ QString AtomicFile::newFileErrorText(int error, const QString &folder)
         && vfs.f_favail == 0)
         return QCoreApplication::translate("AtomicFile", "No free inodes left on the file system of %1: no new file "
                                                          "can be made there, whatever space it has")
-            .arg(folder);
+            .arg(ShownName::of(folder));
     return qt_error_string(error);
 }
 

@@ -25,6 +25,7 @@
 #include "AtomicFile.h"
 #include "DirScan.h"
 #include "SaveBackupIndex.h"
+#include "ShownName.h"
 
 namespace {
 // Runs io (a pread or pwrite of the rest at offset, or a write when offset < 0) until n bytes are done.
@@ -457,7 +458,7 @@ void InPlaceFile::rollback()
         removeBackup();
     } else if (!m_backup.isEmpty()) {
         m_error += QLatin1Char('\n')
-            + QCoreApplication::translate("InPlaceFile", "The old content is kept in %1").arg(m_backup);
+            + QCoreApplication::translate("InPlaceFile", "The old content is kept in %1").arg(ShownName::of(m_backup));
         m_backup.clear();
     }
     m_old.clear();

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "Prompter.h"
+#include "ShownName.h"
 
 namespace {
 QString tr(const char *text)
@@ -72,7 +73,7 @@ void SettingsStore::flush(QSettings &store)
         reason = tr("it could not be written");
     Prompter::warning(tr("The settings cannot be stored in %1:\n%2.\n\nWhat changes in this session (recent files, "
                          "window layout, histories, settings) is not kept after the editor closes.")
-                          .arg(QDir::toNativeSeparators(fileName), reason));
+                          .arg(ShownName::of(QDir::toNativeSeparators(fileName)), reason));
 }
 
 QString SettingsStore::writeProblem(const QString &fileName)

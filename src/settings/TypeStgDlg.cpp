@@ -12,6 +12,7 @@
 #include "FontFamilies.h"
 #include "NamedColorDlg.h"
 #include "Prompter.h"
+#include "ShownName.h"
 #include "ShownText.h"
 #include "TypeSettings.h"
 #include "TypeStgView.h"
@@ -221,14 +222,14 @@ void TypeStgDlg::onSave()
     if (QFileInfo(path).suffix().isEmpty()) {
         path += path.endsWith(QLatin1Char('.')) ? QStringLiteral("stg") : QStringLiteral(".stg");
         if (QFileInfo::exists(path)
-            && Prompter::question(tr("%1 already exists.\nDo you want to replace it?").arg(path),
+            && Prompter::question(tr("%1 already exists.\nDo you want to replace it?").arg(ShownName::of(path)),
                                   Prompter::Yes | Prompter::No, Prompter::No)
                    != Prompter::Yes)
             return;
     }
     // A theme the user thinks is saved but is not would be lost without a word.
     if (!m_settings->saveStgFile(QDir::fromNativeSeparators(path)))
-        Prompter::warning(tr("%1 can't be saved.").arg(path));
+        Prompter::warning(tr("%1 can't be saved.").arg(ShownName::of(path)));
 }
 
 void TypeStgDlg::onFontNameChanged(const QString &name)

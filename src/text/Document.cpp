@@ -28,6 +28,7 @@
 #include "DocumentView.h"
 #include "PageAllocator.h"
 #include "Prompter.h"
+#include "ShownName.h"
 #include "ReadOnlyFile.h"
 
 namespace {
@@ -433,6 +434,7 @@ Document::~Document()
 bool Document::load(const QString &path, const QByteArray &codecName)
 {
     const QString cannotRead = tr("Cannot read file %1:\n%2.");
+    const QString shownPath = ShownName::of(path);
     TextCodec codec = m_codec;
     int bomLength = m_bomLength;
     NewLineCode newLineCode = m_newLineCode;
@@ -449,7 +451,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     // A pipe would block the read and a device would never end: only plain files are read.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile()) {
-        Prompter::warning(cannotRead.arg(path, tr("It is not a regular file")));
+        Prompter::warning(cannotRead.arg(shownPath, tr("It is not a regular file")));
         return false;
     }
     if (!chosen) {
@@ -459,7 +461,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
             if (failure == DetectFailure::NoCodec)
                 Prompter::warning(tr("No QTextCodec for %1.").arg(errorText));
             else
-                Prompter::warning(cannotRead.arg(path, errorText));
+                Prompter::warning(cannotRead.arg(shownPath, errorText));
             return false;
         }
     }
@@ -468,7 +470,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     if (file.isSequential()) {
-        Prompter::warning(cannotRead.arg(path, tr("It is not a regular file")));
+        Prompter::warning(cannotRead.arg(shownPath, tr("It is not a regular file")));
         return false;
     }
     // Taken before the first read: a change made while the file is read counts as a change.
@@ -485,7 +487,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
         }
     }
     if (skip > 0 && !file.seek(skip)) {
-        Prompter::warning(cannotRead.arg(path, file.errorString()));
+        Prompter::warning(cannotRead.arg(shownPath, file.errorString()));
         return false;
     }
     QTextCodec *decoder = toolkitCodec(codec);
@@ -496,14 +498,14 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     const qint64 bytes = std::max<qint64>(fileSize - skip, 0);
     const qint64 fewestUnits = codec.isUtf16() ? bytes / 2 : bytes / 3;
     if (fewestUnits > GapBuffer::MaxLength) {
-        Prompter::warning(cannotRead.arg(path, tr("The text has 2147483648 characters or more")));
+        Prompter::warning(cannotRead.arg(shownPath, tr("The text has 2147483648 characters or more")));
         return false;
     }
 
     // A file that gives nothing to read (the memory of a process) is refused before the text goes.
     char first = 0;
     if (file.peek(&first, 1) < 0) {
-        Prompter::warning(cannotRead.arg(path, file.errorString()));
+        Prompter::warning(cannotRead.arg(shownPath, file.errorString()));
         return false;
     }
 
@@ -519,9 +521,9 @@ bool Document::load(const QString &path, const QByteArray &codecName)
         m_buffer->clear();
         Q_EMIT m_buffer->onCleared();
         if (result == ReadResult::TooLong)
-            Prompter::warning(cannotRead.arg(path, tr("The text has 2147483648 characters or more")));
+            Prompter::warning(cannotRead.arg(shownPath, tr("The text has 2147483648 characters or more")));
         else if (result == ReadResult::ReadError)
-            Prompter::warning(cannotRead.arg(path, errorText));
+            Prompter::warning(cannotRead.arg(shownPath, errorText));
         return false;
     }
 
@@ -543,13 +545,13 @@ bool Document::load(const QString &path, const QByteArray &codecName)
         faults << tr("%1 holds %n byte sequence(s) that are not valid %2. They are shown as \uFFFD, "
                      "and saving the file would write that character in their place.",
                      nullptr, pluralCount(invalid))
-                      .arg(path, QString::fromLatin1(codec.name()));
+                      .arg(shownPath, QString::fromLatin1(codec.name()));
     }
     if (twoWay > 0) {
         faults << tr("%1 holds %n byte sequence(s) that %2 reads as characters it writes with other bytes. "
                      "Saving the file would change them.",
                      nullptr, pluralCount(twoWay))
-                      .arg(path, QString::fromLatin1(codec.name()));
+                      .arg(shownPath, QString::fromLatin1(codec.name()));
     }
     if (!faults.isEmpty())
         Prompter::warning(faults.join(QStringLiteral("\n\n")));
@@ -748,19 +750,31 @@ bool Document::setCodec(const QByteArray &name)
 
 void Document::setFullPath(const QString &path)
 {
+    const QString oldPath = m_fullPath;
+    const QString oldName = m_fileName;
     if (path.isEmpty()) {
         m_fullPath.clear();
         m_fileName.clear();
+    } else {
+        const QFileInfo info(path);
+        const QString full = info.absoluteFilePath();
+        if (full != m_fullPath) {
+            m_diskVersion = FileIdentity::of(full);
+            m_seenDiskVersion = FileIdentity();
+        }
+        m_fullPath = full;
+        m_fileName = info.fileName();
+    }
+    if (m_fullPath != oldPath || m_fileName != oldName)
+        Q_EMIT nameChanged();
+}
+
+void Document::setFileName(const QString &name)
+{
+    if (name == m_fileName)
         return;
-    }
-    const QFileInfo info(path);
-    const QString full = info.absoluteFilePath();
-    if (full != m_fullPath) {
-        m_diskVersion = FileIdentity::of(full);
-        m_seenDiskVersion = FileIdentity();
-    }
-    m_fullPath = full;
-    m_fileName = info.fileName();
+    m_fileName = name;
+    Q_EMIT nameChanged();
 }
 
 bool Document::changedOnDisk() const

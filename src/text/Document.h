@@ -60,7 +60,7 @@ public:
     // A path other than the current one takes the file found there now as the one last seen.
     void setFullPath(const QString &path);
     QString fullPath() const { return m_fullPath; }
-    void setFileName(const QString &name) { m_fileName = name; }
+    void setFileName(const QString &name);
     QString fileName() const { return m_fileName; }
     QDateTime lastModified() const { return m_lastModified; }
     // Another program wrote, replaced or created the file since it was last loaded or saved
@@ -110,6 +110,9 @@ public:
 
 Q_SIGNALS:
     void fileLoading(int percent);
+    // The path or the name is another one now, whatever comes of what is being done with it (a save that is
+    // refused keeps the new name).
+    void nameChanged();
 
 private:
     enum class ReadResult { Ok, ReadError, TooLong, NoMemory };

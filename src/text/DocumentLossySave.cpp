@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Prompter.h"
+#include "ShownName.h"
 #include "SpliceBatch.h"
 
 namespace {
@@ -107,7 +108,7 @@ bool Document::adoptWrittenText(qint64 unwritten)
     QString text = tr("%1 was saved in %2, but %n character(s) could not be written in it; the file holds a "
                       "substitute in their place.",
                       nullptr, pluralCount(unwritten))
-                       .arg(m_fullPath, QString::fromLatin1(m_codec.name()));
+                       .arg(ShownName::of(m_fullPath), QString::fromLatin1(m_codec.name()));
     if (!names.isEmpty())
         text += QLatin1Char('\n') + tr("Characters lost on disk: %1").arg(names.join(QLatin1Char(' ')));
     text += QLatin1Char('\n') + tr("The text still shows them and stays unsaved.");

@@ -14,6 +14,7 @@
 #include "FileIdentity.h"
 #include "InPlaceFile.h"
 #include "Prompter.h"
+#include "ShownName.h"
 
 namespace {
 // Units encoded and written at a time while saving.
@@ -33,12 +34,13 @@ bool Document::save()
         return false;
     }
     const QString cannotWrite = tr("Cannot write file %1:\n%2.");
+    const QString shownPath = ShownName::of(m_fullPath);
     auto askUnencodable = [&](qint64 count) {
         if (count <= 0)
             return true;
         const QString text = tr("%n character(s) of %1 cannot be written in %2 and would be replaced.\nSave anyway?",
                                 nullptr, pluralCount(count))
-                                 .arg(m_fullPath, QString::fromLatin1(m_codec.name()));
+                                 .arg(shownPath, QString::fromLatin1(m_codec.name()));
         return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
     };
 
@@ -55,7 +57,7 @@ bool Document::save()
         // Each link's text is read against its own folder.
         for (int hops = 0; info.isSymLink(); ++hops) {
             if (hops == MaxLinkHops) {
-                Prompter::warning(cannotWrite.arg(m_fullPath, qt_error_string(ELOOP)));
+                Prompter::warning(cannotWrite.arg(shownPath, qt_error_string(ELOOP)));
                 return false;
             }
             info = QFileInfo(info.symLinkTarget());
@@ -63,7 +65,8 @@ bool Document::save()
         target = info.absoluteFilePath();
         if (!QFileInfo(info.absolutePath()).isDir()) {
             Prompter::warning(cannotWrite.arg(
-                m_fullPath, tr("It is a symbolic link to %1, in a folder that does not exist").arg(target)));
+                shownPath,
+                tr("It is a symbolic link to %1, in a folder that does not exist").arg(ShownName::of(target))));
             return false;
         }
     }
@@ -71,14 +74,14 @@ bool Document::save()
     // a socket is no place for it.
     const FileIdentity identity = FileIdentity::of(target);
     if (identity.exists() && !identity.isRegular()) {
-        Prompter::warning(cannotWrite.arg(m_fullPath, tr("It is not a regular file")));
+        Prompter::warning(cannotWrite.arg(shownPath, tr("It is not a regular file")));
         return false;
     }
     // Another program's changes are not written over unasked, whatever time the file now says.
     if (identity.exists() && !identity.sameVersion(m_diskVersion)) {
         const QString text = tr("%1\nhas been changed on disk since it was opened or saved.\n"
                                 "Do you want to overwrite it?")
-                                 .arg(m_fullPath);
+                                 .arg(shownPath);
         if (Prompter::warning(text, Prompter::Overwrite | Prompter::Cancel, Prompter::Cancel) != Prompter::Overwrite) {
             // The user knows of this version now: the focus coming back does not offer it again.
             m_seenDiskVersion = identity;
@@ -114,7 +117,7 @@ bool Document::save()
                 } else {
                     if (errorText.isEmpty())
                         errorText = qt_error_string(error);
-                    Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+                    Prompter::warning(cannotWrite.arg(shownPath, errorText));
                     return false;
                 }
             } else if (identity.exists() && !identity.applyTo(out.handle(), target)) {
@@ -127,7 +130,7 @@ bool Document::save()
                     return false;
                 }
                 if (!out.commit()) {
-                    Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
+                    Prompter::warning(cannotWrite.arg(shownPath, out.errorString()));
                     return false;
                 }
                 unwritten = invalid;
@@ -136,7 +139,7 @@ bool Document::save()
             // The folder takes no new file: the file itself is rewritten.
             inPlace = true;
         } else {
-            Prompter::warning(cannotWrite.arg(m_fullPath, out.errorString()));
+            Prompter::warning(cannotWrite.arg(shownPath, out.errorString()));
             return false;
         }
     }
@@ -145,7 +148,7 @@ bool Document::save()
         qint64 invalid = 0;
         qint64 bytes = 0;
         if (!writeText([](const QByteArray &) { return true; }, encoder, invalid, bytes, errorText)) {
-            Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+            Prompter::warning(cannotWrite.arg(shownPath, errorText));
             return false;
         }
         if (!askUnencodable(invalid))
@@ -165,7 +168,7 @@ bool Document::save()
                 if (out.oldVersion().sameVersion(m_seenDiskVersion))
                     m_seenDiskVersion = restored;
             }
-            Prompter::warning(cannotWrite.arg(m_fullPath, errorText));
+            Prompter::warning(cannotWrite.arg(shownPath, errorText));
             return false;
         }
         unwritten = invalid;
@@ -202,7 +205,8 @@ bool Document::askLossyCodes()
         what << tr("%n character(s) will be written with other bytes than they were read from.", nullptr,
                    pluralCount(twoWay));
     }
-    const QString text = tr("Saving %1:\n%2\nSave anyway?").arg(m_fullPath, what.join(QLatin1Char('\n')));
+    const QString text =
+        tr("Saving %1:\n%2\nSave anyway?").arg(ShownName::of(m_fullPath), what.join(QLatin1Char('\n')));
     return Prompter::question(text, Prompter::Save | Prompter::Cancel, Prompter::Cancel) == Prompter::Save;
 }
 

@@ -12,6 +12,7 @@
 #include "Document.h"
 #include "GlobalSettings.h"
 #include "PairFinder.h"
+#include "ShownName.h"
 #include "TextCursor.h"
 #include "TextSearch.h"
 #include "TypeSettings.h"
@@ -210,7 +211,7 @@ void EditView::escapeKey()
         m_textCursor->deleteChar();
         m_autoIndentPos = -1;
     }
-    emit showMessage(QDir::currentPath(), 5000);
+    emit showMessage(ShownName::of(QDir::currentPath()), 5000);
     if (m_gameView)
         checkLesson();
     updateView();

@@ -9,6 +9,7 @@
 #include "GlobalSettings.h"
 #include "LineTable.h"
 #include "Prompter.h"
+#include "ShownName.h"
 #include "TextCursor.h"
 #include "Tokenizer.h"
 #include "TypeSettings.h"
@@ -169,7 +170,7 @@ void EditView::followLinkAtLine(int line)
         return;
     const QString target = linkTarget(path);
     if (target.isEmpty()) {
-        emit showMessage(tr("'%1' was not found.").arg(path), 3000);
+        emit showMessage(tr("'%1' was not found.").arg(ShownName::of(path)), 3000);
         return;
     }
     emit openFile(target);
