@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImageReader>
+#include <QPixmap>
 #include <QTextEdit>
 #include <QUrl>
 
@@ -63,8 +65,12 @@ QVariant RichTextDocument::resolve(int type, const QUrl &name)
             answer = QString::fromUtf8(bytes);
         } else {
             const QImage picture = decode(bytes);
+            // Handed over as a pixmap: the toolkit draws and measures a picture through one, and would convert
+            // a picture of another format (a 1-bit PNG, for one) again at every layout and paint.
             if (!picture.isNull())
-                answer = picture;
+                answer = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                             ? QVariant(QPixmap::fromImage(picture))
+                             : QVariant(picture);
         }
     }
     m_read.emplace(key, answer);

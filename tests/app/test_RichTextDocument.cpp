@@ -67,13 +67,14 @@ QByteArray nestedTables(int n, const QByteArray &inner)
     return QByteArray("<table><tr><td>").repeated(n) + inner + QByteArray("</td></tr></table>").repeated(n);
 }
 
-// A white square of BigSide pixels: a few kilobytes of PNG, 36 MB once decoded.
+// A white square of BigSide pixels: a few kilobytes of 1-bit PNG, 36 MB once drawn. Such a picture decodes to a
+// format the screen does not take, and is converted for every use unless a converted copy is kept.
 constexpr int BigSide = 3000;
 const QByteArray &bigPng()
 {
     static const QByteArray bytes = [] {
-        QImage picture(BigSide, BigSide, QImage::Format_RGB32);
-        picture.fill(Qt::white);
+        QImage picture(BigSide, BigSide, QImage::Format_Mono);
+        picture.fill(1);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
@@ -84,12 +85,15 @@ const QByteArray &bigPng()
 }
 
 // The time of one fill of the preview by the window's refresh, due at once.
+// The fill and the paint that shows it: the toolkit draws a picture through a pixmap of it.
 qint64 timedFill(MainWindow &w)
 {
-    previewOf(w)->m_lastFill.invalidate();
+    HTMLView *preview = previewOf(w);
+    preview->m_lastFill.invalidate();
     QElapsedTimer clock;
     clock.start();
     w.onTimer();
+    (void)preview->viewport()->grab();
     return clock.nsecsElapsed();
 }
 
