@@ -188,10 +188,7 @@ QStringList AtomicFile::leftoversOf(const QString &path)
 {
     if (SystemPath::holdsNul(path))
         return {};
-    QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        info = QFileInfo(canonical);
+    const QFileInfo info = SystemPath::fileBehind(path);
     // The name as nameTemporary cuts it, up to the random part.
     const QString placeholder = QStringLiteral("XXXXXX.tmp");
     const QByteArray prefix =

@@ -173,10 +173,7 @@ QStringList InPlaceFile::backupsOf(const QString &path)
 {
     if (SystemPath::holdsNul(path))
         return {};
-    QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        info = QFileInfo(canonical);
+    const QFileInfo info = SystemPath::fileBehind(path);
     QStringList found;
     auto look = [&found](const QString &folder, const QString &name) {
         for (int n = 1; n <= MaxBackups; ++n) {
@@ -207,10 +204,7 @@ void InPlaceFile::removeStalePartials(const QString &path)
 {
     if (SystemPath::holdsNul(path))
         return;
-    QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        info = QFileInfo(canonical);
+    const QFileInfo info = SystemPath::fileBehind(path);
     removePartials(info.absolutePath(), besideName(info));
     const QString folder = backupFolder();
     if (!folder.isEmpty())

@@ -71,3 +71,10 @@ SystemPath::Fault SystemPath::fault(const QString &path)
         return Fault::NotText;
     return fits(bytes) ? Fault::None : Fault::TooLong;
 }
+
+QFileInfo SystemPath::fileBehind(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info : QFileInfo(canonical);
+}

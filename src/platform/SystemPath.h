@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
 
@@ -34,4 +35,8 @@ public:
     static Fault fault(const QString &path);
     // The reason as the user is told it, to follow "cannot be opened: " and the like; empty for Fault::None.
     static QString faultText(Fault fault);
+
+    // The file path names, by its canonical name when it exists: the copies a save leaves beside a file are named
+    // after the file that a link or another path leads to.
+    static QFileInfo fileBehind(const QString &path);
 };

@@ -67,6 +67,23 @@ void typeKeys(MainWindow &w, EditView *view, const QString &keys)
     }
 }
 
+// The row's keys typed in vi command mode into its text give its result, with no selection left over.
+void keysLeaveNoSelection()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, keys);
+    QFETCH(QString, result);
+    Fixture f;
+    setViCommand(f);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
+    EditView *v = f.view(0);
+    QTRY_VERIFY(v->hasFocus());
+    typeKeys(w, v, keys);
+    QCOMPARE(v->allText(), result);
+    QVERIFY(!v->hasSelection());
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
+}
+
 RunResult runScript(MainWindow &w, const QString &path)
 {
     RunResult r;
@@ -603,18 +620,7 @@ void TestMainWindowEx::shiftLeavesNoSelection_data()
 
 void TestMainWindowEx::shiftLeavesNoSelection()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, keys);
-    QFETCH(QString, result);
-    Fixture f;
-    setViCommand(f);
-    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
-    EditView *v = f.view(0);
-    QTRY_VERIFY(v->hasFocus());
-    typeKeys(w, v, keys);
-    QCOMPARE(v->allText(), result);
-    QVERIFY(!v->hasSelection());
-    QCOMPARE(w.viMode(), int(ViEngine::Command));
+    keysLeaveNoSelection();
 }
 
 // A command that works on a visual selection ends visual mode, whether or not it found anything to do; so does an
@@ -639,18 +645,7 @@ void TestMainWindowEx::visualCommandsLeaveNoSelection_data()
 
 void TestMainWindowEx::visualCommandsLeaveNoSelection()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, keys);
-    QFETCH(QString, result);
-    Fixture f;
-    setViCommand(f);
-    MainWindow &w = f.makeShown({f.write(QStringLiteral("s.txt"), text.toUtf8())});
-    EditView *v = f.view(0);
-    QTRY_VERIFY(v->hasFocus());
-    typeKeys(w, v, keys);
-    QCOMPARE(v->allText(), result);
-    QVERIFY(!v->hasSelection());
-    QCOMPARE(w.viMode(), int(ViEngine::Command));
+    keysLeaveNoSelection();
 }
 
 void TestMainWindowEx::colonColonOverASelection()
