@@ -7,8 +7,10 @@
 #include <QWindow>
 
 namespace {
-// How long after the close the system's own focus change still counts as part of it.
-constexpr qint64 CloseSettlesMs = 500;
+// How long after the close the system's own focus change still counts as part of it. On X11 a loss is told only
+// after 0.4 s spent waiting for a focus that might follow it, and a window manager may take the keyboard away
+// only after the program had it back.
+constexpr qint64 CloseSettlesMs = 1500;
 }
 
 FocusReturn::FocusReturn(QWidget *window)
@@ -66,7 +68,7 @@ void FocusReturn::check()
     const QWindow *focus = QGuiApplication::focusWindow();
     if (QApplication::activeWindow() && focus && focus->isVisible())
         return;
-    m_closed.invalidate();
+    // Still watched after this: a loss that follows within the moments after the close is given back as well.
     // A box closed over a dialog gives the keyboard to that dialog.
     QWidget *to = QApplication::activeModalWidget();
     if (!to)

@@ -271,6 +271,41 @@ private slots:
         QCOMPARE(QString::fromUtf8(Fixture::read(path)), view->allText());
     }
 
+    // A window manager may give the keyboard to no window when a box goes, after the program had taken it back (the
+    // window under the pointer then gets the keys, but shortcuts are dead); the platform tells of such a loss only
+    // after waiting for a focus that might follow it (0.4 s on X11). The keyboard comes back then as well.
+    void keyboardTakenAwayLateAfterABoxComesBack()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "alpha alphabet\nal")});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        QVERIFY(typeKey(Qt::Key_End, Qt::ControlModifier));
+        User user;
+        user.answer({{}});
+        QVERIFY(typeKey(Qt::Key_L, Qt::ControlModifier));
+        QTRY_COMPARE(user.unused(), 0);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_COMPARE(QApplication::activeWindow(), &w);
+        QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
+
+        QTest::qWait(600);
+        {
+            // Another window has the keyboard for a moment, and then none has it.
+            QWindow stranger;
+            stranger.resize(10, 10);
+            stranger.show();
+            stranger.requestActivate();
+            QTRY_COMPARE(QGuiApplication::focusWindow(), &stranger);
+        }
+        // Its going leaves no window with the keyboard, which the toolkit does not announce for a window destroyed:
+        // told here as the platform tells a loss.
+        QCOMPARE(QGuiApplication::focusWindow(), nullptr);
+        emit qGuiApp->focusWindowChanged(nullptr);
+        verifyKeyboardIsBack(w, view);
+    }
+
     // Every box of a lesson, answered from the keyboard, Esc included, gives the keyboard back to the game view.
     void gameBoxesGiveTheKeyboardBack()
     {
