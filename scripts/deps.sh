@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-5compat-dev qt6-l10n-tools
-  libpcre2-dev libgl-dev
+  libpcre2-dev libgl-dev libxcb1-dev
   fontconfig fonts-dejavu-core
   fonts-ipafont-gothic
   libqt6network6 libqt6core5compat6

@@ -6,11 +6,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "WindowActivation.h"
+
 namespace {
 // How long after the close the system's own focus change still counts as part of it. On X11 a loss is told only
 // after 0.4 s spent waiting for a focus that might follow it, and a window manager may take the keyboard away
 // only after the program had it back.
 constexpr qint64 CloseSettlesMs = 1500;
+constexpr const char *OpenedWithKeyboard = "tlnOpenedWithKeyboard";
 }
 
 FocusReturn::FocusReturn(QWidget *window)
@@ -37,17 +40,31 @@ bool FocusReturn::isOurs(const QWidget *w) const
     return top == m_window || top == w;
 }
 
+bool FocusReturn::hasKeyboard() const
+{
+    return QApplication::activeWindow() || QGuiApplication::focusWindow() || m_closePending
+           || (m_closed.isValid() && m_closed.elapsed() <= CloseSettlesMs);
+}
+
 bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::Hide || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType())
         return false;
-    auto *closed = static_cast<QWidget *>(watched);
-    if (!isOurs(closed))
+    auto *window = static_cast<QWidget *>(watched);
+    if (!isOurs(window))
         return false;
-    // Only when the program has the keyboard: a window closed while another program is in front gives nothing back.
-    // The closing window itself may have lost the activation by now; the focus can even be in a list it popped up
-    // (a file name's completions take the Return that accepts the file dialog, and close after it).
-    if (!QApplication::activeWindow() && !QGuiApplication::focusWindow())
+    if (type == QEvent::Show) {
+        // Opened from the program's own keys: a window manager that leaves the keyboard with the window under the
+        // pointer may never make it the active window, and its keys reach it all the same.
+        window->setProperty(OpenedWithKeyboard, hasKeyboard());
+        return false;
+    }
+    // Only when the program has the keyboard, or had it when the window opened: a window closed while another
+    // program is in front gives nothing back. The closing window itself may have lost the activation by now; the
+    // focus can even be in a list it popped up (a file name's completions take the Return that accepts the file
+    // dialog, and close after it).
+    if (!hasKeyboard() && !window->property(OpenedWithKeyboard).toBool())
         return false;
     m_closed.invalidate();
     m_closePending = true;
@@ -74,5 +91,5 @@ void FocusReturn::check()
     if (!to)
         to = m_window;
     if (to && to->isVisible())
-        to->activateWindow();
+        WindowActivation::activate(to);
 }

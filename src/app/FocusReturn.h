@@ -24,6 +24,8 @@ private:
     // Ours: the window's dialogs, those of its dialogs, and windows without any parent (the program has one main
     // window). Menus and tool tips give the keyboard back themselves.
     bool isOurs(const QWidget *w) const;
+    // The program has the keyboard, or is giving it back after a close.
+    bool hasKeyboard() const;
     // Activates the dialog still up, else the window, when nothing of ours has the keyboard in the moments after
     // the close.
     void check();

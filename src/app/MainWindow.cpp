@@ -47,6 +47,7 @@
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
 #include "ViEngine.h"
+#include "WindowActivation.h"
 
 namespace {
 const QString resourcePrefix = QStringLiteral(":/MainWindow/Resources/");
@@ -302,7 +303,7 @@ void MainWindow::setWindowTop()
     if (isMinimized())
         showNormal();
     raise();
-    activateWindow();
+    WindowActivation::activate(this);
 }
 
 void MainWindow::imeOpenStatusChanged()

@@ -21,6 +21,7 @@
 #include "TabWidget.h"
 #include "TipsDlg.h"
 #include "TypeSettings.h"
+#include "WindowActivation.h"
 
 namespace {
 const char *const helpActions[] = {"action_RegExpHelp", "action_FAQ", "action_Tutorial", "action_ShortCutKey"};
@@ -77,7 +78,7 @@ void MainWindow::jumpToMark(EditView *view, int pos)
     view->setCursorPosition(pos);
     view->emitCursorPosChanged();
     view->setFocus();
-    activateWindow();
+    WindowActivation::activate(this);
 }
 
 void MainWindow::on_action_MarksList_triggered()

@@ -20,6 +20,7 @@
 #include "StringHistory.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
+#include "WindowActivation.h"
 
 void MainWindow::setupGrep()
 {
@@ -151,7 +152,7 @@ void MainWindow::grep(bool curWord)
         Qt::QueuedConnection);
     DialogRunner::exec(progress);
     // The progress dialog was a window of its own.
-    activateWindow();
+    WindowActivation::activate(this);
     // Terminate: the engine stops at its next piece of work and reports its end as usual.
     if (m_grepEngine)
         m_grepEngine->terminate();

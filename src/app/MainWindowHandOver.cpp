@@ -19,6 +19,7 @@
 #include "StartArgs.h"
 #include "SystemPath.h"
 #include "TabWidget.h"
+#include "WindowActivation.h"
 
 namespace {
 // Lines of entries listed in one box at most, so that it stays within the screen; the rest are counted.
@@ -140,7 +141,7 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped, const std:
         tellNotices(*notices, dropped);
         if (QWidget *w = currentView())
             w->setFocus();
-        activateWindow();
+        WindowActivation::activate(this);
         done();
     };
     openItems(items, std::move(steps));

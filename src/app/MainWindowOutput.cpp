@@ -26,6 +26,7 @@
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "ToolProcess.h"
+#include "WindowActivation.h"
 
 namespace {
 const QString outputTitle = QStringLiteral("Output");
@@ -247,7 +248,7 @@ void MainWindow::tagJump(const QString &path, int line)
         return;
     jumpToLine(view, line - 1);
     view->setFocus();
-    activateWindow();
+    WindowActivation::activate(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "SingleApplication.h"
 #include "StartArgs.h"
 #include "WidgetPrompter.h"
+#include "WindowActivation.h"
 
 #include <QDir>
 #include <QLocale>
@@ -61,7 +62,7 @@ int main(int argc, char *argv[])
         window.show();
         // Without a window manager nothing else gives the new window the keyboard: letters would reach it under
         // the pointer, but no shortcut or menu key would work until a click.
-        window.activateWindow();
+        WindowActivation::activate(&window);
         QObject::connect(&app, &SingleApplication::onRecieved, &window, &MainWindow::onRecieved);
         result = app.exec();
     }

@@ -306,6 +306,47 @@ private slots:
         verifyKeyboardIsBack(w, view);
     }
 
+    // A window manager that leaves the keyboard with whatever window is under the pointer may never make a dialog
+    // of ours the active window: its keys reach it all the same. When it closes, the window that opened it gets the
+    // keyboard back, as after any dialog opened while the program had the keyboard.
+    void dialogThatNeverHadTheKeyboardGivesItBack()
+    {
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "one\ntwo\n")});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        view->insertText(QStringLiteral("1"));
+        QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
+        RealBoxes boxes;
+        bool asked = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            asked = true;
+            poll.stop();
+            {
+                QWindow stranger;
+                stranger.resize(10, 10);
+                stranger.show();
+                stranger.requestActivate();
+                (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &stranger; });
+            }
+            emit qGuiApp->focusWindowChanged(nullptr);
+            // The key goes to the window under the pointer.
+            QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
+        });
+        poll.start();
+        // Closing the modified tab asks first; Esc keeps it.
+        QVERIFY(typeKey(Qt::Key_W, Qt::ControlModifier));
+        QTRY_VERIFY(asked);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        verifyKeyboardIsBack(w, view);
+    }
+
     // Every box of a lesson, answered from the keyboard, Esc included, gives the keyboard back to the game view.
     void gameBoxesGiveTheKeyboardBack()
     {
