@@ -201,6 +201,23 @@ private:
     Prompter *m_previous;
 };
 
+// Another window has the keyboard for a moment, and then none has it, as a window manager may leave it. The
+// toolkit does not announce the loss for a window destroyed: it is told here as the platform tells it. False when
+// the other window never got the keyboard.
+bool takeTheKeyboardAway()
+{
+    bool taken = false;
+    {
+        QWindow stranger;
+        stranger.resize(10, 10);
+        stranger.show();
+        stranger.requestActivate();
+        taken = QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &stranger; });
+    }
+    emit qGuiApp->focusWindowChanged(nullptr);
+    return taken && !QGuiApplication::focusWindow();
+}
+
 // The keyboard is back in window's view: typing goes into it, Ctrl+Z undoes that, and Alt+E opens the Edit menu.
 void verifyKeyboardIsBack(MainWindow &w, EditView *view)
 {
@@ -291,18 +308,7 @@ private slots:
         QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
 
         QTest::qWait(600);
-        {
-            // Another window has the keyboard for a moment, and then none has it.
-            QWindow stranger;
-            stranger.resize(10, 10);
-            stranger.show();
-            stranger.requestActivate();
-            QTRY_COMPARE(QGuiApplication::focusWindow(), &stranger);
-        }
-        // Its going leaves no window with the keyboard, which the toolkit does not announce for a window destroyed:
-        // told here as the platform tells a loss.
-        QCOMPARE(QGuiApplication::focusWindow(), nullptr);
-        emit qGuiApp->focusWindowChanged(nullptr);
+        QVERIFY(takeTheKeyboardAway());
         verifyKeyboardIsBack(w, view);
     }
 
@@ -328,14 +334,7 @@ private slots:
                 return;
             asked = true;
             poll.stop();
-            {
-                QWindow stranger;
-                stranger.resize(10, 10);
-                stranger.show();
-                stranger.requestActivate();
-                (void)QTest::qWaitFor([&] { return QGuiApplication::focusWindow() == &stranger; });
-            }
-            emit qGuiApp->focusWindowChanged(nullptr);
+            takeTheKeyboardAway();
             // The key goes to the window under the pointer.
             QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
         });
