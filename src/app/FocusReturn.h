@@ -7,8 +7,8 @@
 class QWidget;
 
 // Gives the keyboard back when a box, dialog, list or other window of ours (the tips) closes while the program had
-// it: to the dialog still up under it, else to the window, whose focus widget (the view, the command line) then has
-// it again.
+// it, or had it when that window opened: to the dialog still up under it, else to the window, whose focus widget
+// (the view, the command line) then has it again; and once more when the system takes it away in the moments after.
 // A desktop's window manager usually does this; without one, or with one that does not, no window had the keyboard
 // afterwards: typed text went nowhere and every shortcut was dead until the user clicked into the window.
 class FocusReturn : public QObject
