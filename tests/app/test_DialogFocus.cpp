@@ -201,6 +201,19 @@ private:
     Prompter *m_previous;
 };
 
+// The word at the end of view's text completed from the Ctrl+L list with Return, answered by user; the list has
+// closed.
+void completeFromTheList(EditView *view, User &user)
+{
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QVERIFY(typeKey(Qt::Key_End, Qt::ControlModifier));
+    user.answer({{}});
+    QVERIFY(typeKey(Qt::Key_L, Qt::ControlModifier));
+    QTRY_COMPARE(user.unused(), 0);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
 // Another window has the keyboard for a moment, and then none has it, as a window manager may leave it. The
 // toolkit does not announce the loss for a window destroyed: it is told here as the platform tells it. False when
 // the other window never got the keyboard.
@@ -267,14 +280,10 @@ private slots:
         const QString path = f.write(QStringLiteral("a.txt"), "alpha alphabet\nal");
         MainWindow &w = f.makeShown({path});
         EditView *view = f.view(0);
-        view->setFocus();
-        QTRY_VERIFY(view->hasFocus());
-        QVERIFY(typeKey(Qt::Key_End, Qt::ControlModifier));
         User user;
-        user.answer({{}});
-        QVERIFY(typeKey(Qt::Key_L, Qt::ControlModifier));
-        QTRY_COMPARE(user.unused(), 0);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        completeFromTheList(view, user);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(user.seen.size(), 1);
         QCOMPARE(user.seen.first().className, QStringLiteral("CompletionWidget"));
         QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
@@ -296,14 +305,10 @@ private slots:
         Fixture f;
         MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "alpha alphabet\nal")});
         EditView *view = f.view(0);
-        view->setFocus();
-        QTRY_VERIFY(view->hasFocus());
-        QVERIFY(typeKey(Qt::Key_End, Qt::ControlModifier));
         User user;
-        user.answer({{}});
-        QVERIFY(typeKey(Qt::Key_L, Qt::ControlModifier));
-        QTRY_COMPARE(user.unused(), 0);
-        QTRY_VERIFY(!QApplication::activeModalWidget());
+        completeFromTheList(view, user);
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(QApplication::activeWindow(), &w);
         QVERIFY(typeKey(Qt::Key_Home, Qt::ControlModifier));
 
