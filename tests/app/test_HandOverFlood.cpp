@@ -81,6 +81,24 @@ private:
     int *m_count;
 };
 
+// How many lines of a box's text show path in quotes: whole, or elided in the middle as a box elides a name wider
+// than itself, which keeps the name's start and its end (where the folder's own name is) around an ellipsis.
+int linesShowing(const QString &text, const QString &path)
+{
+    const QString quoted = QLatin1Char('\'') + path + QLatin1Char('\'');
+    int shown = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype dots = line.indexOf(QChar(0x2026));
+        const QString head = line.left(dots);
+        const QString tail = line.mid(dots + 1);
+        if (line == quoted
+            || (dots > 0 && tail.size() > 1 && head.size() + tail.size() < quoted.size() && quoted.startsWith(head)
+                && quoted.endsWith(tail) && tail.contains(QLatin1Char('/'))))
+            ++shown;
+    }
+    return shown;
+}
+
 void send(const QString &message)
 {
     auto *client = new QLocalSocket;
@@ -127,7 +145,7 @@ private slots:
         QCOMPARE(watcher.mostAtOnce, 1);
         // The first folder's box, then few for all that came while one was open, which name some and count
         // the rest.
-        QVERIFY(watcher.texts.first().contains(folders.first() + QLatin1Char('\'')));
+        QVERIFY2(linesShowing(watcher.texts.first(), folders.first()) == 1, qPrintable(watcher.texts.first()));
         QVERIFY2(watcher.texts.size() <= 20, qPrintable(QString::number(watcher.texts.size())));
         int told = 0;
         for (const QString &text : std::as_const(watcher.texts)) {
@@ -158,7 +176,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.texts.isEmpty() && !QApplication::activeModalWidget(), timeout);
         QTest::qWait(200);
         QCOMPARE(watcher.texts.size(), 1);
-        QCOMPARE(watcher.texts[0].count(folders.first() + QLatin1Char('\'')), 1);
+        QCOMPARE(linesShowing(watcher.texts[0], folders.first()), 1);
         // As many as the box takes are named, the rest counted.
         const QString &text = watcher.texts[0];
         const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(text);
