@@ -19,6 +19,11 @@ void OpenBatch::start()
     runSlice();
 }
 
+qint64 OpenBatch::workDone() const
+{
+    return m_steps.work ? m_steps.work() : 0;
+}
+
 void OpenBatch::cancel()
 {
     m_running = false;
@@ -35,14 +40,15 @@ void OpenBatch::runSlice()
     }
     if (m_steps.sliceStarting)
         m_steps.sliceStarting();
-    QElapsedTimer clock;
-    clock.start();
     const qsizetype first = m_next;
+    const qint64 workBefore = workDone();
     while (m_running && m_next < m_items.size()) {
         // One item at a time: "-line=" goes on in m_pendingLine to the file after it.
         StartArgs::apply({m_items.at(m_next)}, m_pendingLine, m_steps.open, m_steps.refuse);
         ++m_next;
-        if (m_next - first >= FewItems && clock.elapsed() >= SliceMs)
+        const qsizetype opened = m_next - first;
+        if (opened >= SliceItems
+            || (m_next > FewItems && opened * ItemWork + workDone() - workBefore >= SliceWork))
             break;
     }
     if (m_steps.sliceEnded)
