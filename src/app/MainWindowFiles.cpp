@@ -420,8 +420,12 @@ void MainWindow::openItems(const QStringList &items, OpenBatch::Steps steps)
             ended(opened, total);
     };
     own.finished = [this, progressShown, finished = steps.finished] {
-        // Once a batch: the store is written and the menu filled once, not once a file.
-        addBatchRecentFiles();
+        // Once a batch: the store is written and the menu filled once, not once a file. After a batch that went on
+        // from the event loop, in a turn of its own: the store's write waits for the disk.
+        if (*progressShown)
+            QMetaObject::invokeMethod(this, &MainWindow::addBatchRecentFiles, Qt::QueuedConnection);
+        else
+            addBatchRecentFiles();
         if (*progressShown)
             showMessage(QString());
         if (EditView *last = m_batchLastView) {

@@ -47,8 +47,8 @@ void OpenBatch::runSlice()
         StartArgs::apply({m_items.at(m_next)}, m_pendingLine, m_steps.open, m_steps.refuse);
         ++m_next;
         const qsizetype opened = m_next - first;
-        if (opened >= SliceItems
-            || (m_next > FewItems && opened * ItemWork + workDone() - workBefore >= SliceWork))
+        if (first == 0 ? opened >= FewItems
+                       : opened >= SliceItems || opened * ItemWork + workDone() - workBefore >= SliceWork)
             break;
     }
     if (m_steps.sliceEnded)
@@ -60,6 +60,18 @@ void OpenBatch::runSlice()
         QTimer::singleShot(0, this, &OpenBatch::runSlice);
         return;
     }
+    // A batch that went on from the event loop ends in a turn of its own: its end is work of its own.
+    if (first > 0) {
+        QTimer::singleShot(0, this, &OpenBatch::finish);
+        return;
+    }
+    finish();
+}
+
+void OpenBatch::finish()
+{
+    if (!m_running)
+        return;
     m_running = false;
     if (m_steps.finished)
         m_steps.finished();

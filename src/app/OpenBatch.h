@@ -25,7 +25,8 @@ public:
         // Around each slice: opened counts the items done so far of total.
         std::function<void()> sliceStarting;
         std::function<void(int opened, int total)> sliceEnded;
-        // After the last item; not when cancelled.
+        // After the last item, in a turn of the event loop of its own when the batch went on from the event loop;
+        // not when cancelled.
         std::function<void()> finished;
         // The work done so far, in entries walked (WalkCounter) and the like; none: items are counted alone.
         std::function<qint64()> work;
@@ -42,11 +43,11 @@ public:
 
     // A batch opens its first these many items at once, whatever they cost.
     static constexpr int FewItems = 32;
-    // A slice opens at most these many items.
-    static constexpr int SliceItems = FewItems;
-    // After the first few items, a slice ends once its work has come to this much, each item counting ItemWork
-    // besides what work tells (the tab bar, for one, lays out all its tabs for each one added): about 20 ms.
-    static constexpr qint64 SliceWork = 100000;
+    // A later slice opens at most these many items, and ends sooner once its work has come to SliceWork, each item
+    // counting ItemWork besides what work tells (the tab bar, for one, lays out all its tabs for each one added):
+    // some 10 ms of an idle desktop machine's time.
+    static constexpr int SliceItems = 16;
+    static constexpr qint64 SliceWork = 50000;
     static constexpr qint64 ItemWork = 1500;
     // How long the batch waits before it looks again whether the dialog that holds it up has closed.
     static constexpr int DialogWaitMs = 200;
@@ -57,6 +58,7 @@ signals:
 
 private:
     void runSlice();
+    void finish();
     qint64 workDone() const;
 
     QStringList m_items;

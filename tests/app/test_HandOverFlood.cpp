@@ -439,8 +439,9 @@ private slots:
               turns, most.tabs, most.counts[WalkCounter::Tabs], most.counts[WalkCounter::LaidOutTabs],
               most.counts[WalkCounter::FolderEntries]);
         QVERIFY(turns > n / OpenBatch::SliceItems);
-        QVERIFY2(most.tabs <= OpenBatch::SliceItems, qPrintable(QString::number(most.tabs)));
-        QVERIFY2(most.counts[WalkCounter::Tabs] <= 16 * OpenBatch::SliceItems,
+        // The first slice opens a few files at once, the later ones fewer.
+        QVERIFY2(most.tabs <= OpenBatch::FewItems, qPrintable(QString::number(most.tabs)));
+        QVERIFY2(most.counts[WalkCounter::Tabs] <= 16 * OpenBatch::FewItems,
                  qPrintable(QString::number(most.counts[WalkCounter::Tabs])));
         // The bar lays all its tabs out for each one added: the slice ends once that has been its share.
         QVERIFY2(most.counts[WalkCounter::LaidOutTabs] <= OpenBatch::SliceWork + 4 * n,
