@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 #include <poll.h>
@@ -22,7 +23,6 @@
 // of the user is never reached); the real program is started against it as second and further instances.
 namespace {
 QString g_socketDir;   // TMPDIR of this process, where the server's socket lives
-QString g_systemTmpDir; // the temporary folder as it was before
 
 const int processTimeout = 30000;
 
@@ -315,10 +315,14 @@ void TestSingleInstance::otherUsersServerGetsNothing()
     const uid_t uid = nobody ? nobody->pw_uid : 65534;
     const gid_t gid = nobody ? nobody->pw_gid : 65534;
 
-    // A folder the other user can write to, outside this test's private socket folder.
-    QTemporaryDir dir(g_systemTmpDir + QStringLiteral("/tln-foreign-XXXXXX"));
+    // A fresh folder of the other user's own, where that user can reach it: in the system's temporary folder,
+    // whatever TMPDIR this test runs with (a private one is closed to other users).
+    struct stat parent {};
+    if (::stat(P_tmpdir, &parent) != 0 || (parent.st_mode & S_IXOTH) == 0)
+        QSKIP("no temporary folder that another user can reach");
+    QTemporaryDir dir(QString::fromLatin1(P_tmpdir) + QStringLiteral("/tln-foreign-XXXXXX"));
     QVERIFY(dir.isValid());
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), uid, gid), 0);
     const QString path = dir.filePath(SingleApplication::userServerName());
     const QByteArray encodedPath = QFile::encodeName(path);
 
@@ -457,7 +461,6 @@ void TestSingleInstance::overlongMessageDropped()
 
 int main(int argc, char *argv[])
 {
-    g_systemTmpDir = QDir::tempPath();
     QTemporaryDir socketDir;
     g_socketDir = QDir(socketDir.path()).canonicalPath();
     qputenv("TMPDIR", QFile::encodeName(g_socketDir));
