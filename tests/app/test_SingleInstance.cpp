@@ -159,6 +159,7 @@ private slots:
     void serverIsPrivateToTheUser();
     void secondStartHandsOver_data();
     void secondStartHandsOver();
+    void messageInPieces_data();
     void messageInPieces();
     void connectionsKeepTheirOwnMessages();
     void emptyConnectionIsNoMessage();
@@ -174,7 +175,7 @@ private:
     static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
     static QString serverPath() { return g_socketDir + QLatin1Char('/') + SingleApplication::userServerName(); }
     QString workDir() const { return QDir(m_work.path()).canonicalPath(); }
-    QString received(int i) const { return m_spy->at(i).at(0).toString(); }
+    QByteArray received(int i) const { return m_spy->at(i).at(0).toByteArray(); }
 
     QTemporaryDir m_work;
     std::unique_ptr<QSignalSpy> m_spy;
@@ -219,14 +220,26 @@ void TestSingleInstance::secondStartHandsOver()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), StartArgs::toMessage(expected));
+    QCOMPARE(received(0), StartArgs::toMessage(expected).toUtf8());
+}
+
+// A message is put together from its pieces before anything reads it, and comes as the bytes that were sent: a
+// name that is not UTF-8 text is not decoded into another one on the way.
+void TestSingleInstance::messageInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("cut");
+    const QByteArray text = QStringLiteral("-line=3\t/tmp/日本.txt").toUtf8();
+    // Inside the first three-byte character.
+    QTest::newRow("inside a character") << text << int(text.indexOf('\t') + 7);
+    const QByteArray raw = QByteArrayLiteral("\0/tmp/rawesc\xC3\x28.txt\t-line=2\t/tmp/\xff\xE6\x97");
+    QTest::newRow("bytes that are no text") << raw << int(raw.indexOf('\xC3') + 1);
 }
 
 void TestSingleInstance::messageInPieces()
 {
-    const QByteArray bytes = QStringLiteral("-line=3\t/tmp/日本.txt").toUtf8();
-    const qsizetype cut = bytes.indexOf('\t') + 7; // inside the first three-byte character
-    QVERIFY(uchar(bytes.at(cut)) >= 0x80 && uchar(bytes.at(cut)) < 0xc0);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, cut);
 
     QLocalSocket client;
     client.connectToServer(SingleApplication::userServerName());
@@ -239,7 +252,7 @@ void TestSingleInstance::messageInPieces()
     QVERIFY(client.waitForBytesWritten(processTimeout));
     client.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QString::fromUtf8(bytes));
+    QCOMPARE(received(0), bytes);
 }
 
 void TestSingleInstance::connectionsKeepTheirOwnMessages()
@@ -259,10 +272,10 @@ void TestSingleInstance::connectionsKeepTheirOwnMessages()
     a.flush();
     b.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QStringLiteral("/b1"));
+    QCOMPARE(received(0), QByteArray("/b1"));
     a.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 2, processTimeout);
-    QCOMPARE(received(1), QStringLiteral("/a1/a2"));
+    QCOMPARE(received(1), QByteArray("/a1/a2"));
 }
 
 void TestSingleInstance::emptyConnectionIsNoMessage()
@@ -275,7 +288,7 @@ void TestSingleInstance::emptyConnectionIsNoMessage()
 
     QVERIFY(sendMessage("/d"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QStringLiteral("/d"));
+    QCOMPARE(received(0), QByteArray("/d"));
 }
 
 void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
@@ -286,7 +299,7 @@ void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
     QCOMPARE(second.exitCode(), 0);
     // Hand-overs still reach the first instance, and the start without files sent nothing.
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), StartArgs::toMessage({workDir() + QStringLiteral("/q.txt")}));
+    QCOMPARE(received(0), StartArgs::toMessage({workDir() + QStringLiteral("/q.txt")}).toUtf8());
     QCOMPARE(independent.state(), QProcess::Running);
 }
 
@@ -410,7 +423,7 @@ void TestSingleInstance::heldConnectionsAreBounded()
     QTRY_VERIFY_WITH_TIMEOUT(openFileCount() <= before + 4, processTimeout);
     QVERIFY(sendMessage("/after-the-flood"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QStringLiteral("/after-the-flood"));
+    QCOMPARE(received(0), QByteArray("/after-the-flood"));
 }
 
 // A burst of starts, more than are read at once (but within what the system queues): every message arrives.
@@ -426,7 +439,7 @@ void TestSingleInstance::burstLosesNothing()
         clients.back()->disconnectFromServer();
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), starts, processTimeout);
-    QSet<QString> got;
+    QSet<QByteArray> got;
     for (int i = 0; i < starts; ++i)
         got.insert(received(i));
     QCOMPARE(got.size(), starts);
