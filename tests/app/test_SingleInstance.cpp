@@ -305,7 +305,9 @@ void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
 
 void TestSingleInstance::staleSocketDoesNotStopNewInstance()
 {
-    QTemporaryDir dir;
+    // Beside the socket folder, not inside it: a socket's whole path must fit in 107 bytes, and TMPDIR may be long.
+    QTemporaryDir dir(QFileInfo(g_socketDir).path() + QStringLiteral("/tln-stale-XXXXXX"));
+    QVERIFY(dir.isValid());
     const QString path = dir.filePath(SingleApplication::userServerName());
     QVERIFY(makeStaleSocket(path));
     QVERIFY(!ownServerListens(path));
