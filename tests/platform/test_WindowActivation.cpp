@@ -24,6 +24,9 @@ void TestWindowActivation::noFocusAfterActivationOnAPlatformWithoutX()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     WindowActivation::activate(&window);
+    // Started after the activation and due later, so it comes after the second request whatever the load.
+    bool pastSecondRequest = false;
+    QTimer::singleShot(1000, &window, [&pastSecondRequest] { pastSecondRequest = true; });
     QTRY_COMPARE(QGuiApplication::focusWindow(), window.windowHandle());
     {
         QWidget box;
@@ -33,7 +36,7 @@ void TestWindowActivation::noFocusAfterActivationOnAPlatformWithoutX()
     }
     QTRY_COMPARE(QGuiApplication::focusWindow(), static_cast<QWindow *>(nullptr));
     // Past the second request: the window is still there and nothing ended the process.
-    QTest::qWait(400);
+    QTRY_VERIFY(pastSecondRequest);
     QVERIFY(window.isVisible());
 }
 
