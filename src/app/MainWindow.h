@@ -314,8 +314,8 @@ public:
     bool m_overwriteMode = false;
 
 public slots:
-    // A second start's hand-over: raise the window and open what it names.
-    void onRecieved(const QString &message);
+    // A second start's hand-over, its bytes as they came: raise the window and open what it names.
+    void onRecieved(const QByteArray &message);
     // The input method was switched on or off.
     void imeOpenStatusChanged();
     // Brings the window above the others without keeping it on top.
