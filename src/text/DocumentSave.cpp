@@ -187,6 +187,36 @@ bool Document::save()
     return true;
 }
 
+bool Document::saveAs(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString full = info.absoluteFilePath();
+    if (full == m_fullPath && info.fileName() == m_fileName)
+        return save();
+    // The new name is tried without being shown; what save() learns of the file there goes with it on a refusal.
+    const QString oldPath = m_fullPath;
+    const QString oldName = m_fileName;
+    const FileIdentity oldDiskVersion = m_diskVersion;
+    const FileIdentity oldSeenDiskVersion = m_seenDiskVersion;
+    if (full != m_fullPath) {
+        m_diskVersion = FileIdentity::of(full);
+        m_seenDiskVersion = FileIdentity();
+    }
+    m_fullPath = full;
+    m_fileName = info.fileName();
+    if (save()) {
+        Q_EMIT nameChanged();
+        return true;
+    }
+    m_fullPath = oldPath;
+    m_fileName = oldName;
+    m_diskVersion = oldDiskVersion;
+    m_seenDiskVersion = oldSeenDiskVersion;
+    return false;
+}
+
 bool Document::askLossyCodes()
 {
     qint64 replaced = 0;
