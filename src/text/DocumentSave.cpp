@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "FileFlags.h"
 #include "FileIdentity.h"
 #include "InPlaceFile.h"
 #include "Prompter.h"
@@ -69,6 +70,13 @@ bool Document::save()
     if (identity.exists() && !identity.isRegular()) {
         Prompter::warning(cannotWrite.arg(shownPath, tr("It is not a regular file")));
         return false;
+    }
+    // Marked so that nobody may change it: told so, rather than as the first system call that fails.
+    if (identity.exists()) {
+        if (const QString marked = FileFlags::refusalText(target); !marked.isEmpty()) {
+            Prompter::warning(cannotWrite.arg(shownPath, marked));
+            return false;
+        }
     }
     // Another program's changes are not written over unasked, whatever time the file now says.
     if (identity.exists() && !identity.sameVersion(m_diskVersion)) {
