@@ -2,12 +2,13 @@
 
 #include <QString>
 
-// The marks a file system keeps on a file besides its mode (chattr's flags), as far as they decide whether a save
-// may change it.
+// The marks a file system keeps on files and folders besides their modes (chattr's flags), as far as they decide
+// whether a save may be done at all.
 class FileFlags
 {
 public:
-    // Why the file at path may be neither rewritten nor replaced whatever its mode says, by anyone (it is marked
-    // immutable or append-only), as the user is told it; empty when it is not marked or the marks cannot be read.
-    static QString refusalText(const QString &path);
+    // Why nobody may save to path whatever the modes say, as the user is told it: the file (when it exists) is
+    // marked immutable or append-only, or its folder is marked so that the save could not make or replace a file
+    // there. Empty when nothing is marked so or the marks cannot be read.
+    static QString refusalText(const QString &path, bool exists);
 };

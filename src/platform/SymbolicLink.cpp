@@ -149,7 +149,8 @@ QString SymbolicLink::refusalText(const QString &path, int error)
     if (isLink && error == ENOENT) {
         char text[PATH_MAX + 1];
         const ssize_t n = ::readlink(name.constData(), text, PATH_MAX);
-        return QCoreApplication::translate("SymbolicLink", "It is a symbolic link to %1, in a folder that does not exist")
+        return QCoreApplication::translate("SymbolicLink",
+                                           "It is a symbolic link to %1, in a folder that does not exist")
             .arg(ShownName::of(QFile::decodeName(QByteArray(text, int(std::max<ssize_t>(n, 0))))));
     }
     return qt_error_string(error);

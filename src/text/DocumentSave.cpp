@@ -71,9 +71,9 @@ bool Document::save()
         Prompter::warning(cannotWrite.arg(shownPath, tr("It is not a regular file")));
         return false;
     }
-    // Marked so that nobody may change it: told so, rather than as the first system call that fails.
-    if (identity.exists()) {
-        if (const QString marked = FileFlags::refusalText(target); !marked.isEmpty()) {
+    // Marked so that nobody may save there: told so, rather than as the first system call that fails.
+    if (!makeThroughLink) {
+        if (const QString marked = FileFlags::refusalText(target, identity.exists()); !marked.isEmpty()) {
             Prompter::warning(cannotWrite.arg(shownPath, marked));
             return false;
         }
@@ -150,7 +150,8 @@ bool Document::save()
                 }
                 unwritten = invalid;
             }
-        } else if ((identity.exists() && !QFileInfo(QFileInfo(target).absolutePath()).isWritable()) || noRoom(out.error())) {
+        } else if ((identity.exists() && !QFileInfo(QFileInfo(target).absolutePath()).isWritable())
+                   || noRoom(out.error())) {
             // The folder takes no new file: the file itself is rewritten.
             inPlace = true;
         } else {

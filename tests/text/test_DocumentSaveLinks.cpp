@@ -86,7 +86,8 @@ private Q_SLOTS:
         QCOMPARE(linkText(s + QStringLiteral("/real/deep/lnk")), QByteArray("../made.txt"));
         QVERIFY(QFileInfo::exists(link));
         QCOMPARE(entries(s), (QStringList{QStringLiteral("ln"), QStringLiteral("real")}));
-        QCOMPARE(entries(s + QStringLiteral("/real")), (QStringList{QStringLiteral("deep"), QStringLiteral("made.txt")}));
+        QCOMPARE(entries(s + QStringLiteral("/real")),
+                 (QStringList{QStringLiteral("deep"), QStringLiteral("made.txt")}));
 
         // The next save goes to the same file, through the same links, and asks nothing.
         doc.insertText(0, QStringLiteral("second "));
@@ -94,7 +95,8 @@ private Q_SLOTS:
         QCOMPARE(prompter.texts(), QStringList());
         QCOMPARE(TestFiles::read(s + QStringLiteral("/real/made.txt")), QByteArray("second first\n"));
         QCOMPARE(linkText(s + QStringLiteral("/real/deep/lnk")), QByteArray("../made.txt"));
-        QCOMPARE(entries(s + QStringLiteral("/real")), (QStringList{QStringLiteral("deep"), QStringLiteral("made.txt")}));
+        QCOMPARE(entries(s + QStringLiteral("/real")),
+                 (QStringList{QStringLiteral("deep"), QStringLiteral("made.txt")}));
     }
 
     // A save through a link to no file that is then refused (a question about the text answered No) makes nothing:
