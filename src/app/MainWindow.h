@@ -706,7 +706,8 @@ private:
     int addPage(EditView *view, const QString &text, const QString &toolTip, bool makeCurrent = true);
     // Removes the tab and deletes its page with every pane; documents go with their last view.
     void deletePage(int index);
-    bool saveView(EditView *view);
+    // Saves the view's document, under path when one is given (the document takes it only once written there).
+    bool saveView(EditView *view, const QString &path = QString());
     // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
     // never took its name) and opens, deletes or keeps them as the user says.
     void tellOfSaveBackups(const QString &path);
