@@ -107,7 +107,7 @@ Figures handOver(const QStringList &files, bool missing)
     QTimer::singleShot(0, &window, [&] {
         probe.start();
         clock.start();
-        window.onRecieved(StartArgs::toMessage(files));
+        window.onRecieved(StartArgs::toMessage(files).toUtf8());
     });
     // Done once the batch has ended with the last file's tab current, and what it posted has been delivered.
     QTimer watch;
