@@ -23,10 +23,11 @@ BenchCommand::BenchCommand(const char *n, const char *u, Run r)
 int main(int argc, char *argv[])
 {
     // Only the view benches (paint, keys, open, command, vi, vitest, ex, the find-box ones, the grep window, the
-    // refresh and the window at rest) need widgets, drawn offscreen without a display; the others time whole
-    // processes, so they start no more than the engine needs.
+    // refresh, the window at rest and the hand-over) need widgets, drawn offscreen without a display; the others
+    // time whole processes, so they start no more than the engine needs.
     const char *const widgetBenches[] = {"paint",   "keys",    "open",    "command", "isearch", "replacedlg",
-                                         "vi",      "grepgui", "refresh", "vitest",  "ex",         "idle"};
+                                         "vi",      "grepgui", "refresh", "vitest",  "ex",         "idle",
+                                         "handover"};
     bool widgets = false;
     for (const char *name : widgetBenches)
         widgets = widgets || (argc > 1 && std::strcmp(argv[1], name) == 0);

@@ -513,9 +513,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         endGame(m_gameMgr->gameView());
     if (m_tipsDlg)
         m_tipsDlg->close();
-    // What the window would still open would not be remembered.
+    // What the window would still open would not be remembered; what it has opened is.
     if (m_openBatch)
         m_openBatch->cancel();
+    addBatchRecentFiles();
     writeSettings();
     event->accept();
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "DocumentIndex.h"
 #include "MainWindowForm.h"
 #include "FileMemory.h"
 #include "OpenBatch.h"
@@ -30,6 +31,7 @@ class GameFinishedDlg;
 class GameMgr;
 class IncrementalSearch;
 class InputMethodControl;
+class LeftoverNames;
 class ViEngine;
 class ViTestRunner;
 class HandOverQueue;
@@ -128,6 +130,8 @@ public:
     EditView *currentEditView() const;
     // The first tab whose view's full path is path (exact comparison); -1 when none.
     int indexOfFile(const QString &path) const;
+    // The index of the tab of page; -1 when it is no tab's. hint: where it was last seen, looked at first.
+    int tabIndexOf(const QWidget *page, int hint = -1) const;
     void enableViewActions(bool on);
     void updateTabText(EditView *view);
     void fillDocMenu(QMenu *menu);
@@ -673,12 +677,19 @@ private:
     // once they are all opened.
     void applyHandOver(const QStringList &items, int dropped, const std::function<void()> &done);
     // Opens the items of a command line or hand-over as a batch (OpenBatch): the pages it makes become current
-    // only at its end, the recent-file list is written once a slice, and steps' own steps run around them.
+    // only at its end, the recent-file list is written once at its end, and steps' own steps run around them.
     void openItems(const QStringList &items, OpenBatch::Steps steps);
-    // Puts path at the head of the recent-file list, or, while a batch opens files, keeps it for the slice's end.
+    // Puts path at the head of the recent-file list, or, while a batch opens files, keeps it for the batch's end.
     void addRecentFile(const QString &path);
-    // The index of the tab showing path, as indexOfFile; inside a batch's slice from the paths looked up once.
-    int tabOfFile(const QString &path);
+    // Writes the recent files a batch kept, and fills the menu.
+    void addBatchRecentFiles();
+    // The page of the first tab whose view (viewAt) shows the file path (exact comparison), from the documents by
+    // their paths; null when none.
+    QWidget *pageOfFile(const QString &path) const;
+    // The tab page that shows a view of doc; null when none does.
+    QWidget *pageOf(const Document *doc) const;
+    // The pane of a tab's page that viewAt gives: the page itself when it is no splitter.
+    QWidget *paneOf(QWidget *page) const;
     // Tells that a file named by these bytes cannot be opened: they are no UTF-8 text, hold a NUL, or are longer
     // than the system takes.
     void refuseUnopenable(const QByteArray &path);
@@ -709,8 +720,9 @@ private:
     // Saves the view's document, under path when one is given (the document takes it only once written there).
     bool saveView(EditView *view, const QString &path = QString());
     // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
-    // never took its name) and opens, deletes or keeps them as the user says.
-    void tellOfSaveBackups(const QString &path);
+    // never took its name) and opens, deletes or keeps them as the user says. names: the folders' names a batch
+    // read once for all its files.
+    void tellOfSaveBackups(const QString &path, LeftoverNames *names = nullptr);
     // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
     void reloadChangedFile(EditView *view);
     void jumpToLine(EditView *view, int line);
@@ -818,14 +830,17 @@ private:
     QPointer<OpenBatch> m_openBatch;
     // Inside a slice of the batch: openFile leaves the current tab, the focus and the recent-file list alone.
     bool m_openingBatch = false;
-    // Of the slice: the untitled empty views are closed once; the recent files to add at its end.
-    bool m_batchClosedUntitled = false;
+    // The recent files to add at the batch's end, newest first: as many as the list keeps, however many it opens.
     QStringList m_batchRecentFiles;
-    // The view of the last file the batch named, made current at its end.
+    // The view of the last file the batch named, made current at its end, and the index its tab was given.
     QPointer<EditView> m_batchLastView;
-    // The views of the tabs by their paths, looked up once a slice: no walk over every tab for every file.
-    QHash<QString, QPointer<EditView>> m_batchViews;
-    bool m_batchViewsKnown = false;
+    int m_batchLastIndex = -1;
+    // The names of the batch's folders that look like what saves leave, read once for all its files.
+    std::shared_ptr<LeftoverNames> m_batchLeftovers;
+    // The text units loaded into documents so far: what a batch's slice measures its work by, besides the walks.
+    qint64 m_loadedUnits = 0;
+    // The documents by their paths: no walk over every tab for every file opened.
+    DocumentIndex *m_documents = new DocumentIndex(this);
     // A view whose changed file waits for its tab to be painted before it is asked about.
     QPointer<EditView> m_reloadWaiting;
     // The reload of a changed file is being asked about: the focus changes of the box ask nothing more.

@@ -21,20 +21,26 @@
 #include "GlobalSettings.h"
 #include "InPlaceFile.h"
 #include "InputMethodControl.h"
+#include "LeftoverNames.h"
 #include "MenuText.h"
 #include "ShownName.h"
 #include "Prompter.h"
 #include "RichTextDocument.h"
+#include "StringHistory.h"
 #include "SystemPath.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
 #include "TypeSettingsManager.h"
+#include "WalkCounter.h"
 #include "ViEngine.h"
 #include "WidgetPrompter.h"
 
 namespace {
 const QString programTitle = QStringLiteral("TessolinEditor");
+
+// Text units loaded that weigh as much as one entry walked, for the work of a batch's slice.
+constexpr qint64 LoadedUnitsPerWork = 16;
 
 // Documents larger than this get no comment and script line flags after a load.
 constexpr int lineFlagsLimit = EditView::LineFlagsReach;
@@ -123,6 +129,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
 {
     if (!doc) {
         doc = new Document(this);
+        m_documents->add(doc);
         // Whoever names it (a Save As that wrote, a load), everything that shows the name follows at once.
         connect(doc, &Document::nameChanged, this, [this, doc] { documentRenamed(doc); });
         doc->setCodec(m_globalSettings->codecName());
@@ -210,19 +217,22 @@ void MainWindow::setViewTypeSettings(EditView *view, TypeSettings *ts)
 
 void MainWindow::closeUntitledEmptyViews()
 {
-    for (int i = m_tabWidget->count() - 1; i >= 0; --i) {
-        QWidget *w = viewAt(i);
-        if (!isEditView(w))
+    // The untitled documents, not every tab: each file of a batch of thousands looks here.
+    for (const Document *doc : m_documents->withPath(QString())) {
+        QWidget *page = pageOf(doc);
+        auto *view = static_cast<EditView *>(paneOf(page));
+        if (!page || !view->fullPath().isEmpty() || view->textLength() != 0 || view->m_gameView)
             continue;
-        auto *view = static_cast<EditView *>(w);
-        if (!view->fullPath().isEmpty() || view->textLength() != 0 || view->m_gameView || holdsGameView(i))
+        const int i = tabIndexOf(page);
+        if (i < 0 || holdsGameView(i))
             continue;
-        if (m_testView && m_testView->parentWidget() == m_tabWidget->widget(i)) {
+        if (m_testView && m_testView->parentWidget() == page) {
             // A script that opens a file while its text is empty goes on in its Test view.
             if (m_viTestRunner)
                 continue;
             m_testView = nullptr;
         }
+        // The document goes with its page; the others of the list stay.
         deletePage(i);
     }
 }
@@ -291,16 +301,16 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         return nullptr;
     }
 
-    const int open = tabOfFile(path);
-    if (open >= 0) {
-        QWidget *w = viewAt(open);
+    if (QWidget *open = pageOfFile(path)) {
+        auto *w = static_cast<EditView *>(paneOf(open));
         if (m_openingBatch) {
-            m_batchLastView = static_cast<EditView *>(w);
-            return m_batchLastView;
+            m_batchLastView = w;
+            m_batchLastIndex = -1;
+            return w;
         }
-        m_tabWidget->setCurrentIndex(open);
+        m_tabWidget->setCurrentIndex(tabIndexOf(open));
         w->setFocus();
-        return static_cast<EditView *>(w);
+        return w;
     }
 
     const QFileInfo info(path);
@@ -328,8 +338,11 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         }
         setDataWord(FilesOpened, dataWord(FilesOpened) + 1);
         // Once per open, after the caller has placed the view, so that a backup opened from the box does not
-        // come between.
-        QMetaObject::invokeMethod(this, [this, path] { tellOfSaveBackups(path); }, Qt::QueuedConnection);
+        // come between. A batch's files look at the names of their folders read once.
+        QMetaObject::invokeMethod(
+            this,
+            [this, path, names = m_openingBatch ? m_batchLeftovers : nullptr] { tellOfSaveBackups(path, names.get()); },
+            Qt::QueuedConnection);
     } else {
         // Nothing is written until the first save.
         view->document()->setFullPath(path);
@@ -338,16 +351,13 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
     }
 
     view->updateFont();
-    // A batch's files close them once a slice: the tabs are walked once, not once a file.
-    if (!m_openingBatch || !m_batchClosedUntitled)
-        closeUntitledEmptyViews();
-    m_batchClosedUntitled = m_openingBatch;
+    closeUntitledEmptyViews();
     // Each page made current hides the one before, which walks every widget of every page: a batch makes only its
     // last one current, at its end.
-    addPage(view, QFileInfo(path).fileName(), path, !m_openingBatch);
+    const int index = addPage(view, QFileInfo(path).fileName(), path, !m_openingBatch);
     if (m_openingBatch) {
         m_batchLastView = view;
-        m_batchViews.insert(path, view);
+        m_batchLastIndex = index;
     }
 
     if (m_pendingLine > 0) {
@@ -364,33 +374,25 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
     return view;
 }
 
-int MainWindow::tabOfFile(const QString &path)
-{
-    if (!m_openingBatch)
-        return indexOfFile(path);
-    if (!m_batchViewsKnown) {
-        m_batchViews.clear();
-        // The first tab of a path, as indexOfFile finds it.
-        for (int i = 0; i < m_tabWidget->count(); ++i) {
-            auto *view = qobject_cast<EditView *>(viewAt(i));
-            if (view && isEditView(view) && !m_batchViews.contains(view->fullPath()))
-                m_batchViews.insert(view->fullPath(), view);
-        }
-        m_batchViewsKnown = true;
-    }
-    const EditView *view = m_batchViews.value(path);
-    if (!view || view->fullPath() != path || !view->parentWidget())
-        return -1;
-    return m_tabWidget->indexOf(view->parentWidget());
-}
-
 void MainWindow::addRecentFile(const QString &path)
 {
     if (m_openingBatch) {
-        m_batchRecentFiles << path;
+        // Only the last ones named can stay in the list.
+        m_batchRecentFiles = StringHistory::added(std::move(m_batchRecentFiles), path, FileLists::MaxFiles);
         return;
     }
     FileLists::addRecentFile(m_store, path);
+    updateRecentFileMenu();
+}
+
+void MainWindow::addBatchRecentFiles()
+{
+    if (m_batchRecentFiles.isEmpty())
+        return;
+    // Oldest first, as they were opened.
+    QStringList opened(m_batchRecentFiles.crbegin(), m_batchRecentFiles.crend());
+    m_batchRecentFiles.clear();
+    FileLists::addRecentFiles(m_store, opened);
     updateRecentFileMenu();
 }
 
@@ -398,25 +400,17 @@ void MainWindow::openItems(const QStringList &items, OpenBatch::Steps steps)
 {
     if (m_openBatch)
         m_openBatch->deleteLater();
+    // A folder of thousands of the batch's files is read once for their leftovers, not once for each.
+    m_batchLeftovers = std::make_shared<LeftoverNames>();
     OpenBatch::Steps own = steps;
     const auto progressShown = std::make_shared<bool>(false);
     own.sliceStarting = [this, starting = steps.sliceStarting] {
         m_openingBatch = true;
-        m_batchClosedUntitled = false;
-        // Between slices the user may have opened, closed or renamed tabs.
-        m_batchViewsKnown = false;
         if (starting)
             starting();
     };
     own.sliceEnded = [this, progressShown, ended = steps.sliceEnded](int opened, int total) {
         m_openingBatch = false;
-        m_batchViews.clear();
-        // Once a slice: the store is written and the menu filled once, not once a file.
-        if (!m_batchRecentFiles.isEmpty()) {
-            FileLists::addRecentFiles(m_store, m_batchRecentFiles);
-            m_batchRecentFiles.clear();
-            updateRecentFileMenu();
-        }
         if (opened < total) {
             showMessage(tr("Opening files: %1 of %2").arg(opened).arg(total));
             *progressShown = true;
@@ -425,19 +419,30 @@ void MainWindow::openItems(const QStringList &items, OpenBatch::Steps steps)
             ended(opened, total);
     };
     own.finished = [this, progressShown, finished = steps.finished] {
+        // Once a batch: the store is written and the menu filled once, not once a file. After a batch that went on
+        // from the event loop, in a turn of its own: the store's write waits for the disk.
+        if (*progressShown)
+            QMetaObject::invokeMethod(this, &MainWindow::addBatchRecentFiles, Qt::QueuedConnection);
+        else
+            addBatchRecentFiles();
         if (*progressShown)
             showMessage(QString());
         if (EditView *last = m_batchLastView) {
-            const int index = m_tabWidget->indexOf(last->parentWidget());
+            const int index = tabIndexOf(last->parentWidget(), m_batchLastIndex);
             if (index >= 0) {
                 m_tabWidget->setCurrentIndex(index);
                 last->setFocus();
             }
         }
         m_batchLastView = nullptr;
+        m_batchLastIndex = -1;
+        // The looks the batch left for the event loop keep what they need of it.
+        m_batchLeftovers.reset();
         if (finished)
             finished();
     };
+    // A slice's work: the tabs looked at and laid out, the folder entries read, and the text loaded.
+    own.work = [this] { return WalkCounter::total() + m_loadedUnits / LoadedUnitsPerWork; };
     m_openBatch = new OpenBatch(this, items, m_pendingLine, std::move(own));
     m_openBatch->start();
 }
@@ -456,6 +461,7 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     QApplication::restoreOverrideCursor();
     if (!ok)
         return false;
+    m_loadedUnits += doc->size();
 
     // The document map replaces the scroll bar up to the size it is drawn for.
     const bool mapShown = m_globalSettings->flag(GlobalSettings::Flag::wholeMap)
@@ -479,12 +485,12 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     return true;
 }
 
-void MainWindow::tellOfSaveBackups(const QString &path)
+void MainWindow::tellOfSaveBackups(const QString &path, LeftoverNames *names)
 {
     // Nothing was lost where a copy was cut short: the file was whole then.
-    InPlaceFile::removeStalePartials(path);
-    const QStringList backups = InPlaceFile::backupsOf(path);
-    const QStringList newTexts = AtomicFile::leftoversOf(path);
+    InPlaceFile::removeStalePartials(path, names);
+    const QStringList backups = InPlaceFile::backupsOf(path, names);
+    const QStringList newTexts = AtomicFile::leftoversOf(path, names);
     if (backups.isEmpty() && newTexts.isEmpty())
         return;
     // One name to a line.

@@ -92,12 +92,8 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped, const std:
     }
     setWindowTop();
 
-    // Files that do not exist yet: one question for all of them. Every name is looked at once, in sets.
-    QSet<QString> openPaths;
-    for (int i = 0; i < m_tabWidget->count(); ++i) {
-        if (QWidget *w = viewAt(i); isEditView(w))
-            openPaths.insert(static_cast<EditView *>(w)->fullPath());
-    }
+    // Files that do not exist yet: one question for all of them. Every name is looked at once, in sets, and open
+    // documents by their paths.
     QStringList missing;
     const auto missingSet = std::make_shared<QSet<QString>>();
     for (const QString &item : items) {
@@ -105,7 +101,7 @@ void MainWindow::applyHandOver(const QStringList &items, int dropped, const std:
             || missingSet->contains(item))
             continue;
         const QString path = QDir(item).absolutePath();
-        if (!openPaths.contains(path) && !QFileInfo::exists(path)) {
+        if (!pageOfFile(path) && !QFileInfo::exists(path)) {
             missing << item;
             missingSet->insert(item);
         }

@@ -30,6 +30,7 @@
 #include "TabWidgetPopupMenu.h"
 #include "TypeSettings.h"
 #include "ViewLineMgr.h"
+#include "WalkCounter.h"
 
 bool isWidgetOfClass(const QWidget *widget, const char *className)
 {
@@ -72,7 +73,12 @@ bool documentLess(const EditView *a, const EditView *b)
 
 QWidget *MainWindow::viewAt(int index) const
 {
-    QWidget *page = m_tabWidget->widget(index);
+    WalkCounter::add(WalkCounter::Tabs, 1);
+    return paneOf(m_tabWidget->widget(index));
+}
+
+QWidget *MainWindow::paneOf(QWidget *page) const
+{
     if (!page)
         return nullptr;
     if (!isSplitter(page))
@@ -94,14 +100,60 @@ EditView *MainWindow::currentEditView() const
     return isEditView(w) ? static_cast<EditView *>(w) : nullptr;
 }
 
+int MainWindow::tabIndexOf(const QWidget *page, int hint) const
+{
+    if (!page)
+        return -1;
+    if (hint >= 0 && m_tabWidget->widget(hint) == page) {
+        WalkCounter::add(WalkCounter::Tabs, 1);
+        return hint;
+    }
+    // The toolkit finds a page by looking at the pages before it.
+    const int index = m_tabWidget->indexOf(page);
+    WalkCounter::add(WalkCounter::Tabs, index < 0 ? m_tabWidget->count() : index + 1);
+    return index;
+}
+
+QWidget *MainWindow::pageOf(const Document *doc) const
+{
+    for (DocumentView *shown : doc->views()) {
+        auto *view = dynamic_cast<EditView *>(shown);
+        QWidget *page = view ? view->parentWidget() : nullptr;
+        // A page of the tab widget stands in its stack of pages; one taken out or not yet put in does not.
+        if (!page || !page->parentWidget() || page->parentWidget()->parentWidget() != m_tabWidget)
+            continue;
+        WalkCounter::add(WalkCounter::Tabs, 1);
+        QWidget *pane = paneOf(page);
+        if (isEditView(pane) && static_cast<EditView *>(pane)->document() == doc)
+            return page;
+    }
+    return nullptr;
+}
+
+QWidget *MainWindow::pageOfFile(const QString &path) const
+{
+    const QList<Document *> docs = m_documents->withPath(path);
+    QWidget *first = nullptr;
+    int firstIndex = -1;
+    for (const Document *doc : docs) {
+        QWidget *page = pageOf(doc);
+        if (!page)
+            continue;
+        // Only a path open twice (saved as the other's name) asks which tab comes first.
+        if (docs.size() == 1)
+            return page;
+        const int index = tabIndexOf(page);
+        if (index >= 0 && (firstIndex < 0 || index < firstIndex)) {
+            first = page;
+            firstIndex = index;
+        }
+    }
+    return first;
+}
+
 int MainWindow::indexOfFile(const QString &path) const
 {
-    for (int i = 0; i < m_tabWidget->count(); ++i) {
-        QWidget *w = viewAt(i);
-        if (isEditView(w) && static_cast<EditView *>(w)->fullPath() == path)
-            return i;
-    }
-    return -1;
+    return tabIndexOf(pageOfFile(path));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -258,7 +310,7 @@ void MainWindow::updateTabText(EditView *view)
     // A view not yet in a page has no tab (and every tab would be looked at to find that out).
     if (!view || !view->parentWidget())
         return;
-    const int index = m_tabWidget->indexOf(view->parentWidget());
+    const int index = tabIndexOf(view->parentWidget());
     if (index < 0)
         return;
     const QString path = view->fullPath();
@@ -274,11 +326,9 @@ void MainWindow::updateTabText(EditView *view)
 
 void MainWindow::documentRenamed(const Document *doc)
 {
-    for (int i = 0; i < m_tabWidget->count(); ++i) {
-        QWidget *w = viewAt(i);
-        if (isEditView(w) && static_cast<EditView *>(w)->document() == doc)
-            updateTabText(static_cast<EditView *>(w));
-    }
+    // The document's own tab: a look at every tab for each file a batch loads would grow with their square.
+    if (QWidget *page = pageOf(doc))
+        updateTabText(static_cast<EditView *>(paneOf(page)));
     EditView *view = currentEditView();
     if (view && view->document() == doc) {
         updateWindowTitle();

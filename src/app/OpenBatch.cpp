@@ -19,6 +19,11 @@ void OpenBatch::start()
     runSlice();
 }
 
+qint64 OpenBatch::workDone() const
+{
+    return m_steps.work ? m_steps.work() : 0;
+}
+
 void OpenBatch::cancel()
 {
     m_running = false;
@@ -35,14 +40,15 @@ void OpenBatch::runSlice()
     }
     if (m_steps.sliceStarting)
         m_steps.sliceStarting();
-    QElapsedTimer clock;
-    clock.start();
     const qsizetype first = m_next;
+    const qint64 workBefore = workDone();
     while (m_running && m_next < m_items.size()) {
         // One item at a time: "-line=" goes on in m_pendingLine to the file after it.
         StartArgs::apply({m_items.at(m_next)}, m_pendingLine, m_steps.open, m_steps.refuse);
         ++m_next;
-        if (m_next - first >= FewItems && clock.elapsed() >= SliceMs)
+        const qsizetype opened = m_next - first;
+        if (first == 0 ? opened >= FewItems
+                       : opened >= SliceItems || opened * ItemWork + workDone() - workBefore >= SliceWork)
             break;
     }
     if (m_steps.sliceEnded)
@@ -54,6 +60,18 @@ void OpenBatch::runSlice()
         QTimer::singleShot(0, this, &OpenBatch::runSlice);
         return;
     }
+    // A batch that went on from the event loop ends in a turn of its own: its end is work of its own.
+    if (first > 0) {
+        QTimer::singleShot(0, this, &OpenBatch::finish);
+        return;
+    }
+    finish();
+}
+
+void OpenBatch::finish()
+{
+    if (!m_running)
+        return;
     m_running = false;
     if (m_steps.finished)
         m_steps.finished();

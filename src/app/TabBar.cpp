@@ -7,6 +7,8 @@
 #include <QStyleOption>
 #include <QToolTip>
 
+#include "WalkCounter.h"
+
 namespace {
 // Between the text and the close mark, as the toolkit leaves beside a tab's button.
 constexpr int MarkPadding = 4;
@@ -94,6 +96,13 @@ void TabBar::tabRemoved(int index)
     m_hovered = -1;
     m_pressed = -1;
     QTabBar::tabRemoved(index);
+}
+
+void TabBar::tabLayoutChange()
+{
+    // The toolkit places every tab each time it lays the bar out: on every tab added, too.
+    WalkCounter::add(WalkCounter::LaidOutTabs, count());
+    QTabBar::tabLayoutChange();
 }
 
 void TabBar::forgetSizes()

@@ -36,6 +36,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     bool event(QEvent *event) override;
+    void tabLayoutChange() override;
 
 private:
     struct Size

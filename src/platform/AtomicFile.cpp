@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "DirScan.h"
+#include "LeftoverNames.h"
 #include "ShownName.h"
 
 namespace {
@@ -184,7 +185,7 @@ QString AtomicFile::newFileErrorText(int error, const QString &folder)
     return qt_error_string(error);
 }
 
-QStringList AtomicFile::leftoversOf(const QString &path)
+QStringList AtomicFile::leftoversOf(const QString &path, LeftoverNames *names)
 {
     if (SystemPath::holdsNul(path))
         return {};
@@ -195,7 +196,8 @@ QStringList AtomicFile::leftoversOf(const QString &path)
         SystemPath::encode(fittingName(info.fileName(), temporaryInfix() + placeholder)).chopped(placeholder.size());
     QStringList found;
     const QString folder = info.absolutePath() + QLatin1Char('/');
-    for (const QByteArray &name : DirScan::namesStartingWith(SystemPath::encode(info.absolutePath()), prefix)) {
+    const QByteArray dir = SystemPath::encode(info.absolutePath());
+    for (const QByteArray &name : names ? names->startingWith(dir, prefix) : DirScan::namesStartingWith(dir, prefix)) {
         if (name.size() != prefix.size() + placeholder.size() || !name.endsWith(".tmp"))
             continue;
         const QByteArray random = name.mid(prefix.size(), 6);

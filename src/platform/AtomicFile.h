@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class LeftoverNames;
+
 // Writes a new content for a file beside it and gives it the file's name only once it is whole
 // and on disk, so that the name always holds either the old content or the new. While it is
 // written the new content has no name where the system allows that; otherwise, and in the
@@ -37,7 +39,8 @@ public:
     static QString temporaryInfix();
     // The new contents that saves of the file at path left under a temporary name (a crash before
     // the rename): files beside it, in the order of their names.
-    static QStringList leftoversOf(const QString &path);
+    // names: the folders' names read once for many files (a batch's); none: the folder is looked at now.
+    static QStringList leftoversOf(const QString &path, LeftoverNames *names = nullptr);
     // The text for a new file that could not be made in folder: the system's, and where its file
     // system has no free inodes left, that.
     static QString newFileErrorText(int error, const QString &folder);

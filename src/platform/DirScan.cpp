@@ -1,6 +1,7 @@
 #include "DirScan.h"
 
 #include "SystemPath.h"
+#include "WalkCounter.h"
 
 #include <QFile>
 
@@ -53,6 +54,7 @@ bool DirScan::list(const QByteArray &path, std::vector<Entry> &entries, Id &id, 
         const dirent *e = ::readdir(d);
         if (!e)
             break;
+        WalkCounter::add(WalkCounter::FolderEntries, 1);
         const char *name = e->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
@@ -94,8 +96,29 @@ std::vector<QByteArray> DirScan::namesStartingWith(const QByteArray &dir, const 
     if (!d)
         return names;
     while (const dirent *e = ::readdir(d)) {
+        WalkCounter::add(WalkCounter::FolderEntries, 1);
         if (std::strncmp(e->d_name, prefix.constData(), size_t(prefix.size())) == 0)
             names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+std::vector<QByteArray> DirScan::namesHolding(const QByteArray &dir, const std::vector<QByteArray> &marks)
+{
+    std::vector<QByteArray> names;
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return names;
+    while (const dirent *e = ::readdir(d)) {
+        WalkCounter::add(WalkCounter::FolderEntries, 1);
+        const size_t length = std::strlen(e->d_name);
+        for (const QByteArray &mark : marks) {
+            if (::memmem(e->d_name, length, mark.constData(), size_t(mark.size()))) {
+                names.emplace_back(e->d_name, qsizetype(length));
+                break;
+            }
+        }
     }
     ::closedir(d);
     return names;

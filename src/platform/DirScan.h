@@ -45,6 +45,8 @@ public:
     // The names in dir that start with prefix, as their bytes, in the order the file system gives them; nothing
     // else is looked at, so that a folder of many files is read quickly. Empty when the folder cannot be read.
     static std::vector<QByteArray> namesStartingWith(const QByteArray &dir, const QByteArray &prefix);
+    // The names in dir that hold any of marks, the same way.
+    static std::vector<QByteArray> namesHolding(const QByteArray &dir, const std::vector<QByteArray> &marks);
 
     // A path that opens the entry raw of the open folder dirFd, for openers that take a QString: the name
     // itself when a QString gives its bytes back, else a path through the process's own open files (names

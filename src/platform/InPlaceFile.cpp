@@ -24,6 +24,7 @@
 
 #include "AtomicFile.h"
 #include "DirScan.h"
+#include "LeftoverNames.h"
 #include "SaveBackupIndex.h"
 #include "ShownName.h"
 
@@ -121,16 +122,18 @@ QString elsewhereName(const QFileInfo &info)
 // The name a copy is written under until it is whole; mkostemp fills in the X.
 QString partialName(const QString &name)
 {
-    return fittingName(name, QStringLiteral(".partial-XXXXXX"));
+    return fittingName(name, InPlaceFile::partialInfix() + QStringLiteral("XXXXXX"));
 }
 
 // Removes the partial copies of name in folder that nobody writes any more: exactly that name with mkostemp's
 // random part, a regular file of this user, and no lock on it (the writer holds one until it is named).
-void removePartials(const QString &folder, const QString &name)
+void removePartials(const QString &folder, const QString &name, LeftoverNames *known)
 {
     const QByteArray pattern = SystemPath::encode(partialName(name));
     const QByteArray prefix = pattern.chopped(6);
-    const std::vector<QByteArray> names = DirScan::namesStartingWith(SystemPath::encode(folder), prefix);
+    const QByteArray dir = SystemPath::encode(folder);
+    const std::vector<QByteArray> names =
+        known ? known->startingWith(dir, prefix) : DirScan::namesStartingWith(dir, prefix);
     if (names.empty())
         return;
     const int dirFd = ::open(SystemPath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -163,20 +166,45 @@ QString InPlaceFile::backupSuffix()
     return QStringLiteral(".save-backup");
 }
 
+QString InPlaceFile::partialInfix()
+{
+    return QStringLiteral(".partial-");
+}
+
 QString InPlaceFile::backupFolder()
 {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/TessolinEditor/save-backups");
 }
 
-QStringList InPlaceFile::backupsOf(const QString &path)
+QStringList InPlaceFile::backupsOf(const QString &path, LeftoverNames *names)
 {
     if (SystemPath::holdsNul(path))
         return {};
     const QFileInfo info = SystemPath::fileBehind(path);
     QStringList found;
-    auto look = [&found](const QString &folder, const QString &name) {
-        for (int n = 1; n <= MaxBackups; ++n) {
+    auto look = [&found, names](const QString &folder, const QString &name) {
+        std::vector<int> numbers;
+        if (names) {
+            // Of the folder's names read once, those of the copies: the name, or the name, "-" and a number.
+            const QByteArray stem = SystemPath::encode(name);
+            for (const QByteArray &entry : names->startingWith(SystemPath::encode(folder), stem)) {
+                if (entry.size() == stem.size()) {
+                    numbers.push_back(1);
+                    continue;
+                }
+                const QByteArray tail = entry.mid(stem.size());
+                bool ok = false;
+                const int n = tail.startsWith('-') ? tail.mid(1).toInt(&ok) : 0;
+                if (ok && n >= 2 && n <= MaxBackups && tail == "-" + QByteArray::number(n))
+                    numbers.push_back(n);
+            }
+            std::sort(numbers.begin(), numbers.end());
+        } else {
+            for (int n = 1; n <= MaxBackups; ++n)
+                numbers.push_back(n);
+        }
+        for (int n : numbers) {
             const QString candidate = numbered(folder, name, n);
             struct stat st {};
             if (::lstat(SystemPath::encode(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
@@ -200,15 +228,15 @@ QStringList InPlaceFile::backupsOf(const QString &path)
     return found;
 }
 
-void InPlaceFile::removeStalePartials(const QString &path)
+void InPlaceFile::removeStalePartials(const QString &path, LeftoverNames *names)
 {
     if (SystemPath::holdsNul(path))
         return;
     const QFileInfo info = SystemPath::fileBehind(path);
-    removePartials(info.absolutePath(), besideName(info));
+    removePartials(info.absolutePath(), besideName(info), names);
     const QString folder = backupFolder();
     if (!folder.isEmpty())
-        removePartials(folder, elsewhereName(info));
+        removePartials(folder, elsewhereName(info), names);
 }
 
 bool InPlaceFile::discardBackup(const QString &path, const QString &backup, QString &errorText)

@@ -9,6 +9,8 @@
 
 #include "FileIdentity.h"
 
+class LeftoverNames;
+
 // Rewrites an existing file in place (when it cannot be replaced by a new one) without ever
 // leaving it cut short or half new: before anything of the file changes, a copy of the old
 // bytes is written and flushed to disk beside the file (or, when its folder takes no new file,
@@ -48,17 +50,20 @@ public:
 
     // Added to the file's name to name the copy of its old content.
     static QString backupSuffix();
+    // Added to the copy's name, before a random part, while the copy is written.
+    static QString partialInfix();
     // Where the copies go when the file's own folder takes none.
     static QString backupFolder();
     // The copies of the old content of the file at path that earlier saves left, beside it and in the
     // backup folder, in the order of their names, then those that saves under its other names left.
-    static QStringList backupsOf(const QString &path);
+    // names: the folders' names read once for many files (a batch's); none: each folder is looked at now.
+    static QStringList backupsOf(const QString &path, LeftoverNames *names = nullptr);
     // Deletes backup, one of backupsOf(path), and its record; false with errorText.
     static bool discardBackup(const QString &path, const QString &backup, QString &errorText);
     // Removes what copies of the file at path cut short by a crash left (NAME.save-backup.partial-XXXXXX,
     // beside it and in the backup folder): the file was whole when they were made. Those still being written
     // and those of other users stay.
-    static void removeStalePartials(const QString &path);
+    static void removeStalePartials(const QString &path, LeftoverNames *names = nullptr);
     // Tests only: called after each piece of the new content is written.
     static void setWriteHook(void (*hook)());
 

@@ -586,7 +586,28 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void inputMethodEvent(QInputMethodEvent *e) override;
 
+public:
+    // As the base class measures them, kept until what they come from changes: the tab widget asks every page for
+    // them whenever the window lays out again, and with thousands of tabs that was thousands of measures of the
+    // same scroll bars.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 private:
+    // A size hint and what it was measured by.
+    struct KeptHint
+    {
+        QSize size;
+        QFont font;
+        const QStyle *style = nullptr;
+        int policies = -1;
+        int frame = -1;
+    };
+    bool hintHolds(const KeptHint &hint) const;
+    KeptHint hintOf(const QSize &size) const;
+    mutable KeptHint m_sizeHint;
+    mutable KeptHint m_minimumSizeHint;
+
     struct PaintState;
     struct LineEndState
     {

@@ -474,6 +474,33 @@ int EditView::columnToPosition(int viewLine, int column)
 // ---------------------------------------------------------------------------------------------------------------
 // Toolkit handlers
 
+bool EditView::hintHolds(const KeptHint &hint) const
+{
+    return hint.size.isValid() && hint.style == style() && hint.frame == frameWidth()
+        && hint.policies == (int(verticalScrollBarPolicy()) << 4 | int(horizontalScrollBarPolicy()))
+        && hint.font == font();
+}
+
+EditView::KeptHint EditView::hintOf(const QSize &size) const
+{
+    return {size, font(), style(), int(verticalScrollBarPolicy()) << 4 | int(horizontalScrollBarPolicy()),
+            frameWidth()};
+}
+
+QSize EditView::sizeHint() const
+{
+    if (!hintHolds(m_sizeHint))
+        m_sizeHint = hintOf(QScrollArea::sizeHint());
+    return m_sizeHint.size;
+}
+
+QSize EditView::minimumSizeHint() const
+{
+    if (!hintHolds(m_minimumSizeHint))
+        m_minimumSizeHint = hintOf(QScrollArea::minimumSizeHint());
+    return m_minimumSizeHint.size;
+}
+
 void EditView::resizeEvent(QResizeEvent *e)
 {
     QScrollArea::resizeEvent(e);

@@ -6,11 +6,14 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 
 #include "AppTestUtil.h"
+#include "InPlaceFile.h"
 #include "ScriptedPrompter.h"
 #include "SingleApplication.h"
 #include "StartArgs.h"
+#include "WalkCounter.h"
 #include "WidgetPrompter.h"
 
 using AppTest::Fixture;
@@ -81,6 +84,24 @@ private:
     int *m_count;
 };
 
+// How many lines of a box's text show path in quotes: whole, or elided in the middle as a box elides a name wider
+// than itself, which keeps the name's start and its end (where the folder's own name is) around an ellipsis.
+int linesShowing(const QString &text, const QString &path)
+{
+    const QString quoted = QLatin1Char('\'') + path + QLatin1Char('\'');
+    int shown = 0;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        const qsizetype dots = line.indexOf(QChar(0x2026));
+        const QString head = line.left(dots);
+        const QString tail = line.mid(dots + 1);
+        if (line == quoted
+            || (dots > 0 && tail.size() > 1 && head.size() + tail.size() < quoted.size() && quoted.startsWith(head)
+                && quoted.endsWith(tail) && tail.contains(QLatin1Char('/'))))
+            ++shown;
+    }
+    return shown;
+}
+
 void send(const QString &message)
 {
     auto *client = new QLocalSocket;
@@ -127,7 +148,7 @@ private slots:
         QCOMPARE(watcher.mostAtOnce, 1);
         // The first folder's box, then few for all that came while one was open, which name some and count
         // the rest.
-        QVERIFY(watcher.texts.first().contains(folders.first() + QLatin1Char('\'')));
+        QVERIFY2(linesShowing(watcher.texts.first(), folders.first()) == 1, qPrintable(watcher.texts.first()));
         QVERIFY2(watcher.texts.size() <= 20, qPrintable(QString::number(watcher.texts.size())));
         int told = 0;
         for (const QString &text : std::as_const(watcher.texts)) {
@@ -158,7 +179,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!watcher.texts.isEmpty() && !QApplication::activeModalWidget(), timeout);
         QTest::qWait(200);
         QCOMPARE(watcher.texts.size(), 1);
-        QCOMPARE(watcher.texts[0].count(folders.first() + QLatin1Char('\'')), 1);
+        QCOMPARE(linesShowing(watcher.texts[0], folders.first()), 1);
         // As many as the box takes are named, the rest counted.
         const QString &text = watcher.texts[0];
         const QRegularExpressionMatch more = QRegularExpression(QStringLiteral("and (\\d+) more")).match(text);
@@ -273,35 +294,32 @@ private slots:
         QCOMPARE(f.tabTexts(), QStringList{"Untitled-1"});
     }
 
-    // The cost of a hand-over grows with its names, not with their square, and the window paints while a large
-    // one is opened: ten times the names take about ten times as long (the slack is generous, a square would be
-    // a hundred times).
-    void handOverCostGrowsLinearly_data()
+    // The work of a hand-over grows with its names, not with their square: ten times the names, about ten times the
+    // tabs and the folder entries the window looks at (a square would be a hundred times); and the window paints
+    // while a large one is opened. The time it takes is tln-bench handover's to tell.
+    void handOverWorkGrowsLinearly_data()
     {
         QTest::addColumn<bool>("existing"); // files that exist, else names of none (not made when asked)
         QTest::addColumn<int>("few");
-        // How many times the time of the few the ten times as many may take: a square would be near a hundred.
-        QTest::addColumn<int>("bound");
-        // Each size is timed this many times, in a window of its own, and the least time counts.
-        QTest::addColumn<int>("runs");
-        QTest::newRow("missing names") << false << 4000 << 20 << 3;
-        // The tab bar still lays out all its tabs for each one added, a small share of the time.
-        QTest::newRow("existing files") << true << 100 << 25 << 2;
+        QTest::newRow("missing names") << false << 4000;
+        QTest::newRow("existing files") << true << 100;
     }
-    void handOverCostGrowsLinearly()
+    void handOverWorkGrowsLinearly()
     {
         QFETCH(bool, existing);
         QFETCH(int, few);
-        QFETCH(int, bound);
-        QFETCH(int, runs);
         ScriptedPrompter prompter;
         // Short names, so that forty thousand fit in one message.
         QTemporaryDir dir(QStringLiteral("/tmp/tlnXXXXXX"));
         QVERIFY(dir.isValid());
-        auto names = [&](int n, const QString &prefix) {
+        // Each size in a folder of its own, as a user's files are: a look through the folder for each file grows
+        // with the square of the files.
+        auto names = [&](int n, const QString &folder) {
             QStringList list;
+            if (!QDir(dir.path()).mkdir(folder))
+                return list;
             for (int i = 0; i < n; ++i) {
-                list << dir.filePath(prefix + QString::number(i));
+                list << dir.filePath(folder + QLatin1Char('/') + QString::number(i));
                 if (existing) {
                     QFile file(list.last());
                     if (!file.open(QIODevice::WriteOnly) || file.write("a\nb\n") != 4)
@@ -310,52 +328,130 @@ private slots:
             }
             return list;
         };
-        auto cost = [&](const QStringList &list, int *paints) {
-            qint64 least = -1;
-            for (int run = 0; run < runs; ++run) {
-                Fixture f;
-                MainWindow &w = f.makeShown();
-                // Before the window's own slot: the clock starts when the message is there.
-                QElapsedTimer clock;
-                const auto start = connect(app(), &SingleApplication::onRecieved, &w, [&] { clock.start(); });
-                const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
-                int painted = 0;
-                PaintCounter counter(&w, &painted);
-                if (!existing)
-                    prompter.answer(Prompter::No);
-                send(StartArgs::toMessage(list));
-                if (!QTest::qWaitFor([&] { return clock.isValid(); }, timeout))
-                    return qint64(-1);
-                const bool done = QTest::qWaitFor(
-                    [&] {
-                        return !w.isOpeningFiles()
-                            && (!existing || (w.tabWidget()->count() == list.size()
-                                              && w.tabWidget()->currentIndex() == list.size() - 1));
-                    },
-                    10 * timeout);
-                // With what the opening left for the event loop (one look for backups a file).
-                QCoreApplication::sendPostedEvents();
-                const qint64 took = clock.elapsed();
-                disconnect(start);
-                disconnect(link);
-                if (!done)
-                    return qint64(-1);
-                if (paints)
-                    *paints = painted;
-                least = least < 0 ? took : std::min(least, took);
-            }
-            return least;
+        struct Work
+        {
+            qint64 tabs = -1;
+            qint64 entries = -1;
+            int paints = 0;
         };
-        const qint64 small = cost(names(few, QStringLiteral("a")), nullptr);
-        int paints = 0;
-        const qint64 large = cost(names(10 * few, QStringLiteral("b")), &paints);
-        QVERIFY(small >= 0 && large >= 0);
-        qInfo("%d names: %lld ms, %d names: %lld ms", few, small, 10 * few, large);
-        QVERIFY2(large <= bound * std::max<qint64>(small, 10),
-                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(large).arg(small)));
+        auto workOf = [&](const QStringList &list) {
+            Work work;
+            Fixture f;
+            MainWindow &w = f.makeShown();
+            // Before the window's own slot: the count starts when the message is there.
+            qint64 tabs = -1;
+            qint64 entries = -1;
+            const auto start = connect(app(), &SingleApplication::onRecieved, &w, [&] {
+                tabs = WalkCounter::count(WalkCounter::Tabs);
+                entries = WalkCounter::count(WalkCounter::FolderEntries);
+            });
+            const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+            PaintCounter counter(&w, &work.paints);
+            if (!existing)
+                prompter.answer(Prompter::No);
+            send(StartArgs::toMessage(list));
+            const bool done = QTest::qWaitFor(
+                [&] {
+                    return tabs >= 0 && !w.isOpeningFiles()
+                        && (!existing || (w.tabWidget()->count() == list.size()
+                                          && w.tabWidget()->currentIndex() == list.size() - 1));
+                },
+                10 * timeout);
+            // With what the opening left for the event loop (one look for the leftovers of saves a file).
+            QCoreApplication::sendPostedEvents();
+            disconnect(start);
+            disconnect(link);
+            if (done) {
+                work.tabs = WalkCounter::count(WalkCounter::Tabs) - tabs;
+                work.entries = WalkCounter::count(WalkCounter::FolderEntries) - entries;
+            }
+            return work;
+        };
+        const Work small = workOf(names(few, QStringLiteral("a")));
+        const Work large = workOf(names(10 * few, QStringLiteral("b")));
+        QVERIFY(small.tabs >= 0 && large.tabs >= 0);
+        qInfo("%d names: %lld tabs and %lld folder entries looked at; %d names: %lld and %lld", few, small.tabs,
+              small.entries, 10 * few, large.tabs, large.entries);
+        // Ten times the names, and a little for what does not grow with them.
+        const auto linear = [&](qint64 smallCount, qint64 largeCount) { return largeCount <= 12 * smallCount + 64; };
+        QVERIFY2(linear(small.tabs, large.tabs),
+                 qPrintable(QStringLiteral("tabs: %1 against %2").arg(large.tabs).arg(small.tabs)));
+        QVERIFY2(linear(small.entries, large.entries),
+                 qPrintable(QStringLiteral("folder entries: %1 against %2").arg(large.entries).arg(small.entries)));
         if (existing)
-            QVERIFY2(paints >= 2, qPrintable(QString::number(paints)));
-        QCOMPARE(prompter.texts().size(), existing ? 0 : 2 * runs);
+            QVERIFY2(large.paints >= 2, qPrintable(QString::number(large.paints)));
+        QCOMPARE(prompter.texts().size(), existing ? 0 : 2);
+    }
+
+    // Between two turns of the event loop, where a key typed meanwhile is answered, a large hand-over does a
+    // bounded share of its work, in the turns after its last file too: a few files opened, the tab bar laid out
+    // within its share, a few tabs looked at for each file, and the files' folder read once at most.
+    void everyTurnDoesBoundedWork()
+    {
+        const int n = 400;
+        Fixture f;
+        const QString folder = QDir(f.path(QStringLiteral("turns"))).absolutePath();
+        QVERIFY(QDir().mkpath(folder));
+        QStringList files;
+        for (int i = 0; i < n; ++i) {
+            files << folder + QStringLiteral("/f%1.txt").arg(i);
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("a\nb\n") == 4);
+        }
+        MainWindow &w = f.makeShown();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        // Looks at the counts at every turn of the event loop and keeps the most that one turn added.
+        struct Turn
+        {
+            std::array<qint64, WalkCounter::Kinds> counts{};
+            int tabs = 0;
+        };
+        const auto now = [&] {
+            Turn t;
+            for (int k = 0; k < WalkCounter::Kinds; ++k)
+                t.counts[size_t(k)] = WalkCounter::count(WalkCounter::Kind(k));
+            t.tabs = w.tabWidget()->count();
+            return t;
+        };
+        Turn last = now();
+        Turn most;
+        int turns = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, &w, [&] {
+            const Turn t = now();
+            for (size_t k = 0; k < t.counts.size(); ++k)
+                most.counts[k] = std::max(most.counts[k], t.counts[k] - last.counts[k]);
+            most.tabs = std::max(most.tabs, t.tabs - last.tabs);
+            last = t;
+            ++turns;
+        });
+        probe.start(0);
+        send(StartArgs::toMessage(files));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isOpeningFiles() && w.tabWidget()->count() == n
+                                     && w.tabWidget()->currentIndex() == n - 1,
+                                 10 * timeout);
+        // The turns after the last file: what the batch left for the event loop.
+        const int before = turns;
+        QTRY_VERIFY_WITH_TIMEOUT(turns >= before + 20, timeout);
+        probe.stop();
+        disconnect(link);
+        qInfo("in %d turns at most %d files opened, %lld tabs looked at, %lld tabs laid out, %lld folder entries read",
+              turns, most.tabs, most.counts[WalkCounter::Tabs], most.counts[WalkCounter::LaidOutTabs],
+              most.counts[WalkCounter::FolderEntries]);
+        QVERIFY(turns > n / OpenBatch::SliceItems);
+        // The first slice opens a few files at once, the later ones fewer.
+        QVERIFY2(most.tabs <= OpenBatch::FewItems, qPrintable(QString::number(most.tabs)));
+        QVERIFY2(most.counts[WalkCounter::Tabs] <= 16 * OpenBatch::FewItems,
+                 qPrintable(QString::number(most.counts[WalkCounter::Tabs])));
+        // The bar lays all its tabs out for each one added: the slice ends once that has been its share.
+        QVERIFY2(most.counts[WalkCounter::LaidOutTabs] <= OpenBatch::SliceWork + 4 * n,
+                 qPrintable(QString::number(most.counts[WalkCounter::LaidOutTabs])));
+        // The folder of the n files and the folder of copies of old contents, each read once at most, "." and ".."
+        // of each among their entries.
+        const qsizetype copies =
+            QDir(InPlaceFile::backupFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System).size();
+        QVERIFY2(most.counts[WalkCounter::FolderEntries] <= n + 2 + copies,
+                 qPrintable(QString::number(most.counts[WalkCounter::FolderEntries])));
     }
 
 private:
