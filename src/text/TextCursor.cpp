@@ -342,7 +342,8 @@ void TextCursor::moveVertically(bool up, bool keepAnchor, int count)
     ensureLine(m_viewLine);
     const bool stuck = up ? m_viewLine <= 0 : m_viewLine >= m_lines->lastViewLine();
     if (stuck) {
-        if (!keepAnchor)
+        // A vi visual selection stays, as after a move that succeeds: it still covers the character at the cursor.
+        if (!keepAnchor && m_mode != SelectionMode::Character && m_mode != SelectionMode::Line)
             clearSelection();
         return;
     }
