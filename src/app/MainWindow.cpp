@@ -94,7 +94,12 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     m_textSearch = std::make_unique<TextSearch>();
     m_curWordSearch = std::make_unique<TextSearch>();
 
-    m_form.setupUi(this);
+    // A menu command is a command of its own: a count, register or operator typed before it in vi command mode
+    // goes, as with any command that does not take them, instead of acting on the next command.
+    m_form.setupUi(this, [this] {
+        if (m_viEngine->m_mode == ViEngine::Command)
+            m_viEngine->resetCommand(true);
+    });
     new FocusReturn(this);
     new DialogOpeningFocus(this);
     connect(m_form.menu(QStringLiteral("menu_TabWidth")), &QMenu::aboutToShow, this,
