@@ -31,6 +31,7 @@
 #include "EditView.h"
 #include "DialogOpeningFocus.h"
 #include "FocusReturn.h"
+#include "MenuFocusReturn.h"
 #include "GameMgr.h"
 #include "GameRecords.h"
 #include "GlobalSettings.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
             m_viEngine->resetCommand(true);
     });
     new FocusReturn(this);
+    new MenuFocusReturn(m_form.menuBar(), [this] { setFocusCurView(); });
     new DialogOpeningFocus(this);
     connect(m_form.menu(QStringLiteral("menu_TabWidth")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowTabWidth);
