@@ -26,6 +26,7 @@
 #include <QtDebug>
 #include <QtEndian>
 
+#include "Buffer.h"
 #include "DataDir.h"
 #include "Document.h"
 #include "EditView.h"
@@ -276,6 +277,32 @@ TypeSettings *MainWindow::typeSettings(const QString &typeName)
 void MainWindow::showMessage(const QString &text, int timeout)
 {
     statusBar()->showMessage(text, timeout);
+}
+
+void MainWindow::showMessageOnText(const Document *doc, const QString &text)
+{
+    endTextMessage();
+    showMessage(text, 0);
+    if (!doc)
+        return;
+    m_textMessage = text;
+    m_textMessageDoc = doc;
+    const Buffer *b = doc->buffer();
+    const auto changed = [this] { endTextMessage(); };
+    connect(b, &Buffer::onInserted, &m_textMessageWatch, changed);
+    connect(b, &Buffer::onDeleted, &m_textMessageWatch, changed);
+    connect(b, &Buffer::onLinesReplaced, &m_textMessageWatch, changed);
+    connect(b, &Buffer::onCleared, &m_textMessageWatch, changed);
+}
+
+void MainWindow::endTextMessage()
+{
+    disconnect(nullptr, nullptr, &m_textMessageWatch, nullptr);
+    m_textMessageDoc = nullptr;
+    // Only while it is still shown: a later message stays.
+    if (!m_textMessage.isEmpty() && statusBar()->currentMessage() == m_textMessage)
+        statusBar()->clearMessage();
+    m_textMessage.clear();
 }
 
 void MainWindow::loadCornerPictures()
