@@ -566,10 +566,13 @@ void TestMainWindowVi::menuCommandEndsThePendingCommand_data()
     QTest::newRow("an operator before Redo") << "xud" << QKeySequence(QStringLiteral("Ctrl+R")) << "$x" << "bc\n";
     QTest::newRow("a register before Undo") << "l\"a" << QKeySequence(QStringLiteral("Ctrl+Z")) << "x$p"
                                             << "acdb\n";
+    // A cursor key is such a command too.
+    QTest::newRow("a count before Right") << "2" << QKeySequence(Qt::Key_Right) << "x" << "acd\n";
+    QTest::newRow("an operator before Right") << "d" << QKeySequence(Qt::Key_Right) << "x" << "acd\n";
 }
 
-// A menu command takes no count, register or operator: one typed before it goes with it, so that it does not
-// double or redirect the next command.
+// A menu command or a cursor key takes no count, register or operator: one typed before it goes with it, so that
+// it does not double or redirect the next command.
 void TestMainWindowVi::menuCommandEndsThePendingCommand()
 {
     QFETCH(QString, before);
