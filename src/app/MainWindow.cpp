@@ -297,7 +297,9 @@ void MainWindow::showMessageOnText(const Document *doc, const QString &text)
 
 void MainWindow::endTextMessage()
 {
-    disconnect(nullptr, nullptr, &m_textMessageWatch, nullptr);
+    // The watch is on that document's text; a document already gone took its connections with it.
+    if (m_textMessageDoc)
+        disconnect(m_textMessageDoc->buffer(), nullptr, &m_textMessageWatch, nullptr);
     m_textMessageDoc = nullptr;
     // Only while it is still shown: a later message stays.
     if (!m_textMessage.isEmpty() && statusBar()->currentMessage() == m_textMessage)
