@@ -26,11 +26,13 @@
 #include <QtDebug>
 #include <QtEndian>
 
+#include "Buffer.h"
 #include "DataDir.h"
 #include "Document.h"
 #include "EditView.h"
 #include "DialogOpeningFocus.h"
 #include "FocusReturn.h"
+#include "MenuFocusReturn.h"
 #include "GameMgr.h"
 #include "GameRecords.h"
 #include "GlobalSettings.h"
@@ -94,8 +96,14 @@ MainWindow::MainWindow(const QStringList &args, QSettings *store)
     m_textSearch = std::make_unique<TextSearch>();
     m_curWordSearch = std::make_unique<TextSearch>();
 
-    m_form.setupUi(this);
+    // A menu command is a command of its own: a count, register or operator typed before it in vi command mode
+    // goes, as with any command that does not take them, instead of acting on the next command.
+    m_form.setupUi(this, [this] {
+        if (m_viEngine->m_mode == ViEngine::Command)
+            m_viEngine->resetCommand(true);
+    });
     new FocusReturn(this);
+    new MenuFocusReturn(m_form.menuBar(), [this] { setFocusCurView(); });
     new DialogOpeningFocus(this);
     connect(m_form.menu(QStringLiteral("menu_TabWidth")), &QMenu::aboutToShow, this,
             &MainWindow::aboutToShowTabWidth);
@@ -269,6 +277,34 @@ TypeSettings *MainWindow::typeSettings(const QString &typeName)
 void MainWindow::showMessage(const QString &text, int timeout)
 {
     statusBar()->showMessage(text, timeout);
+}
+
+void MainWindow::showMessageOnText(const Document *doc, const QString &text)
+{
+    endTextMessage();
+    showMessage(text, 0);
+    if (!doc)
+        return;
+    m_textMessage = text;
+    m_textMessageDoc = doc;
+    const Buffer *b = doc->buffer();
+    const auto changed = [this] { endTextMessage(); };
+    connect(b, &Buffer::onInserted, &m_textMessageWatch, changed);
+    connect(b, &Buffer::onDeleted, &m_textMessageWatch, changed);
+    connect(b, &Buffer::onLinesReplaced, &m_textMessageWatch, changed);
+    connect(b, &Buffer::onCleared, &m_textMessageWatch, changed);
+}
+
+void MainWindow::endTextMessage()
+{
+    // The watch is on that document's text; a document already gone took its connections with it.
+    if (m_textMessageDoc)
+        disconnect(m_textMessageDoc->buffer(), nullptr, &m_textMessageWatch, nullptr);
+    m_textMessageDoc = nullptr;
+    // Only while it is still shown: a later message stays.
+    if (!m_textMessage.isEmpty() && statusBar()->currentMessage() == m_textMessage)
+        statusBar()->clearMessage();
+    m_textMessage.clear();
 }
 
 void MainWindow::loadCornerPictures()

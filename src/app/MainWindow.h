@@ -331,6 +331,9 @@ public slots:
     EditView *openFile(const QString &fileName, bool forced = false);
     void reloadRequested(EditView *view, const QByteArray &codecName = QByteArray());
     void showMessage(const QString &text, int timeout = 0) override;
+    void showMessageOnText(const Document *doc, const QString &text) override;
+    // The message on a text goes, when it is still shown.
+    void endTextMessage();
     void doOutput(const QString &text) override;
     void tabCloseRequested(int index);
     void closeAllTabs();
@@ -818,6 +821,11 @@ private:
     bool m_sortingTabs = false;
     // The view whose place the status bar shows; other views' reports are not shown.
     QPointer<QWidget> m_placeView;
+    // The status message on a text (showMessageOnText), the document whose text it is, and the receiver of the
+    // watch on that text (a member: it goes before the others, and the watch with it).
+    QString m_textMessage;
+    QPointer<const Document> m_textMessageDoc;
+    QObject m_textMessageWatch;
     int m_formerTabIndex = -1;
     int m_newDocCount = 0;
     QByteArray m_data;

@@ -28,7 +28,7 @@ bool hasTriggeredSlot(const QObject *window, const char *actionName)
 }
 } // namespace
 
-void MainWindowForm::setupUi(QMainWindow *window)
+void MainWindowForm::setupUi(QMainWindow *window, const std::function<void()> &beforeEachCommand)
 {
     // The icons live in a static library; this pulls them into every program that builds the form.
     Q_INIT_RESOURCE(MainWindow);
@@ -80,6 +80,9 @@ void MainWindowForm::setupUi(QMainWindow *window)
             if (item.toolTip)
                 action->setToolTip(tr(item.toolTip));
             action->setEnabled(hasTriggeredSlot(window, item.name));
+            // Connected first, so it runs first.
+            if (beforeEachCommand)
+                QObject::connect(action, &QAction::triggered, window, beforeEachCommand);
             if (parentMenu)
                 parentMenu->addAction(action);
             m_actions.insert(action->objectName(), action);

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
 
 class QAction;
 class QGridLayout;
@@ -20,7 +21,8 @@ public:
     // Builds the form onto window and then connects the window's on_<objectName>_<signal> slots by name.
     // An action starts enabled only when the window has its on_<objectName>_triggered slot, so commands that are
     // not built yet stay greyed out. Named children the window wants connected must exist before this call.
-    void setupUi(QMainWindow *window);
+    // beforeEachCommand, when given, runs whenever an action is triggered, before the action's own slot.
+    void setupUi(QMainWindow *window, const std::function<void()> &beforeEachCommand = nullptr);
 
     QAction *action(const QString &objectName) const { return m_actions.value(objectName); }
     QMenu *menu(const QString &objectName) const { return m_menus.value(objectName); }

@@ -97,6 +97,8 @@ void MainWindow::grep(bool curWord)
     m_globalSettings->setFlag(GlobalSettings::Flag::outputView, dlg->isGrepView());
     m_grepDirHist = StringHistory::added(m_grepDirHist, dir, std::numeric_limits<int>::max());
     setFindString(pattern);
+    // The status bar now speaks of the grep: a report on a text (a replace-all's count) would read as its result.
+    endTextMessage();
 
     GrepEngine::Options options;
     options.ignoreCase = dlg->ignoreCase();

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "Buffer.h"
@@ -49,6 +50,8 @@ QVBoxLayout *MainWindow::addDockBox(QDockWidget *&dock, const QString &title, co
     layout->setSpacing(2);
     dock->setWidget(box);
     addDockWidget(Qt::RightDockWidgetArea, dock);
+    // Esc anywhere in the dock gives the keyboard back to the view, as in the Output dock.
+    new QShortcut(QKeySequence(Qt::Key_Escape), box, this, &MainWindow::setFocusCurView, Qt::WidgetWithChildrenShortcut);
     return layout;
 }
 

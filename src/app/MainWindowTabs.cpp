@@ -262,6 +262,9 @@ QWidget *MainWindow::statusView() const
 void MainWindow::showPlaceOf(QWidget *w)
 {
     m_placeView = w;
+    // A message on another text than the one followed now is no longer about what is shown.
+    if (m_textMessageDoc && (!isEditView(w) || static_cast<EditView *>(w)->document() != m_textMessageDoc))
+        endTextMessage();
     if (!isEditView(w)) {
         m_curPosLabel->clear();
         m_charCodeLabel->clear();

@@ -91,6 +91,10 @@ void MainWindow::viBackSpaceInsertedText()
 void MainWindow::viStopInsertedTextRecording()
 {
     m_viEngine->m_recording = false;
+    // In command mode the key or click is a command of its own that takes no count, register or operator: one
+    // typed before it goes, as before a menu command.
+    if (m_viEngine->m_mode == ViEngine::Command)
+        m_viEngine->resetCommand(true);
 }
 
 bool MainWindow::viUndoBlockOpened() const

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "PluralText.h"
+
 OutputTail::OutputTail(qsizetype maxUnits, int maxLines)
     : m_maxUnits(std::max<qsizetype>(maxUnits, 1))
     , m_maxLines(std::max(maxLines, 1))
@@ -12,9 +14,11 @@ OutputTail::OutputTail(qsizetype maxUnits, int maxLines)
 
 QString OutputTail::noticeText(qint64 lines, qint64 units)
 {
-    return QCoreApplication::translate("OutputTail", "* %1 line(s), %2 character(s) of earlier output dropped.")
-        .arg(lines)
-        .arg(units);
+    const QString lineCount = PluralText::pick(lines, QCoreApplication::translate("OutputTail", "%n line"),
+                                               QCoreApplication::translate("OutputTail", "%n lines"));
+    const QString unitCount = PluralText::pick(units, QCoreApplication::translate("OutputTail", "%n character"),
+                                               QCoreApplication::translate("OutputTail", "%n characters"));
+    return QCoreApplication::translate("OutputTail", "* %1, %2 of earlier output dropped.").arg(lineCount, unitCount);
 }
 
 std::optional<OutputTail::Trim> OutputTail::trim(const Text &text)

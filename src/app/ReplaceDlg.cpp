@@ -227,9 +227,17 @@ void ReplaceDlg::showStatus(const QString &text, int timeout)
         m_view->mainWindow()->showMessage(text, timeout);
 }
 
+// What it says is about the view's text: it goes when that text changes.
+void ReplaceDlg::showStatusOnText(const QString &text)
+{
+    if (m_view && m_view->mainWindow())
+        m_view->mainWindow()->showMessageOnText(m_view->document(), text);
+}
+
+// Seconds to the millisecond, always with their three places: "0.000", not a bare "0" that reads as no unit.
 QString ReplaceDlg::elapsedSeconds() const
 {
-    return QString::number(double(m_time.elapsed()) / 1000.0);
+    return QString::number(double(m_time.elapsed()) / 1000.0, 'f', 3);
 }
 
 bool ReplaceDlg::searchAndRecord(bool forward)
@@ -288,10 +296,10 @@ void ReplaceDlg::replaceAll()
         emit findStringChanged(text);
         addStringHistory(replaceHistoryKey, replaceString());
     }
-    QString message = tr("%1 replaced, %2 elapsed.").arg(count).arg(elapsed);
+    QString message = tr("%1 replaced, %2 seconds elapsed.").arg(count).arg(elapsed);
     if (!m_view->searchError().isEmpty())
         message = m_view->searchError() + QLatin1Char(' ') + message;
-    showStatus(message);
+    showStatusOnText(message);
 }
 
 void ReplaceDlg::undoInView(bool redo)
@@ -323,7 +331,7 @@ void ReplaceDlg::undoRedo(bool redo)
         m_time.start();
         undoInView(redo);
     });
-    showStatus(tr("%1 elapsed.").arg(elapsedSeconds()));
+    showStatusOnText(tr("%1 seconds elapsed.").arg(elapsedSeconds()));
     // Back where the dialog started: the selection it started with comes back, for another replace in it.
     if (m_undoPosAtOpen >= 0 && undoPosition(m_view) == m_undoPosAtOpen) {
         TextCursor *cursor = m_view->textCursor();

@@ -75,6 +75,7 @@ private:
     // One undo (redo) step in the view, the cursor at its position.
     void undoInView(bool redo);
     void showStatus(const QString &text, int timeout = 0);
+    void showStatusOnText(const QString &text);
     QString elapsedSeconds() const;
 
     std::unique_ptr<Ui::ReplaceDlg> m_ui;

@@ -27,6 +27,7 @@
 #include "CharEncoding.h"
 #include "DocumentView.h"
 #include "PageAllocator.h"
+#include "PluralText.h"
 #include "Prompter.h"
 #include "ShownName.h"
 #include "ReadOnlyFile.h"
@@ -542,15 +543,19 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     m_loadCodec = codec;
     QStringList faults;
     if (invalid > 0) {
-        faults << tr("%1 holds %n byte sequence(s) that are not valid %2. They are shown as \uFFFD, "
-                     "and saving the file would write that character in their place.",
-                     nullptr, pluralCount(invalid))
+        faults << PluralText::pick(invalid,
+                                   tr("%1 holds %n byte sequence that is not valid %2. It is shown as \uFFFD, "
+                                      "and saving the file would write that character in its place."),
+                                   tr("%1 holds %n byte sequences that are not valid %2. They are shown as \uFFFD, "
+                                      "and saving the file would write that character in their place."))
                       .arg(shownPath, QString::fromLatin1(codec.name()));
     }
     if (twoWay > 0) {
-        faults << tr("%1 holds %n byte sequence(s) that %2 reads as characters it writes with other bytes. "
-                     "Saving the file would change them.",
-                     nullptr, pluralCount(twoWay))
+        faults << PluralText::pick(twoWay,
+                                   tr("%1 holds %n byte sequence that %2 reads as a character it writes with other "
+                                      "bytes. Saving the file would change it."),
+                                   tr("%1 holds %n byte sequences that %2 reads as characters it writes with other "
+                                      "bytes. Saving the file would change them."))
                       .arg(shownPath, QString::fromLatin1(codec.name()));
     }
     if (!faults.isEmpty())

@@ -132,8 +132,6 @@ private:
     // the file holds, as one undo step. False, with a message naming them, when that cannot be done.
     bool adoptWrittenText(qint64 unwritten);
     qint64 countReplacementChars() const;
-    // A count as the plural forms of a message take it (an int); counts this large read the same either way.
-    static int pluralCount(qint64 n) { return int(std::min<qint64>(n, INT_MAX)); }
 
     Buffer *m_buffer;
     // What typing inserts until a load detects the file's own: this platform's convention, so that scripts and

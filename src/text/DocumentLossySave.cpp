@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "PluralText.h"
 #include "Prompter.h"
 #include "ShownName.h"
 #include "SpliceBatch.h"
@@ -105,9 +106,11 @@ bool Document::adoptWrittenText(qint64 unwritten)
             break;
         }
     }
-    QString text = tr("%1 was saved in %2, but %n character(s) could not be written in it; the file holds a "
-                      "substitute in their place.",
-                      nullptr, pluralCount(unwritten))
+    QString text = PluralText::pick(unwritten,
+                                    tr("%1 was saved in %2, but %n character could not be written in it; the file "
+                                       "holds a substitute in its place."),
+                                    tr("%1 was saved in %2, but %n characters could not be written in it; the file "
+                                       "holds a substitute in their place."))
                        .arg(ShownName::of(m_fullPath), QString::fromLatin1(m_codec.name()));
     if (!names.isEmpty())
         text += QLatin1Char('\n') + tr("Characters lost on disk: %1").arg(names.join(QLatin1Char(' ')));

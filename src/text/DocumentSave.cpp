@@ -15,6 +15,7 @@
 #include "FileFlags.h"
 #include "FileIdentity.h"
 #include "InPlaceFile.h"
+#include "PluralText.h"
 #include "Prompter.h"
 #include "ShownName.h"
 #include "SymbolicLink.h"
@@ -39,9 +40,10 @@ bool Document::save()
     auto askUnencodable = [&](qint64 count) {
         if (count <= 0)
             return true;
-        const QString text = tr("%n character(s) of %1 cannot be written in %2 and would be replaced.\nSave anyway?",
-                                nullptr, pluralCount(count))
-                                 .arg(shownPath, QString::fromLatin1(m_codec.name()));
+        const QString text =
+            PluralText::pick(count, tr("%n character of %1 cannot be written in %2 and would be replaced.\nSave anyway?"),
+                             tr("%n characters of %1 cannot be written in %2 and would be replaced.\nSave anyway?"))
+                .arg(shownPath, QString::fromLatin1(m_codec.name()));
         return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
     };
 
@@ -245,13 +247,14 @@ bool Document::askLossyCodes()
         return true;
     QStringList what;
     if (replaced > 0) {
-        what << tr("%n byte sequence(s) that could not be read as %1 will be written as \uFFFD.", nullptr,
-                   pluralCount(replaced))
+        what << PluralText::pick(replaced,
+                                 tr("%n byte sequence that could not be read as %1 will be written as \uFFFD."),
+                                 tr("%n byte sequences that could not be read as %1 will be written as \uFFFD."))
                     .arg(QString::fromLatin1(m_loadCodec.name()));
     }
     if (twoWay > 0) {
-        what << tr("%n character(s) will be written with other bytes than they were read from.", nullptr,
-                   pluralCount(twoWay));
+        what << PluralText::pick(twoWay, tr("%n character will be written with other bytes than it was read from."),
+                                 tr("%n characters will be written with other bytes than they were read from."));
     }
     const QString text =
         tr("Saving %1:\n%2\nSave anyway?").arg(ShownName::of(m_fullPath), what.join(QLatin1Char('\n')));

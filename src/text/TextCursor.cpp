@@ -342,7 +342,8 @@ void TextCursor::moveVertically(bool up, bool keepAnchor, int count)
     ensureLine(m_viewLine);
     const bool stuck = up ? m_viewLine <= 0 : m_viewLine >= m_lines->lastViewLine();
     if (stuck) {
-        if (!keepAnchor)
+        // A vi visual selection stays, as after a move that succeeds: it still covers the character at the cursor.
+        if (!keepAnchor && m_mode != SelectionMode::Character && m_mode != SelectionMode::Line)
             clearSelection();
         return;
     }
@@ -674,18 +675,26 @@ void TextCursor::movePosition(int op, bool keepAnchor, int count, bool withinLin
             return;
         int q = p;
         int last = -1;
-        for (int c = 0; c < count && q < len; ++c)
-            q = runEnd(q, last);
-        if (withinLine && !keepAnchor) {
-            int r = last >= 0 ? last : len;
-            if (r <= p) {
+        if (!withinLine) {
+            for (int c = 0; c < count && q < len; ++c)
                 q = runEnd(q, last);
-                r = last >= 0 ? last : len;
-            }
-            q = r;
-        } else if (withinLine) {
-            q = endOfLastWordLine(p, q, true);
+            finish(q, -1, keepAnchor, XRule::FromPosition);
+            return;
         }
+        // vi e: every step ends on the last unit of a run, one run further when it is already there, so that 2e
+        // goes where ee goes.
+        int r = p;
+        for (int c = 0; c < count && r < len; ++c) {
+            q = runEnd(r, last);
+            if (last >= 0 && last <= r)
+                q = runEnd(q, last);
+            r = last >= 0 ? last : len;
+        }
+        // An operator takes the last run whole.
+        if (keepAnchor)
+            q = endOfLastWordLine(p, r < len ? runEnd(r, last) : len, true);
+        else
+            q = r;
         finish(q, -1, keepAnchor, XRule::FromPosition);
         return;
     }

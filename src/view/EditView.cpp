@@ -628,6 +628,9 @@ void EditView::updateView()
     viewport()->update();
     if (m_lineNumberArea)
         m_lineNumberArea->update();
+    // The status bar follows the cursor now, not at a paint that a view with no room to paint never gets.
+    if (m_textCursor && m_document)
+        reportCursorPos();
 }
 
 QStringList mergeStringLists(const QStringList &first, const QStringList &second)

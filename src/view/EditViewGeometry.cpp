@@ -79,6 +79,13 @@ void EditView::updateLineNumberAreaWidth()
         m_lineNumberTextWidth = 0;
         m_lineNumberAreaWidth = w * 2;
     }
+    // A large font must still leave room for the text: the column takes at most half of the view, and the numbers
+    // lose their first digits instead.
+    const int most = width() / 2;
+    if (m_lineNumberAreaWidth > most) {
+        m_lineNumberTextWidth = std::max(0, m_lineNumberTextWidth - (m_lineNumberAreaWidth - most));
+        m_lineNumberAreaWidth = most;
+    }
     setViewportMargins(m_lineNumberAreaWidth + 1, 0, 0, 0);
     placeLineNumberArea();
 }
@@ -504,7 +511,11 @@ QSize EditView::minimumSizeHint() const
 void EditView::resizeEvent(QResizeEvent *e)
 {
     QScrollArea::resizeEvent(e);
-    placeLineNumberArea();
+    // The column's bound follows the view's width.
+    if (e->size().width() != e->oldSize().width())
+        updateLineNumberAreaWidth();
+    else
+        placeLineNumberArea();
     if (m_viewLineMgr->lineBreak()) {
         const int top = viewLineToDocLine(firstVisibleViewLine());
         const int pos = cursorPosition();

@@ -99,9 +99,10 @@ void EditView::execViCommand()
     case ViCmd::Left: move(MoveOp::Left, n, true); break;
     case ViCmd::Right:
         if (lastKey == u'a') {
-            // 'a' steps past the last character, but not off an empty line onto the next one.
+            // 'a' steps past the last character, but not off an empty line onto the next one. It moves one
+            // character whatever the count: the count repeats the insertion.
             if (!isBreak(charAt(cursorPosition())))
-                move(MoveOp::Right, n, false);
+                move(MoveOp::Right, 1, false);
         } else {
             move(MoveOp::Right, n, true);
         }
@@ -264,6 +265,9 @@ void EditView::execViCommand()
             vi->m_visualMode = 0;
             c->clearSelection();
         }
+        // A count beyond the line's end replaces nothing.
+        if (unitsWithinLine(cursorPosition(), n) - cursorPosition() < n)
+            return;
         c->movePosition(MoveOp::Right, true, n, true);
         if (!c->hasSelection())
             return;

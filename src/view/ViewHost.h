@@ -5,6 +5,7 @@
 
 #include "SearchAlgorithm.h"
 
+class Document;
 class GameSession;
 class GlobalSettings;
 class TextSearch;
@@ -43,6 +44,9 @@ public:
 
     // Status bar and output pane, for commands that report to the window directly.
     virtual void showMessage(const QString &text, int timeout = 0) = 0;
+    // A report on the text of doc, with no time-out: it goes when that text changes or the status bar follows
+    // another one.
+    virtual void showMessageOnText(const Document *doc, const QString &text) { showMessage(text, 0); }
     virtual void doOutput(const QString &text) = 0;
 
     // The vi key parser as the view's key and mouse handlers feed it. A window without one keeps these defaults,

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +13,7 @@
 
 #include <optional>
 
+#include "FindLineEdit.h"
 #include "GameMgr.h"
 #include "MainWindowForm.h"
 #include "WidgetPrompter.h"
@@ -580,6 +582,76 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), view);
         QVERIFY(typeText(QStringLiteral("t")));
         QCOMPARE(view->allText(), QStringLiteral("ta\n"));
+    }
+
+    // A menu opened from the keyboard and closed with Esc: the keyboard is back where it was, and the letters typed
+    // next are text, not the bar's mnemonics (which would open File and run New).
+    void menuClosedByEscGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<bool>("fromFindBox");
+        QTest::newRow("Alt+F, Esc") << QList<int> {Qt::Key_Escape} << false;
+        QTest::newRow("Alt+F, Down, Esc") << QList<int> {Qt::Key_Down, Qt::Key_Escape} << false;
+        QTest::newRow("Alt+F, Right to Edit, Esc") << QList<int> {Qt::Key_Right, Qt::Key_Escape} << false;
+        QTest::newRow("from the find box") << QList<int> {Qt::Key_Escape} << true;
+    }
+
+    void menuClosedByEscGivesTheKeyboardBack()
+    {
+        QFETCH(QList<int>, keys);
+        QFETCH(bool, fromFindBox);
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "1\n")});
+        EditView *view = f.view(0);
+        if (fromFindBox)
+            w.findLineEdit()->setFocus();
+        else
+            view->setFocus();
+        QTRY_VERIFY(fromFindBox ? w.findLineEdit()->hasFocus() : view->hasFocus());
+        QWidget *had = QApplication::focusWidget();
+        QVERIFY(typeKey(Qt::Key_F, Qt::AltModifier));
+        QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(w.form().menu(QStringLiteral("menu_File"))));
+        for (const int key : keys)
+            QVERIFY(typeKey(Qt::Key(key)));
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QTRY_COMPARE(QApplication::focusWidget(), had);
+        QVERIFY(typeText(QStringLiteral("/* end */")));
+        QTest::qWait(0);
+        QVERIFY(!QApplication::activePopupWidget());
+        QCOMPARE(w.tabWidget()->count(), 1);
+        if (fromFindBox)
+            QCOMPARE(w.findLineEdit()->text(), QStringLiteral("/* end */"));
+        else
+            QCOMPARE(view->allText(), QStringLiteral("/* end */1\n"));
+    }
+
+    // Esc in the Outline dock's list or in its filter gives the keyboard back to the view, as in the Output dock.
+    void escInTheOutlineDockGivesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("inFilter");
+        QTest::newRow("list") << false;
+        QTest::newRow("filter") << true;
+    }
+
+    void escInTheOutlineDockGivesTheKeyboardBack()
+    {
+        QFETCH(bool, inFilter);
+        Fixture f;
+        MainWindow &w = f.makeShown({f.write(QStringLiteral("a.cpp"), "void f()\n{\n}\n")});
+        EditView *view = f.view(0);
+        act(w, "action_Outline")->trigger();
+        auto *filter = w.findChild<QLineEdit *>(QStringLiteral("outlineFilter"));
+        QWidget *list = w.findChild<QWidget *>(QStringLiteral("outlineBar"));
+        QTRY_COMPARE(QApplication::focusWidget(), list);
+        if (inFilter) {
+            QVERIFY(typeKey(Qt::Key_Tab));
+            QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(filter));
+        }
+        QVERIFY(typeKey(Qt::Key_Escape));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QVERIFY(typeText(QStringLiteral("%")));
+        QCOMPARE(view->allText(), QStringLiteral("%void f()\n{\n}\n"));
+        QCOMPARE(filter->text(), QString());
     }
 
 private:

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTextBlock>
@@ -219,6 +220,31 @@ private Q_SLOTS:
     }
 
     // The folder is made absolute when the grep starts and goes to the head of the history, once.
+    // A report on a text (a replace-all's count and time) goes when a grep starts, whether its hits go to a tab or
+    // to the output pane: left standing, it reads as the grep's result.
+    void grepEndsTheReportOnAText_data()
+    {
+        QTest::addColumn<bool>("toTab");
+        QTest::newRow("grep tab") << true;
+        QTest::newRow("output pane") << false;
+    }
+
+    void grepEndsTheReportOnAText()
+    {
+        QFETCH(bool, toTab);
+        Fixture f;
+        const QString a = f.write(QStringLiteral("src/a.txt"), "foo\n");
+        MainWindow &w = f.makeShown({a});
+        EditView *view = f.view(0);
+        view->setFocus();
+        QTRY_VERIFY(view->hasFocus());
+        const QString report = QStringLiteral("1 replaced, 0.001 seconds elapsed.");
+        w.showMessageOnText(view->document(), report);
+        QCOMPARE(w.statusBar()->currentMessage(), report);
+        runGrep(w, {QStringLiteral("foo"), QFileInfo(a).absolutePath(), QStringLiteral("*.*"), toTab});
+        QVERIFY(w.statusBar()->currentMessage() != report);
+    }
+
     void folderMadeAbsoluteAndRemembered()
     {
         Fixture f;

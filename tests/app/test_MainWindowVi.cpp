@@ -86,6 +86,8 @@ private Q_SLOTS:
     void countsThatWouldBuildTooMuchAreRefused_data();
     void countsThatWouldBuildTooMuchAreRefused();
     void escLeavesInsertModeWithThePopupOpen();
+    void menuCommandEndsThePendingCommand_data();
+    void menuCommandEndsThePendingCommand();
 
 private:
     QTemporaryDir m_settings;
@@ -551,6 +553,43 @@ void TestMainWindowVi::escLeavesInsertModeWithThePopupOpen()
     // The keys after Esc are commands again, not text.
     QTest::keyClicks(view, QStringLiteral("dd"));
     QCOMPARE(view->allText(), QStringLiteral("alpha alphabet\n"));
+}
+
+void TestMainWindowVi::menuCommandEndsThePendingCommand_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a count before Redo") << "xu2" << QKeySequence(QStringLiteral("Ctrl+R")) << "x" << "cd\n";
+    QTest::newRow("a count before Undo") << "x3" << QKeySequence(QStringLiteral("Ctrl+Z")) << "x" << "bcd\n";
+    QTest::newRow("an operator before Redo") << "xud" << QKeySequence(QStringLiteral("Ctrl+R")) << "$x" << "bc\n";
+    QTest::newRow("a register before Undo") << "l\"a" << QKeySequence(QStringLiteral("Ctrl+Z")) << "x$p"
+                                            << "acdb\n";
+    // A cursor key is such a command too.
+    QTest::newRow("a count before Right") << "2" << QKeySequence(Qt::Key_Right) << "x" << "acd\n";
+    QTest::newRow("an operator before Right") << "d" << QKeySequence(Qt::Key_Right) << "x" << "acd\n";
+}
+
+// A menu command or a cursor key takes no count, register or operator: one typed before it goes with it, so that
+// it does not double or redirect the next command.
+void TestMainWindowVi::menuCommandEndsThePendingCommand()
+{
+    QFETCH(QString, before);
+    QFETCH(QKeySequence, shortcut);
+    QFETCH(QString, after);
+    QFETCH(QString, text);
+    Fixture f;
+    setViCommand(f, true);
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "abcd\n")});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    QTest::keyClicks(view, before);
+    QTest::keyClick(view, shortcut[0].key(), shortcut[0].keyboardModifiers());
+    QTest::keyClicks(view, after);
+    QCOMPARE(view->allText(), text);
+    QCOMPARE(w.viMode(), int(ViEngine::Command));
 }
 
 QTEST_MAIN(TestMainWindowVi)

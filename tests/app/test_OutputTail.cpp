@@ -91,14 +91,14 @@ private Q_SLOTS:
         const auto trim = tail.trim(textOf(pane));
         QVERIFY(trim);
         apply(pane, *trim);
-        QCOMPARE(pane, QStringLiteral("* 1 line(s), 11 character(s) of earlier output dropped.\nabcdef\n"));
+        QCOMPARE(pane, QStringLiteral("* 1 line, 11 characters of earlier output dropped.\nabcdef\n"));
         QVERIFY(!tail.trim(textOf(pane)));
         pane = QStringLiteral("new\n0123456789\n");
         const auto again = tail.trim(textOf(pane));
         QVERIFY(again);
         QCOMPARE(again->noticeLength, 0);
         apply(pane, *again);
-        QCOMPARE(pane, QStringLiteral("* 1 line(s), 4 character(s) of earlier output dropped.\n0123456789\n"));
+        QCOMPARE(pane, QStringLiteral("* 1 line, 4 characters of earlier output dropped.\n0123456789\n"));
     }
 };
 

@@ -70,6 +70,8 @@ private slots:
     void emptyMatchesTheLibraryShouldRefuse_data();
     void emptyMatchesTheLibraryShouldRefuse();
     void typingAfterReplaceAllIsUndoneAlone();
+    void reportGoesWithTheTextItDescribes_data();
+    void reportGoesWithTheTextItDescribes();
     void historiesKeep16();
     void replaceCommandOpensOverTheView();
     void optionsReachTheWindowAtOnce();
@@ -145,14 +147,17 @@ void TestReplaceDlg::replaceAllReportsAndUndoesInOneStep()
     dlg->setReplaceString(QStringLiteral("1\\t"));
     child<QPushButton>(dlg.get(), "replaceAll")->click();
     QCOMPARE(d.view->allText(), QStringLiteral("1\t two 1\t\ntwo 1\t\n"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^3 replaced, [0-9.e-]+ elapsed\\.$")).match(d.status()).hasMatch(),
+    QVERIFY2(QRegularExpression(QStringLiteral("^3 replaced, [0-9]+\\.[0-9]{3} seconds elapsed\\.$"))
+                 .match(d.status())
+                 .hasMatch(),
              qPrintable(d.status()));
     QVERIFY(d.view->isModified());
     child<QPushButton>(dlg.get(), "undo")->click();
     QCOMPARE(d.view->allText(), QString::fromUtf8(text));
     QVERIFY(!d.view->document()->canUndo());
     QVERIFY(!d.view->isModified());
-    QVERIFY(QRegularExpression(QStringLiteral("^[0-9.e-]+ elapsed\\.$")).match(d.status()).hasMatch());
+    QVERIFY2(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9]{3} seconds elapsed\\.$")).match(d.status()).hasMatch(),
+             qPrintable(d.status()));
     child<QPushButton>(dlg.get(), "redo")->click();
     QCOMPARE(d.view->allText(), QStringLiteral("1\t two 1\t\ntwo 1\t\n"));
     QVERIFY(!d.view->document()->canRedo());
@@ -397,6 +402,50 @@ void TestReplaceDlg::typingAfterReplaceAllIsUndoneAlone()
     QCOMPARE(view->allText(), QStringLiteral("xy"));
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(view->allText(), QStringLiteral("xAyA"));
+}
+
+void TestReplaceDlg::reportGoesWithTheTextItDescribes_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<bool>("laterMessage");
+    QTest::newRow("undone in the view") << QKeySequence(QStringLiteral("Ctrl+Z")) << false;
+    QTest::newRow("typed into") << QKeySequence(QStringLiteral("Q")) << false;
+    QTest::newRow("another text followed") << QKeySequence(QStringLiteral("Ctrl+N")) << false;
+    QTest::newRow("a later message stays") << QKeySequence(QStringLiteral("Ctrl+Z")) << true;
+}
+
+// The replace-all report is about the text it changed: it goes when that text changes again or the window follows
+// another text, and it says its unit.
+void TestReplaceDlg::reportGoesWithTheTextItDescribes()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(bool, laterMessage);
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("a.txt"), "xAyA")});
+    EditView *view = f.view(0);
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    AppTest::answerDialog<ReplaceDlg>([](ReplaceDlg &dlg) {
+        dlg.setRegExp(false);
+        dlg.setFindText(QStringLiteral("A"));
+        dlg.setReplaceString(QStringLiteral("B"));
+        child<QPushButton>(&dlg, "replaceAll")->click();
+        dlg.reject();
+    });
+    QTest::keyClick(view, Qt::Key_F4);
+    QCOMPARE(view->allText(), QStringLiteral("xByB"));
+    const QString report = w.statusBar()->currentMessage();
+    QVERIFY2(QRegularExpression(QStringLiteral("^2 replaced, [0-9]+\\.[0-9]{3} seconds elapsed\\.$")).match(report).hasMatch(),
+             qPrintable(report));
+    w.activateWindow();
+    view->setFocus();
+    QTRY_VERIFY(view->hasFocus());
+    // The window following the view again says nothing new about it.
+    QCOMPARE(w.statusBar()->currentMessage(), report);
+    if (laterMessage)
+        w.showMessage(QStringLiteral("later"));
+    QTest::keyClick(view, key[0].key(), key[0].keyboardModifiers());
+    QCOMPARE(w.statusBar()->currentMessage(), laterMessage ? QStringLiteral("later") : QString());
 }
 
 void TestReplaceDlg::historiesKeep16()

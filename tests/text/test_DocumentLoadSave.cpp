@@ -442,7 +442,7 @@ private Q_SLOTS:
         QCOMPARE(readFile(file), original);
         QStringList texts = prompter.takeTexts();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].startsWith(QStringLiteral("2 character(s) of ")), qPrintable(texts[0]));
+        QVERIFY2(texts[0].startsWith(QStringLiteral("2 characters of ")), qPrintable(texts[0]));
 
         prompter.answer(Prompter::Yes);
         QVERIFY(doc.save());

@@ -89,7 +89,9 @@ void TestDocumentLossySave::textBecomesWhatWasWritten()
     QVERIFY(doc.save());
     const QStringList asked = prompter.takeTexts();
     QCOMPARE(asked.size(), 1);
-    QVERIFY2(asked[0].startsWith(QStringLiteral("%1 character(s) of ").arg(lost)), qPrintable(asked[0]));
+    // One character, or more of them: said in the singular or the plural, with no translation loaded.
+    const QString counted = lost == 1 ? QStringLiteral("1 character of ") : QStringLiteral("%1 characters of ").arg(lost);
+    QVERIFY2(asked[0].startsWith(counted), qPrintable(asked[0]));
     // The text is what the file holds, and saved.
     const QString onDisk = decodeFile(file, codec.constData());
     if (!written.isEmpty())

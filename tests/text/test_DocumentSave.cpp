@@ -838,13 +838,13 @@ private Q_SLOTS:
         QVERIFY(doc.load(file, codec));
         QStringList texts = prompter.takeTexts();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].contains(QStringLiteral(" holds %1 byte sequence(s) ").arg(2 * count)), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QStringLiteral(" holds %1 byte sequences ").arg(2 * count)), qPrintable(texts[0]));
 
         prompter.answer(Prompter::Cancel);
         QVERIFY(!doc.save());
         texts = prompter.takeTexts();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].contains(QStringLiteral("%1 character(s) will be written with other bytes").arg(2 * count)),
+        QVERIFY2(texts[0].contains(QStringLiteral("%1 characters will be written with other bytes").arg(2 * count)),
                  qPrintable(texts[0]));
         QCOMPARE(readFile(file), bytes + filler + bytes);
 
@@ -873,7 +873,7 @@ private Q_SLOTS:
         QVERIFY(!doc.save());
         QStringList texts = prompter.takeTexts();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].contains(QStringLiteral("4 byte sequence(s) that could not be read as UTF-8")),
+        QVERIFY2(texts[0].contains(QStringLiteral("4 byte sequences that could not be read as UTF-8")),
                  qPrintable(texts[0]));
         QCOMPARE(readFile(file), original);
 
@@ -884,7 +884,7 @@ private Q_SLOTS:
         QVERIFY(doc.save());
         texts = prompter.takeTexts();
         QCOMPARE(texts.size(), 1);
-        QVERIFY2(texts[0].contains(QStringLiteral("2 byte sequence(s) ")), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QStringLiteral("2 byte sequences ")), qPrintable(texts[0]));
         QCOMPARE(readFile(file), QByteArray("caf crme br\xEF\xBF\xBDl\xEF\xBF\xBD" "e \xEF\xBF\xBD\n"));
         QVERIFY(!doc.isModified());
         doc.insertText(0, QStringLiteral("x"));

@@ -314,15 +314,33 @@ private Q_SLOTS:
         QCOMPARE(v.cursor.selectedText(), QStringLiteral("#if X\na\n#endif"));
     }
 
-    void upOnTheFirstLineClearsTheSelection()
+    // Up on the first line and Down on the last move nothing: a plain selection goes, as with any move without
+    // the anchor; a vi visual selection stays, as it does after a move that succeeds.
+    void upOrDownThatCannotMove_data()
     {
-        View v(QStringLiteral("abc\ndef"));
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("modeAfter");
+        QTest::addColumn<int>("anchorAfter");
+        QTest::newRow("plain, up") << int(SelectionMode::Plain) << true << int(SelectionMode::Plain) << 3;
+        QTest::newRow("plain, down") << int(SelectionMode::Plain) << false << int(SelectionMode::Plain) << 3;
+        QTest::newRow("character, up") << int(SelectionMode::Character) << true << int(SelectionMode::Character) << 1;
+        QTest::newRow("line, up") << int(SelectionMode::Line) << true << int(SelectionMode::Line) << 1;
+    }
+
+    void upOrDownThatCannotMove()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, up);
+        QFETCH(int, modeAfter);
+        QFETCH(int, anchorAfter);
+        View v(QStringLiteral("abc"));
         v.cursor.setPosition(1);
         v.cursor.setPosition(3, true);
-        v.cursor.setSelectionMode(SelectionMode::Character);
-        v.cursor.movePosition(MoveOp::Up);
-        QCOMPARE(v.cursor.mode(), SelectionMode::Plain);
-        QVERIFY(!v.cursor.hasSelection());
+        v.cursor.setSelectionMode(SelectionMode(mode));
+        v.cursor.movePosition(up ? MoveOp::Up : MoveOp::Down);
+        QCOMPARE(int(v.cursor.mode()), modeAfter);
+        QCOMPARE(v.cursor.anchor(), anchorAfter);
         QCOMPARE(v.cursor.position(), 3);
     }
 

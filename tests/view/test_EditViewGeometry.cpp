@@ -5,6 +5,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "FontFamilies.h"
 #include "GlobalSettings.h"
 #include "LineFlag.h"
 #include "ViewTestUtil.h"
@@ -29,6 +30,9 @@ private Q_SLOTS:
     void shiftCtrlWheelScrolls();
     void lineNumberAreaGrowsOnly();
     void hiddenLineNumbersKeepTwoDigits();
+    void largestFontLeavesRoomForText();
+    void cursorIsReportedWithoutAPaint_data();
+    void cursorIsReportedWithoutAPaint();
     void regExpEscapeEscapesEverySyntaxCharacter();
     void deletedCharacters();
     void columnToPosition();
@@ -288,6 +292,53 @@ void TestEditViewGeometry::hiddenLineNumbersKeepTwoDigits()
     QCOMPARE(f.view->lineNumberAreaWidth(), 2 * f.adv(QStringLiteral("8")));
     f.view->setLineNumberVisible(true);
     QCOMPARE(f.view->lineNumberAreaWidth(), 6 * f.adv(QStringLiteral("8")));
+}
+
+// At the largest font size the line numbers would be wider than the view: the column takes no more than half of
+// it, so that text stays in sight, and gives back its share when the view grows.
+void TestEditViewGeometry::largestFontLeavesRoomForText()
+{
+    Fixture f(QStringLiteral("abc\ndef\n"), QStringLiteral("CPP"), FontFamilies::MaxSize);
+    f.view->setLineNumberVisible(true);
+    QVERIFY(6 * f.adv(QStringLiteral("8")) > f.view->width());
+    QVERIFY(f.view->lineNumberAreaWidth() <= f.view->width() / 2);
+    QVERIFY(f.view->viewport()->width() >= f.view->width() / 2 - f.view->verticalScrollBar()->width());
+    QCOMPARE(f.view->lineNumberArea()->width(), f.view->lineNumberAreaWidth());
+    f.view->resize(4 * f.view->width(), f.view->height());
+    QCOMPARE(f.view->lineNumberAreaWidth(), std::min(6 * f.adv(QStringLiteral("8")), f.view->width() / 2));
+    // The ordinary size is not bound.
+    Fixture small(QStringLiteral("x\n"));
+    small.view->setLineNumberVisible(true);
+    QCOMPARE(small.view->lineNumberAreaWidth(), 6 * small.adv(QStringLiteral("8")));
+}
+
+// The status bar follows the cursor as it moves, not only when the text area is painted (at the largest font it
+// may have no room to paint at all).
+void TestEditViewGeometry::cursorIsReportedWithoutAPaint_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::newRow("ordinary") << 12;
+    QTest::newRow("largest") << int(FontFamilies::MaxSize);
+}
+
+void TestEditViewGeometry::cursorIsReportedWithoutAPaint()
+{
+    QFETCH(int, fontSize);
+    Fixture f(QStringLiteral("abc\ndef\n"), QStringLiteral("CPP"), fontSize);
+    f.view->setLineNumberVisible(true);
+    f.view->setFocus();
+    QCoreApplication::processEvents();
+    QSignalSpy reported(f.view, &EditView::cursorPosChanged);
+    QTest::keyClick(f.view, Qt::Key_Down);
+    QCOMPARE(reported.size(), 1);
+    QCOMPARE(reported.last(), (QVariantList {2, 0}));
+    QTest::keyClick(f.view, Qt::Key_End);
+    QCOMPARE(reported.size(), 2);
+    QCOMPARE(reported.last(), (QVariantList {2, 3}));
+    // A paint afterwards reports nothing new.
+    f.paint();
+    QCoreApplication::processEvents();
+    QCOMPARE(reported.size(), 2);
 }
 
 void TestEditViewGeometry::regExpEscapeEscapesEverySyntaxCharacter()

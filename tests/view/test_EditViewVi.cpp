@@ -172,7 +172,9 @@ void TestEditViewVi::commands_data()
     row("P char-wise", "a|b", "ylP", "a|bb", "b");
     // Single edits.
     row("rx", "|abc", "rx", "|xbc");
-    row("5rx", "a|bc", "5rx", "axxxx|x");
+    // A count beyond the line's end replaces nothing.
+    row("5rx", "a|bc", "5rx", "a|bc");
+    row("2rx", "a|bc", "2rx", "ax|x");
     row("r on an empty line", "a\n|\nb", "rx", "a\n|\nb");
     // Counts whose text would pass the cap are refused before anything is built.
     row("999999999rx", "a|bc", "999999999rx", "a|bc");
