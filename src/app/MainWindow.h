@@ -708,8 +708,9 @@ private:
     void deletePage(int index);
     bool saveView(EditView *view);
     // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
-    // never took its name) and opens, deletes or keeps them as the user says.
-    void tellOfSaveBackups(const QString &path);
+    // never took its name), also when the file does not exist, and opens, deletes or keeps them as the user says.
+    // The answer, 0 when there was nothing to tell; opened, when given, gets the view of the last copy opened.
+    int tellOfSaveBackups(const QString &path, EditView **opened = nullptr);
     // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
     void reloadChangedFile(EditView *view);
     void jumpToLine(EditView *view, int line);
