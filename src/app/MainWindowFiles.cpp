@@ -316,6 +316,10 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
     }
     const bool exists = info.exists();
     if (!exists && !forced) {
+        // What a save of it left comes first: that text may be all there is of the file.
+        EditView *opened = nullptr;
+        if (tellOfSaveBackups(path, &opened) == Prompter::Open)
+            return opened;
         if (Prompter::warning(tr("'%1'\nis not exists.\nNew Document ?").arg(ShownName::of(path)),
                               Prompter::Yes | Prompter::No)
             != Prompter::Yes)
@@ -339,6 +343,9 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         view->document()->setFullPath(path);
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(fileSuffix(path)));
         addRecentFile(path);
+        // Not asked before: told once the new document is in its place, as for a file that exists.
+        if (forced)
+            QMetaObject::invokeMethod(this, [this, path] { tellOfSaveBackups(path); }, Qt::QueuedConnection);
     }
 
     view->updateFont();

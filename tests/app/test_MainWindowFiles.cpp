@@ -85,6 +85,8 @@ private slots:
     void unfinishedNewTextIsToldAtOpen();
     void renamedFileDoesNotClaimAnotherFilesCopy();
     void handMadeRecordsAreNotTrusted();
+    void leftoverOfNewFileIsToldAtOpen_data();
+    void leftoverOfNewFileIsToldAtOpen();
     void stalePartialCopyGoesAtOpenByAnyName();
 
 private:
@@ -1230,6 +1232,79 @@ void TestMainWindowFiles::handMadeRecordsAreNotTrusted()
     QCOMPARE(Fixture::read(lookalike), "the old text of another file\n");
     for (const QString &record : planted)
         QVERIFY2(!QFileInfo(record).isSymLink(), qPrintable(record));
+}
+
+// A save of a new file killed before its new text took the file's name leaves that text beside it, under
+// NAME.saving-XXXXXX.tmp, and no file. Opening the name tells of it first: Open (the default) opens the text left;
+// Delete (confirmed) and Keep go on to the question about a new document. An open that makes the new document
+// unasked (a hand-over's, once its question was answered) tells of it once the document is there.
+void TestMainWindowFiles::leftoverOfNewFileIsToldAtOpen_data()
+{
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<bool>("leftKept");
+    QTest::newRow("open") << false << QList<int>{Prompter::Open} << QStringList{QStringLiteral("*")} << true;
+    QTest::newRow("delete, then a new document") << false << QList<int>{Prompter::Delete, Prompter::Yes, Prompter::Yes}
+                                                 << QStringList{QStringLiteral("new.txt")} << false;
+    QTest::newRow("keep, and no new document") << false << QList<int>{Prompter::Keep, Prompter::No}
+                                               << QStringList{QStringLiteral("Untitled-1")} << true;
+    QTest::newRow("new document made unasked, open") << true << QList<int>{Prompter::Open}
+                                                     << QStringList{QStringLiteral("new.txt"), QStringLiteral("*")}
+                                                     << true;
+}
+
+void TestMainWindowFiles::leftoverOfNewFileIsToldAtOpen()
+{
+    QFETCH(bool, forced);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, tabs);
+    QFETCH(bool, leftKept);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString file = f.path(QStringLiteral("new.txt"));
+    const auto crashed = IsolatedChild::run({}, nullptr, [&] {
+        ScriptedPrompter childPrompter;
+        Document doc;
+        doc.setFullPath(file);
+        doc.insertText(0, QStringLiteral("the text of a new file\n"));
+        AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+        return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + childPrompter.texts();
+    });
+    QVERIFY(crashed.skipped.isEmpty());
+    QVERIFY2(crashed.report.size() == 1 && crashed.report[0].startsWith(QLatin1String("child ended")),
+             qPrintable(crashed.report.join(QLatin1Char('|'))));
+    QVERIFY(!QFileInfo::exists(file));
+    const QStringList left = QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("new.txt.saving-*.tmp")}, QDir::Files);
+    QCOMPARE(left.size(), 1);
+    const QString newText = f.path(left[0]);
+    tabs.replaceInStrings(QStringLiteral("*"), left[0]);
+    MainWindow &w = f.makeShown();
+
+    for (const int answer : answers)
+        prompter.answer(answer);
+    if (forced)
+        QVERIFY(w.openFile(file, true));
+    else
+        openByKeys(w, prompter, file);
+    QTRY_COMPARE(prompter.messages().size(), answers.size());
+    const ScriptedPrompter::Message box = prompter.messages().first();
+    QCOMPARE(box.icon, Prompter::Warning);
+    QCOMPARE(box.buttons, int(Prompter::Open | Prompter::Delete | Prompter::Keep));
+    QCOMPARE(box.text, QStringLiteral("An earlier save of '%1' ended before its new text took the file's name.\n"
+                                      "The file does not exist; the newer text is kept in\n%2")
+                               .arg(file, newText)
+                           + oneCopyQuestion(true));
+    if (answers.size() > 1)
+        QCOMPARE(prompter.messages().last().text, QStringLiteral("'%1'\nis not exists.\nNew Document ?").arg(file));
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.messages().size(), answers.size());
+    QCOMPARE(f.tabTexts(), tabs);
+    if (tabs.last() == left[0])
+        QCOMPARE(f.view(int(tabs.size()) - 1)->allText(), QStringLiteral("the text of a new file\n"));
+    QCOMPARE(QFileInfo::exists(newText), leftKept);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(prompter.unusedAnswers(), 0);
 }
 
 // A copy of the old text cut short by a killed save holds nothing the file lacks: it goes when the file is opened by
