@@ -49,7 +49,8 @@ const QByteArray PartSuffix = QByteArrayLiteral(".part");
 QByteArray partPrefix(const QString &name)
 {
     const QString placeholder = QStringLiteral("XXXXXX") + QString::fromLatin1(PartSuffix);
-    return SystemPath::encode(fittingName(name, AtomicFile::temporaryInfix() + placeholder)).chopped(placeholder.size());
+    const QString whole = fittingName(name, AtomicFile::temporaryInfix() + placeholder);
+    return SystemPath::encode(whole).chopped(placeholder.size());
 }
 
 // Removes name in the folder dirFd when nobody writes it any more (see removeAbandoned) and, when expected is
@@ -121,8 +122,6 @@ bool AtomicFile::open()
     }
     // Nobody else may read the new content before it has the old file's mode.
     m_mode = exists ? 0600 : 0666;
-    // What saves killed here while they wrote without unnamed files left: never whole, of no use to anyone.
-    removeAbandoned(QFileInfo(m_path).absolutePath(), partPrefix(QFileInfo(m_path).fileName()), PartSuffix);
     const QByteArray folder = SystemPath::encode(QFileInfo(m_path).absolutePath());
     // Unnamed needs /proc to be named later.
     if (::access("/proc/self/fd", X_OK) == 0) {
@@ -142,6 +141,9 @@ bool AtomicFile::makeNamed()
 {
     const QString folder = QFileInfo(m_path).absolutePath();
     const QString name = QFileInfo(m_path).fileName();
+    // What saves killed here while they wrote so left: never whole, of no use to anyone. Looked for only here,
+    // where such parts are made, so that a save where the system makes unnamed files reads no folder for them.
+    removeAbandoned(folder, partPrefix(name), PartSuffix);
     for (int tries = 0; tries < 100; ++tries) {
         const QString candidate = folder + QLatin1Char('/')
             + fittingName(name, temporaryInfix() + randomPart() + QString::fromLatin1(PartSuffix));

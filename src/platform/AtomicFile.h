@@ -8,7 +8,7 @@
 // Writes a new content for a file beside it and gives it the file's name only once it is whole
 // and on disk, so that the name always holds either the old content or the new. While it is
 // written the new content has no name where the system allows that, and otherwise one that
-// says it is not whole (".saving-XXXXXX.part", removed by the next save when a crash leaves it);
+// says it is not whole (".saving-XXXXXX.part", removed by the next save written so when a crash leaves it);
 // once it is whole and on disk, in the moment before it takes the file's name, it is named after
 // the file with ".saving-XXXXXX.tmp", so that one left by a crash tells what it is.
 class AtomicFile

@@ -25,7 +25,10 @@ inline QString refuseUnnamedFiles()
     return QStringLiteral("no filter written for this architecture");
 #endif
 #if defined(__x86_64__) || defined(__aarch64__)
-    // The low half of the flags (little-endian); the bit that O_TMPFILE adds to O_DIRECTORY.
+    // The bit that O_TMPFILE adds to O_DIRECTORY (the library's __O_TMPFILE holds both).
+    constexpr __u32 unnamedBit = 020000000;
+    static_assert((O_TMPFILE & unnamedBit) != 0 && (O_DIRECTORY & unnamedBit) == 0);
+    // The low half of the flags (little-endian).
     sock_filter filter[] = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, arch, 1, 0),
@@ -33,7 +36,7 @@ inline QString refuseUnnamedFiles()
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(__u64)),
-        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, __O_TMPFILE, 0, 1),
+        BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, unnamedBit, 0, 1),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
     };

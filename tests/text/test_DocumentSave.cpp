@@ -445,12 +445,21 @@ private Q_SLOTS:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
         QCOMPARE(QFileInfo(folder + QLatin1Char('/') + names[1]).size(), qint64(limit));
 
-        ScriptedPrompter prompter;
-        Document doc;
-        QVERIFY(doc.load(file));
-        doc.insertText(0, QStringLiteral("new "));
-        QVERIFY(doc.save());
-        QCOMPARE(prompter.texts(), QStringList());
+        // Saved again on the same system.
+        const auto again = IsolatedChild::run({}, nullptr, [&] {
+            ScriptedPrompter prompter;
+            Document doc;
+            if (!doc.load(file))
+                return QStringList{QStringLiteral("load failed")};
+            doc.insertText(0, QStringLiteral("new "));
+            const QString refused = refuseUnnamedFiles();
+            if (!refused.isEmpty())
+                return QStringList{QStringLiteral("skip: ") + refused};
+            return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+        });
+        QVERIFY(again.skipped.isEmpty());
+        QCOMPARE(again.report, QStringList{QStringLiteral("saved=1")});
+        QCOMPARE(readFile(file), "new " + oldText());
         QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
     }
 
