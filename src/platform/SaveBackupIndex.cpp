@@ -53,6 +53,15 @@ QByteArray entryName(const QString &backup, const CopyIdentity &identity)
     return pathHash(backup) + '-' + identity.token();
 }
 
+// A folder of records that no one but this user can have written: one another user may write to (a cache kept
+// across a change of user) could name any file.
+bool writableByUserAlone(const QByteArray &dir)
+{
+    struct stat st {};
+    return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // Where the symbolic link at path points; empty when it is none.
 QByteArray linkTarget(const QByteArray &path)
 {
@@ -164,7 +173,11 @@ QList<SaveBackupIndex::Record> SaveBackupIndex::recordsOf(const QString &path,
         return found;
     const QByteArray dir = SystemPath::encode(base + QLatin1Char('/') + key);
     // No folder for the file: the usual case, one failed look-up.
-    for (const QByteArray &name : DirScan::namesStartingWith(dir, QByteArray())) {
+    const std::vector<QByteArray> names = DirScan::namesStartingWith(dir, QByteArray());
+    // Neither told nor dropped.
+    if (names.empty() || !writableByUserAlone(SystemPath::encode(base)) || !writableByUserAlone(dir))
+        return found;
+    for (const QByteArray &name : names) {
         if (name == "." || name == "..")
             continue;
         const QByteArray target = linkTarget(dir + '/' + name);

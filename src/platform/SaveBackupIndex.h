@@ -31,7 +31,8 @@ public:
     static void remove(const QString &path, const QString &backup);
     // The copies recorded for the file at path that are still the files the saves made and that wellNamed takes
     // (the names saves give). Every other record of the file is dropped; those that cannot be looked at now (a
-    // folder that cannot be read) stay, unlisted.
+    // folder that cannot be read) stay, unlisted, as do all of them while a folder of the index is another user's
+    // or open to others' writes.
     static QList<Record> recordsOf(const QString &path, const std::function<bool(const QString &)> &wellNamed);
     // Where the records are kept; empty when the user has no cache folder.
     static QString folder();

@@ -85,6 +85,7 @@ private slots:
     void unfinishedNewTextIsToldAtOpen();
     void renamedFileDoesNotClaimAnotherFilesCopy();
     void handMadeRecordsAreNotTrusted();
+    void recordsOthersCouldWriteAreNotTrusted();
     void leftoverOfNewFileIsToldAtOpen_data();
     void leftoverOfNewFileIsToldAtOpen();
     void stalePartialCopyGoesAtOpenByAnyName();
@@ -1232,6 +1233,54 @@ void TestMainWindowFiles::handMadeRecordsAreNotTrusted()
     QCOMPARE(Fixture::read(lookalike), "the old text of another file\n");
     for (const QString &record : planted)
         QVERIFY2(!QFileInfo(record).isSymLink(), qPrintable(record));
+}
+
+// Records that another user could have written are not trusted: while the file's folder in the index is open to
+// others' writes, opening the file by its other name (which only the index links to the copy) tells of nothing and
+// deletes nothing; once it is the user's alone again, the copy is told.
+void TestMainWindowFiles::recordsOthersCouldWriteAreNotTrusted()
+{
+    Fixture f;
+    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
+    const QString other = f.path(QStringLiteral("b/t2.txt"));
+    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
+    QVERIFY(hardLink(file, other));
+    QVERIFY(crashWhileSaving(file, true));
+    const QString copy = file + InPlaceFile::backupSuffix();
+    CopiesGo copiesGo{file, {copy}};
+    QString records;
+    const QDir index(SaveBackupIndex::folder());
+    for (const QString &key : index.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &e : QDir(index.filePath(key)).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (e.isSymLink() && e.symLinkTarget() == copy)
+                records = index.filePath(key);
+        }
+    }
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0777), 0);
+    MainWindow &w = f.makeShown();
+
+    {
+        ScriptedPrompter deleting;
+        deleting.answer(Prompter::Delete);
+        deleting.answer(Prompter::Yes);
+        openByKeys(w, deleting, other);
+        QTRY_COMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt")});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(deleting.texts(), QStringList());
+        QVERIFY(QFileInfo::exists(copy));
+    }
+    QVERIFY(QFileInfo(records).isDir());
+
+    QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+    w.closeAllTabs();
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Keep);
+    openByKeys(w, prompter, other);
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    QVERIFY2(prompter.messages()[0].text.contains(QLatin1Char('\n') + copy + QLatin1Char('\n')),
+             qPrintable(prompter.messages()[0].text));
 }
 
 // A save of a new file killed before its new text took the file's name leaves that text beside it, under
