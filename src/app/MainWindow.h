@@ -723,9 +723,10 @@ private:
     // Saves the view's document, under path when one is given (the document takes it only once written there).
     bool saveView(EditView *view, const QString &path = QString());
     // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
-    // never took its name) and opens, deletes or keeps them as the user says. names: the folders' names a batch
-    // read once for all its files.
-    void tellOfSaveBackups(const QString &path, LeftoverNames *names = nullptr);
+    // never took its name), also when the file does not exist, and opens, deletes or keeps them as the user says.
+    // The answer, 0 when there was nothing to tell; opened, when given, gets the view of the last copy opened.
+    // names: the folders' names a batch read once for all its files.
+    int tellOfSaveBackups(const QString &path, EditView **opened = nullptr, LeftoverNames *names = nullptr);
     // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
     void reloadChangedFile(EditView *view);
     void jumpToLine(EditView *view, int line);

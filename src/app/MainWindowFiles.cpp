@@ -13,7 +13,10 @@
 #include <QSplitter>
 #include <QTimer>
 
+#include <cerrno>
+
 #include "AtomicFile.h"
+#include "CopyIdentity.h"
 #include "Document.h"
 #include "EditView.h"
 #include "FileLists.h"
@@ -322,6 +325,10 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
     }
     const bool exists = info.exists();
     if (!exists && !forced) {
+        // What a save of it left comes first: that text may be all there is of the file.
+        EditView *opened = nullptr;
+        if (tellOfSaveBackups(path, &opened, m_openingBatch ? m_batchLeftovers.get() : nullptr) == Prompter::Open)
+            return opened;
         if (Prompter::warning(tr("'%1'\nis not exists.\nNew Document ?").arg(ShownName::of(path)),
                               Prompter::Yes | Prompter::No)
             != Prompter::Yes)
@@ -341,13 +348,23 @@ EditView *MainWindow::openFile(const QString &fileName, bool forced)
         // come between. A batch's files look at the names of their folders read once.
         QMetaObject::invokeMethod(
             this,
-            [this, path, names = m_openingBatch ? m_batchLeftovers : nullptr] { tellOfSaveBackups(path, names.get()); },
+            [this, path, names = m_openingBatch ? m_batchLeftovers : nullptr] {
+                tellOfSaveBackups(path, nullptr, names.get());
+            },
             Qt::QueuedConnection);
     } else {
         // Nothing is written until the first save.
         view->document()->setFullPath(path);
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(fileSuffix(path)));
         addRecentFile(path);
+        // Not asked before: told once the new document is in its place, as for a file that exists.
+        if (forced)
+            QMetaObject::invokeMethod(
+                this,
+                [this, path, names = m_openingBatch ? m_batchLeftovers : nullptr] {
+                    tellOfSaveBackups(path, nullptr, names.get());
+                },
+                Qt::QueuedConnection);
     }
 
     view->updateFont();
@@ -485,14 +502,22 @@ bool MainWindow::loadFile(EditView *view, const QString &filePath, const QByteAr
     return true;
 }
 
-void MainWindow::tellOfSaveBackups(const QString &path, LeftoverNames *names)
+int MainWindow::tellOfSaveBackups(const QString &path, EditView **opened, LeftoverNames *names)
 {
     // Nothing was lost where a copy was cut short: the file was whole then.
     InPlaceFile::removeStalePartials(path, names);
-    const QStringList backups = InPlaceFile::backupsOf(path, names);
+    const QList<InPlaceFile::Backup> found = InPlaceFile::backupsOf(path, names);
     const QStringList newTexts = AtomicFile::leftoversOf(path, names);
-    if (backups.isEmpty() && newTexts.isEmpty())
-        return;
+    if (found.isEmpty() && newTexts.isEmpty())
+        return 0;
+    // Each as it is now: only that file is deleted when the user says so.
+    QList<InPlaceFile::Backup> newTextFiles;
+    for (const QString &name : newTexts)
+        newTextFiles << InPlaceFile::Backup{name, CopyIdentity::of(name)};
+    QStringList backups;
+    for (const InPlaceFile::Backup &b : found)
+        backups << b.path;
+    const bool exists = QFileInfo::exists(path);
     // One name to a line.
     const auto shown = [](const QStringList &names) {
         QStringList lines;
@@ -502,20 +527,38 @@ void MainWindow::tellOfSaveBackups(const QString &path, LeftoverNames *names)
     };
     QStringList parts;
     if (!backups.isEmpty()) {
-        parts << (backups.size() == 1 ? tr("An earlier save of '%1' was interrupted.\n"
-                                           "The file may hold part of the old text and part of the new.\n"
-                                           "The whole old text is kept in\n%2\n")
-                                       : tr("Earlier saves of '%1' were interrupted.\n"
-                                            "The file may hold part of the old text and part of the new.\n"
-                                            "The whole old text of each is kept in\n%2\n"))
-                     .arg(ShownName::of(path), shown(backups));
+        const bool one = backups.size() == 1;
+        QString text;
+        if (exists) {
+            text = one ? tr("An earlier save of '%1' was interrupted.\n"
+                            "The file may hold part of the old text and part of the new.\n"
+                            "The whole old text is kept in\n%2\n")
+                       : tr("Earlier saves of '%1' were interrupted.\n"
+                            "The file may hold part of the old text and part of the new.\n"
+                            "The whole old text of each is kept in\n%2\n");
+        } else {
+            text = one ? tr("An earlier save of '%1' was interrupted.\n"
+                            "The file does not exist; the whole old text is kept in\n%2\n")
+                       : tr("Earlier saves of '%1' were interrupted.\n"
+                            "The file does not exist; the whole old text of each is kept in\n%2\n");
+        }
+        parts << text.arg(ShownName::of(path), shown(backups));
     }
     if (!newTexts.isEmpty()) {
-        parts << (newTexts.size() == 1 ? tr("An earlier save of '%1' ended before its new text took the file's name.\n"
-                                            "The file holds the older text; the newer text is kept in\n%2\n")
-                                       : tr("Earlier saves of '%1' ended before their new text took the file's name.\n"
-                                            "The file holds the older text; the newer texts are kept in\n%2\n"))
-                     .arg(ShownName::of(path), shown(newTexts));
+        const bool one = newTexts.size() == 1;
+        QString text;
+        if (exists) {
+            text = one ? tr("An earlier save of '%1' ended before its new text took the file's name.\n"
+                            "The file holds the older text; the newer text is kept in\n%2\n")
+                       : tr("Earlier saves of '%1' ended before their new text took the file's name.\n"
+                            "The file holds the older text; the newer texts are kept in\n%2\n");
+        } else {
+            text = one ? tr("An earlier save of '%1' ended before its new text took the file's name.\n"
+                            "The file does not exist; the newer text is kept in\n%2\n")
+                       : tr("Earlier saves of '%1' ended before their new text took the file's name.\n"
+                            "The file does not exist; the newer texts are kept in\n%2\n");
+        }
+        parts << text.arg(ShownName::of(path), shown(newTexts));
     }
     const QStringList copies = backups + newTexts;
     const QString question = copies.size() == 1
@@ -526,32 +569,38 @@ void MainWindow::tellOfSaveBackups(const QString &path, LeftoverNames *names)
                                       Prompter::Open | Prompter::Delete | Prompter::Keep, Prompter::Open);
     if (answer == Prompter::Open) {
         // Read like any file: nothing is written to a copy unless the user saves it.
-        for (const QString &copy : copies)
-            openFile(copy, false);
-        return;
+        for (const QString &copy : copies) {
+            EditView *view = openFile(copy, false);
+            if (opened && view)
+                *opened = view;
+        }
+        return answer;
     }
     if (answer != Prompter::Delete)
-        return;
+        return answer;
     const QString confirm = copies.size() == 1 ? tr("Delete this file?\n%1\n\nIt cannot be brought back.")
                                                : tr("Delete these files?\n%1\n\nThey cannot be brought back.");
     if (Prompter::instance()->message(Prompter::Question, programTitle, confirm.arg(shown(copies)),
                                       Prompter::Yes | Prompter::No, Prompter::No)
         != Prompter::Yes)
-        return;
+        return answer;
     QStringList failed;
-    for (const QString &copy : copies) {
+    for (const InPlaceFile::Backup &copy : found) {
         QString errorText;
-        if (backups.contains(copy)) {
-            if (!InPlaceFile::discardBackup(path, copy, errorText))
-                failed << tr("%1: %2").arg(ShownName::of(copy), errorText);
-        } else {
-            QFile file(copy);
-            if (!file.remove())
-                failed << tr("%1: %2").arg(ShownName::of(copy), file.errorString());
+        if (!InPlaceFile::discardBackup(path, copy, errorText))
+            failed << tr("%1: %2").arg(ShownName::of(copy.path), errorText);
+    }
+    for (const InPlaceFile::Backup &newText : std::as_const(newTextFiles)) {
+        int error = 0;
+        if (!newText.identity.removeIfSame(newText.path, error)) {
+            failed << tr("%1: %2").arg(ShownName::of(newText.path),
+                                       error == ESTALE ? tr("It is no longer the copy that was found")
+                                                       : qt_error_string(error));
         }
     }
     if (!failed.isEmpty())
         Prompter::warning(tr("Could not delete\n%1").arg(failed.join(QLatin1Char('\n'))));
+    return answer;
 }
 
 void MainWindow::fileSystemViewDoubleClicked(const QModelIndex &index)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -42,6 +43,35 @@ QString randomPart()
     return s;
 }
 
+// What comes after the random part of the name written under until the content is whole.
+const QByteArray PartSuffix = QByteArrayLiteral(".part");
+
+// The name the new content of name is written under where it cannot be made without one, up to its random part.
+QByteArray partPrefix(const QString &name)
+{
+    const QString placeholder = QStringLiteral("XXXXXX") + QString::fromLatin1(PartSuffix);
+    const QString whole = fittingName(name, AtomicFile::temporaryInfix() + placeholder);
+    return SystemPath::encode(whole).chopped(placeholder.size());
+}
+
+// Removes name in the folder dirFd when nobody writes it any more (see removeAbandoned) and, when expected is
+// given, it is still that file. True when it is gone.
+bool removeIfAbandoned(int dirFd, const QByteArray &name, const CopyIdentity *expected)
+{
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    struct stat st {};
+    struct stat named {};
+    bool removed = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && (!expected || CopyIdentity::ofOpen(fd) == *expected) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+        && named.st_ino == st.st_ino)
+        removed = ::unlinkat(dirFd, name.constData(), 0) == 0;
+    ::close(fd);
+    return removed;
+}
 } // namespace
 
 void AtomicFile::syncFolder(const QString &folder)
@@ -105,7 +135,90 @@ bool AtomicFile::open()
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return failToMake(errno);
     }
-    return nameTemporary();
+    return makeNamed();
+}
+
+bool AtomicFile::makeNamed()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    const QString name = QFileInfo(m_path).fileName();
+    // What saves killed here while they wrote so left: never whole, of no use to anyone. Looked for only here,
+    // where such parts are made, so that a save where the system makes unnamed files reads no folder for them.
+    removeAbandoned(folder, partPrefix(name), PartSuffix);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString candidate = folder + QLatin1Char('/')
+            + fittingName(name, temporaryInfix() + randomPart() + QString::fromLatin1(PartSuffix));
+        m_fd = ::open(SystemPath::encode(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode);
+        if (m_fd >= 0) {
+            // Held while it is written: one without a lock is one that nobody writes any more.
+            ::flock(m_fd, LOCK_EX);
+            m_temporary = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+            return failToMake(errno);
+    }
+    return fail(EEXIST);
+}
+
+bool AtomicFile::renameNoReplace(const QByteArray &from, const QByteArray &to, int &error)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    error = errno;
+    if (error != EINVAL && error != ENOSYS)
+        return false;
+    // A file system without that rename: a second name cannot replace a file either.
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    error = errno;
+    if (error != EPERM && error != EOPNOTSUPP)
+        return false;
+    // Nor hard links: a plain rename where no file is seen.
+    struct stat st {};
+    if (::lstat(to.constData(), &st) == 0) {
+        error = EEXIST;
+        return false;
+    }
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    error = errno;
+    return false;
+}
+
+void AtomicFile::removeAbandoned(const QString &folder, const QByteArray &prefix, const QByteArray &suffix,
+                                 LeftoverNames *known)
+{
+    const QByteArray dir = SystemPath::encode(folder);
+    const std::vector<QByteArray> names =
+        known ? known->startingWith(dir, prefix) : DirScan::namesStartingWith(dir, prefix);
+    if (names.empty())
+        return;
+    const int dirFd = ::open(SystemPath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    for (const QByteArray &name : names) {
+        const QByteArray random = name.mid(prefix.size(), 6);
+        if (name.size() == prefix.size() + 6 + suffix.size() && name.endsWith(suffix)
+            && std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
+            removeIfAbandoned(dirFd, name, nullptr);
+    }
+    ::close(dirFd);
+}
+
+bool AtomicFile::removeAbandoned(const QString &path, const CopyIdentity &expected)
+{
+    if (SystemPath::holdsNul(path))
+        return false;
+    const QFileInfo info(path);
+    const int dirFd = ::open(SystemPath::encode(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return errno == ENOENT;
+    const bool removed = removeIfAbandoned(dirFd, SystemPath::encode(info.fileName()), &expected);
+    ::close(dirFd);
+    return removed;
 }
 
 bool AtomicFile::nameTemporary()
@@ -116,20 +229,20 @@ bool AtomicFile::nameTemporary()
         const QString candidate =
             folder + fittingName(name, temporaryInfix() + randomPart() + QStringLiteral(".tmp"));
         const QByteArray encoded = SystemPath::encode(candidate);
-        int r = 0;
+        int error = 0;
         if (m_unnamed) {
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
-            r = ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW);
-        } else {
-            m_fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_mode);
-            r = m_fd < 0 ? -1 : 0;
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, encoded.constData(), AT_SYMLINK_FOLLOW) != 0)
+                error = errno;
+        } else if (!renameNoReplace(SystemPath::encode(m_temporary), encoded, error) && error == 0) {
+            error = EIO;
         }
-        if (r == 0) {
+        if (error == 0) {
             m_temporary = candidate;
             return true;
         }
-        if (errno != EEXIST)
-            return failToMake(errno);
+        if (error != EEXIST)
+            return failToMake(error);
     }
     return fail(EEXIST);
 }
@@ -140,8 +253,9 @@ bool AtomicFile::commit()
         return false;
     if (::fsync(m_fd) != 0)
         return fail(errno);
-    // A file without a name cannot replace another: it gets one just before.
-    if (m_unnamed && !nameTemporary())
+    // Named as whole only now that it is: a file without a name gets one just before it replaces the other, and
+    // one written under a name that says it is not whole takes the one that says it is.
+    if (!nameTemporary())
         return false;
     if (g_renameHook)
         g_renameHook();

@@ -3,13 +3,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "CopyIdentity.h"
+
 class LeftoverNames;
 
 // Writes a new content for a file beside it and gives it the file's name only once it is whole
 // and on disk, so that the name always holds either the old content or the new. While it is
-// written the new content has no name where the system allows that; otherwise, and in the
-// moment before it takes the file's name, it is named after the file with ".saving-XXXXXX.tmp",
-// so that one left by a crash tells what it is.
+// written the new content has no name where the system allows that, and otherwise one that
+// says it is not whole (".saving-XXXXXX.part", removed by the next save written so when a crash leaves it);
+// once it is whole and on disk, in the moment before it takes the file's name, it is named after
+// the file with ".saving-XXXXXX.tmp", so that one left by a crash tells what it is.
 class AtomicFile
 {
 public:
@@ -44,6 +47,15 @@ public:
     // The text for a new file that could not be made in folder: the system's, and where its file
     // system has no free inodes left, that.
     static QString newFileErrorText(int error, const QString &folder);
+    // Gives the file from the name to, unless a file has that name already (error EEXIST), also on file systems
+    // without such a rename.
+    static bool renameNoReplace(const QByteArray &from, const QByteArray &to, int &error);
+    // Removes the files in folder named prefix, six letters or digits, then suffix, that nobody writes any more:
+    // regular files of this user with no lock on them (their writer holds one until it is done with them).
+    static void removeAbandoned(const QString &folder, const QByteArray &prefix, const QByteArray &suffix,
+                                LeftoverNames *known = nullptr);
+    // The same for the file at path, while it is still the file expected. True when it is gone.
+    static bool removeAbandoned(const QString &path, const CopyIdentity &expected);
     // Tests only: called just before the new content takes the file's name.
     static void setRenameHook(void (*hook)());
 
@@ -52,6 +64,7 @@ private:
     // A failure to make the new file, told with newFileErrorText.
     bool failToMake(int error);
     bool nameTemporary();
+    bool makeNamed();
 
     QString m_path;
     QString m_temporary;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -69,34 +70,6 @@ QString fittingName(const QString &name, const QString &suffix)
     return QString::fromLatin1(hash.left(16)) + suffix;
 }
 
-// Gives the file from the name to, unless a file has that name already (error EEXIST).
-bool renameNoReplace(const QByteArray &from, const QByteArray &to, int &error)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    error = errno;
-    if (error != EINVAL && error != ENOSYS)
-        return false;
-    // A file system without that rename: a second name cannot replace a file either.
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
-    }
-    error = errno;
-    if (error != EPERM && error != EOPNOTSUPP)
-        return false;
-    // Nor hard links: a plain rename where no file is seen.
-    struct stat st {};
-    if (::lstat(to.constData(), &st) == 0) {
-        error = EEXIST;
-        return false;
-    }
-    if (::rename(from.constData(), to.constData()) == 0)
-        return true;
-    error = errno;
-    return false;
-}
-
 // At most this many copies of one file's old content lie side by side: NAME.save-backup, then -2 and on.
 constexpr int MaxBackups = 100;
 
@@ -126,37 +99,33 @@ QString partialName(const QString &name)
 }
 
 // Removes the partial copies of name in folder that nobody writes any more: exactly that name with mkostemp's
-// random part, a regular file of this user, and no lock on it (the writer holds one until it is named).
+// random part.
 void removePartials(const QString &folder, const QString &name, LeftoverNames *known)
 {
     const QByteArray pattern = SystemPath::encode(partialName(name));
-    const QByteArray prefix = pattern.chopped(6);
-    const QByteArray dir = SystemPath::encode(folder);
-    const std::vector<QByteArray> names =
-        known ? known->startingWith(dir, prefix) : DirScan::namesStartingWith(dir, prefix);
-    if (names.empty())
-        return;
-    const int dirFd = ::open(SystemPath::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return;
-    for (const QByteArray &name : names) {
-        const QByteArray random = name.mid(prefix.size());
-        if (name.size() != pattern.size()
-            || !std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(uchar(c)); }))
-            continue;
-        const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        struct stat named {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0
-            && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
-            && named.st_ino == st.st_ino)
-            ::unlinkat(dirFd, name.constData(), 0);
-        ::close(fd);
-    }
-    ::close(dirFd);
+    AtomicFile::removeAbandoned(folder, pattern.chopped(6), QByteArray(), known);
+}
+
+// The names saves give their copies, beside the file and in the backup folder: NAME.save-backup, then -2 and on;
+// a partial one adds ".partial-" and six letters or digits. Names too long for that are a hash of 16 digits
+// instead of NAME (the partial one: instead of NAME.save-backup).
+bool isWholeCopyName(const QString &path)
+{
+    static const QRegularExpression form(QStringLiteral("^.+\\.save-backup(-([2-9]|[1-9][0-9]+))?$"));
+    const QRegularExpressionMatch m = form.match(QFileInfo(path).fileName());
+    return m.hasMatch() && (m.captured(2).isEmpty() || m.captured(2).toInt() <= MaxBackups);
+}
+
+bool isPartialCopyName(const QString &path)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^(.+\\.save-backup|[0-9a-f]{16})\\.partial-[A-Za-z0-9]{6}$"));
+    return form.match(QFileInfo(path).fileName()).hasMatch();
+}
+
+bool isCopyName(const QString &path)
+{
+    return isWholeCopyName(path) || isPartialCopyName(path);
 }
 
 } // namespace
@@ -177,12 +146,12 @@ QString InPlaceFile::backupFolder()
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/TessolinEditor/save-backups");
 }
 
-QStringList InPlaceFile::backupsOf(const QString &path, LeftoverNames *names)
+QList<InPlaceFile::Backup> InPlaceFile::backupsOf(const QString &path, LeftoverNames *names)
 {
     if (SystemPath::holdsNul(path))
         return {};
     const QFileInfo info = SystemPath::fileBehind(path);
-    QStringList found;
+    QList<Backup> found;
     auto look = [&found, names](const QString &folder, const QString &name) {
         std::vector<int> numbers;
         if (names) {
@@ -206,24 +175,21 @@ QStringList InPlaceFile::backupsOf(const QString &path, LeftoverNames *names)
         }
         for (int n : numbers) {
             const QString candidate = numbered(folder, name, n);
-            struct stat st {};
-            if (::lstat(SystemPath::encode(candidate).constData(), &st) == 0 && S_ISREG(st.st_mode))
-                found << candidate;
+            const CopyIdentity id = CopyIdentity::of(candidate);
+            if (id.isValid() && id.isRegular())
+                found << Backup{candidate, id};
         }
     };
     look(info.absolutePath(), besideName(info));
     const QString folder = backupFolder();
     if (!folder.isEmpty())
         look(folder, elsewhereName(info));
-    // Those a save under another name of the file left.
-    for (const QString &recorded : SaveBackupIndex::backupsOf(path)) {
-        const FileIdentity id = FileIdentity::of(recorded);
-        const bool known = std::any_of(found.cbegin(), found.cend(), [&id](const QString &b) {
-            const FileIdentity other = FileIdentity::of(b);
-            return other.device() == id.device() && other.inode() == id.inode();
-        });
-        if (!known)
-            found << recorded;
+    // Those a save under another name of the file left; partial ones are recorded too, and go elsewhere.
+    for (const SaveBackupIndex::Record &recorded : SaveBackupIndex::recordsOf(path, isCopyName)) {
+        const bool known = std::any_of(found.cbegin(), found.cend(),
+                                       [&recorded](const Backup &b) { return b.identity == recorded.identity; });
+        if (!known && isWholeCopyName(recorded.path))
+            found << Backup{recorded.path, recorded.identity};
     }
     return found;
 }
@@ -237,6 +203,28 @@ void InPlaceFile::removeStalePartials(const QString &path, LeftoverNames *names)
     const QString folder = backupFolder();
     if (!folder.isEmpty())
         removePartials(folder, elsewhereName(info), names);
+    // Those that saves under the file's other names left.
+    for (const SaveBackupIndex::Record &recorded : SaveBackupIndex::recordsOf(path, isCopyName)) {
+        if (isPartialCopyName(recorded.path) && AtomicFile::removeAbandoned(recorded.path, recorded.identity))
+            SaveBackupIndex::remove(path, recorded.path);
+    }
+}
+
+bool InPlaceFile::discardBackup(const QString &path, const Backup &backup, QString &errorText)
+{
+    if (SystemPath::holdsNul(backup.path)) {
+        errorText = SystemPath::nulError();
+        return false;
+    }
+    int error = 0;
+    if (!backup.identity.isRegular() || !backup.identity.removeIfSame(backup.path, error)) {
+        errorText = error == ESTALE || !backup.identity.isRegular()
+            ? QCoreApplication::translate("InPlaceFile", "It is no longer the copy that was found")
+            : qt_error_string(error);
+        return false;
+    }
+    SaveBackupIndex::remove(path, backup.path);
+    return true;
 }
 
 bool InPlaceFile::discardBackup(const QString &path, const QString &backup, QString &errorText)
@@ -245,17 +233,13 @@ bool InPlaceFile::discardBackup(const QString &path, const QString &backup, QStr
         errorText = SystemPath::nulError();
         return false;
     }
-    struct stat st {};
-    const QByteArray name = SystemPath::encode(backup);
-    // Only a copy as backupsOf found it: a file.
-    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode) || ::unlink(name.constData()) != 0) {
-        errorText = qt_error_string(errno);
-        if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))
-            errorText = QCoreApplication::translate("InPlaceFile", "It is not a regular file");
-        return false;
+    for (const Backup &b : backupsOf(path)) {
+        if (b.path == backup)
+            return discardBackup(path, b, errorText);
     }
-    SaveBackupIndex::remove(path, backup);
-    return true;
+    errorText = QCoreApplication::translate("InPlaceFile", "It is no copy of the old text of %1")
+                    .arg(ShownName::of(path));
+    return false;
 }
 
 void InPlaceFile::setWriteHook(void (*hook)())
@@ -339,25 +323,17 @@ bool InPlaceFile::makeBackup(const QString &path)
     removeStalePartials(path);
     int error = 0;
     if (writeBackup(info.absolutePath(), besideName(info), error))
-        return recordBackup();
+        return true;
     const QString errorText = AtomicFile::newFileErrorText(error, info.absolutePath());
     const QString folder = backupFolder();
     if (!folder.isEmpty() && QDir().mkpath(folder)) {
         ::chmod(SystemPath::encode(folder).constData(), 0700);
         if (writeBackup(folder, elsewhereName(info), error))
-            return recordBackup();
+            return true;
     }
     m_error = QCoreApplication::translate("InPlaceFile", "No copy of the old content could be written first: %1")
                   .arg(errorText);
     return false;
-}
-
-bool InPlaceFile::recordBackup()
-{
-    // Before the file changes, so that a crash on the way is told whichever name opens the file next. Without
-    // a cache folder only the name saved under tells of it: no reason to refuse the save.
-    SaveBackupIndex::add(m_fd, m_backup);
-    return true;
 }
 
 bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &error)
@@ -373,39 +349,49 @@ bool InPlaceFile::writeBackup(const QString &folder, const QString &name, int &e
     }
     // Held until it is named or dropped: a partial copy without a lock is one that nobody writes any more.
     ::flock(fd, LOCK_EX);
+    const CopyIdentity identity = CopyIdentity::ofOpen(fd);
+    const QString partialPath = QFile::decodeName(temporary);
+    // Recorded by the file (best effort: without a cache folder only the name saved under finds it), so that an
+    // open or a save by any of the file's names removes what a crash leaves of it.
+    SaveBackupIndex::add(m_fd, partialPath, identity);
     bool written = writeAll(fd, m_old.constData(), m_old.size(), error);
     if (written && ::fsync(fd) != 0) {
         error = errno;
         written = false;
     }
     ::close(fd);
-    if (!written) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    // A copy left by an earlier crash stays: it may be the only good one.
-    for (int n = 1; n <= MaxBackups; ++n) {
-        const QString candidate = numbered(folder, name, n);
-        if (!renameNoReplace(temporary, SystemPath::encode(candidate), error)) {
-            if (error == EEXIST)
-                continue;
-            break;
+    if (written) {
+        // A copy left by an earlier crash stays: it may be the only good one.
+        for (int n = 1; n <= MaxBackups; ++n) {
+            const QString candidate = numbered(folder, name, n);
+            if (!AtomicFile::renameNoReplace(temporary, SystemPath::encode(candidate), error)) {
+                if (error == EEXIST)
+                    continue;
+                break;
+            }
+            AtomicFile::syncFolder(folder);
+            m_backup = candidate;
+            m_backupIdentity = identity;
+            // Before the file changes, so that a crash on the way is told whichever name opens the file next.
+            SaveBackupIndex::add(m_fd, m_backup, identity);
+            SaveBackupIndex::remove(m_fd, partialPath);
+            return true;
         }
-        AtomicFile::syncFolder(folder);
-        m_backup = candidate;
-        return true;
     }
     ::unlink(temporary.constData());
+    SaveBackupIndex::remove(m_fd, partialPath);
     return false;
 }
 
 void InPlaceFile::removeBackup()
 {
     if (!m_backup.isEmpty()) {
-        ::unlink(SystemPath::encode(m_backup).constData());
+        int error = 0;
+        m_backupIdentity.removeIfSame(m_backup, error);
         SaveBackupIndex::remove(m_fd, m_backup);
     }
     m_backup.clear();
+    m_backupIdentity = CopyIdentity();
 }
 
 bool InPlaceFile::reserve(qint64 newSize)

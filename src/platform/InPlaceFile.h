@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <sys/stat.h>
 
+#include "CopyIdentity.h"
 #include "FileIdentity.h"
 
 class LeftoverNames;
@@ -54,15 +56,24 @@ public:
     static QString partialInfix();
     // Where the copies go when the file's own folder takes none.
     static QString backupFolder();
-    // The copies of the old content of the file at path that earlier saves left, beside it and in the
-    // backup folder, in the order of their names, then those that saves under its other names left.
-    // names: the folders' names read once for many files (a batch's); none: each folder is looked at now.
-    static QStringList backupsOf(const QString &path, LeftoverNames *names = nullptr);
-    // Deletes backup, one of backupsOf(path), and its record; false with errorText.
+    // A copy of old content as it was found: where, and which file it was then.
+    struct Backup
+    {
+        QString path;
+        CopyIdentity identity;
+    };
+    // The copies of the old content of the file at path that earlier saves left, beside it and in the backup
+    // folder, in the order of their names, then those that saves under its other names left (as recorded, while
+    // each is still the copy the save made and named as saves name them). names: the folders' names read once for
+    // many files (a batch's); none: each folder is looked at now.
+    static QList<Backup> backupsOf(const QString &path, LeftoverNames *names = nullptr);
+    // Deletes backup, one of backupsOf(path), while it is still that file, and its record; false with errorText.
+    static bool discardBackup(const QString &path, const Backup &backup, QString &errorText);
+    // The same for the copy at backup that backupsOf(path) finds now.
     static bool discardBackup(const QString &path, const QString &backup, QString &errorText);
     // Removes what copies of the file at path cut short by a crash left (NAME.save-backup.partial-XXXXXX,
-    // beside it and in the backup folder): the file was whole when they were made. Those still being written
-    // and those of other users stay.
+    // beside it and in the backup folder, and those that saves under its other names left as recorded): the file
+    // was whole when they were made. Those still being written and those of other users stay.
     static void removeStalePartials(const QString &path, LeftoverNames *names = nullptr);
     // Tests only: called after each piece of the new content is written.
     static void setWriteHook(void (*hook)());
@@ -76,7 +87,6 @@ private:
     // Cuts the file back to its old size when it has another, and gives it its old times when it was changed.
     bool restoreSizeAndTimes(bool changed);
     bool makeBackup(const QString &path);
-    bool recordBackup();
     bool writeBackup(const QString &folder, const QString &name, int &error);
     void removeBackup();
     void close();
@@ -92,4 +102,5 @@ private:
     QByteArray m_old;
     QString m_error;
     QString m_backup;
+    CopyIdentity m_backupIdentity;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -41,10 +42,24 @@ QString keyOfPath(const QString &path)
     return keyOf(st);
 }
 
-// The record of one copy: a name made from the copy's path.
-QByteArray entryName(const QString &backup)
+// The records of one copy start with a name made from the copy's path; its identity follows.
+QByteArray pathHash(const QString &backup)
 {
     return QCryptographicHash::hash(SystemPath::encode(backup), QCryptographicHash::Sha1).toHex().left(16);
+}
+
+QByteArray entryName(const QString &backup, const CopyIdentity &identity)
+{
+    return pathHash(backup) + '-' + identity.token();
+}
+
+// A folder of records that no one but this user can have written: one another user may write to (a cache kept
+// across a change of user) could name any file.
+bool writableByUserAlone(const QByteArray &dir)
+{
+    struct stat st {};
+    return ::lstat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid()
+           && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 // Where the symbolic link at path points; empty when it is none.
@@ -62,9 +77,9 @@ QString SaveBackupIndex::folder()
     return cache.isEmpty() ? QString() : cache + QStringLiteral("/TessolinEditor/save-backup-index");
 }
 
-bool SaveBackupIndex::add(int fd, const QString &backup)
+bool SaveBackupIndex::add(int fd, const QString &backup, const CopyIdentity &identity)
 {
-    if (SystemPath::holdsNul(backup))
+    if (SystemPath::holdsNul(backup) || !identity.isValid())
         return false;
     const QString base = folder();
     const QString key = keyOfOpen(fd);
@@ -76,12 +91,12 @@ bool SaveBackupIndex::add(int fd, const QString &backup)
     if (::mkdir(SystemPath::encode(dir).constData(), 0700) != 0 && errno != EEXIST)
         return false;
     const QByteArray target = SystemPath::encode(backup);
-    const QByteArray record = SystemPath::encode(dir) + '/' + entryName(backup);
+    const QByteArray record = SystemPath::encode(dir) + '/' + entryName(backup, identity);
     if (::symlink(target.constData(), record.constData()) != 0) {
         if (errno != EEXIST)
             return false;
         if (linkTarget(record) != target) {
-            // A record of another copy gone meanwhile, or one under the same short name.
+            // One under the same short name.
             ::unlink(record.constData());
             if (::symlink(target.constData(), record.constData()) != 0)
                 return false;
@@ -100,11 +115,27 @@ void SaveBackupIndex::remove(const QString &key, const QByteArray &entryName)
     ::rmdir(dir.constData());
 }
 
+namespace {
+// The records in the folder dir that link to backup.
+std::vector<QByteArray> recordsNaming(const QByteArray &dir, const QString &backup)
+{
+    std::vector<QByteArray> found;
+    const QByteArray target = SystemPath::encode(backup);
+    for (const QByteArray &name : DirScan::namesStartingWith(dir, pathHash(backup) + '-')) {
+        if (linkTarget(dir + '/' + name) == target)
+            found.push_back(name);
+    }
+    return found;
+}
+} // namespace
+
 void SaveBackupIndex::remove(int fd, const QString &backup)
 {
     const QString key = keyOfOpen(fd);
-    if (!folder().isEmpty() && !key.isEmpty())
-        remove(key, entryName(backup));
+    if (folder().isEmpty() || key.isEmpty() || SystemPath::holdsNul(backup))
+        return;
+    for (const QByteArray &name : recordsNaming(SystemPath::encode(folder() + QLatin1Char('/') + key), backup))
+        remove(key, name);
 }
 
 void SaveBackupIndex::remove(const QString &path, const QString &backup)
@@ -112,12 +143,13 @@ void SaveBackupIndex::remove(const QString &path, const QString &backup)
     const QString base = folder();
     if (base.isEmpty() || SystemPath::holdsNul(path) || SystemPath::holdsNul(backup))
         return;
-    const QByteArray name = entryName(backup);
-    const QByteArray target = SystemPath::encode(backup);
     const QString key = keyOfPath(path);
-    if (!key.isEmpty() && linkTarget(SystemPath::encode(base + QLatin1Char('/') + key) + '/' + name) == target) {
-        remove(key, name);
-        return;
+    if (!key.isEmpty()) {
+        const std::vector<QByteArray> names = recordsNaming(SystemPath::encode(base + QLatin1Char('/') + key), backup);
+        for (const QByteArray &name : names)
+            remove(key, name);
+        if (!names.empty())
+            return;
     }
     // The file is gone or is another now: its record is found by the copy it names.
     std::vector<DirScan::Entry> keys;
@@ -126,35 +158,51 @@ void SaveBackupIndex::remove(const QString &path, const QString &backup)
     if (!DirScan::list(base, keys, id, errorText))
         return;
     for (const DirScan::Entry &k : keys) {
-        if (linkTarget(SystemPath::encode(base) + '/' + k.raw + '/' + name) == target)
+        for (const QByteArray &name : recordsNaming(SystemPath::encode(base) + '/' + k.raw, backup))
             remove(QFile::decodeName(k.raw), name);
     }
 }
 
-QStringList SaveBackupIndex::backupsOf(const QString &path)
+QList<SaveBackupIndex::Record> SaveBackupIndex::recordsOf(const QString &path,
+                                                          const std::function<bool(const QString &)> &wellNamed)
 {
-    QStringList found;
+    QList<Record> found;
     const QString base = folder();
     const QString key = keyOfPath(path);
     if (base.isEmpty() || key.isEmpty())
         return found;
     const QByteArray dir = SystemPath::encode(base + QLatin1Char('/') + key);
-    std::vector<DirScan::Entry> entries;
-    DirScan::Id id;
-    QString errorText;
     // No folder for the file: the usual case, one failed look-up.
-    if (!DirScan::list(dir, entries, id, errorText))
+    const std::vector<QByteArray> names = DirScan::namesStartingWith(dir, QByteArray());
+    // Neither told nor dropped.
+    if (names.empty() || !writableByUserAlone(SystemPath::encode(base)) || !writableByUserAlone(dir))
         return found;
-    for (const DirScan::Entry &e : entries) {
-        const QByteArray target = linkTarget(dir + '/' + e.raw);
-        struct stat st {};
-        if (!target.isEmpty() && ::lstat(target.constData(), &st) == 0) {
-            if (S_ISREG(st.st_mode))
-                found << QFile::decodeName(target);
-        } else if (target.isEmpty() || errno == ENOENT || errno == ENOTDIR) {
-            remove(key, e.raw);
+    for (const QByteArray &name : names) {
+        if (name == "." || name == "..")
+            continue;
+        const QByteArray target = linkTarget(dir + '/' + name);
+        // Records are links; anything else here is none of them and stays as it is.
+        if (target.isEmpty())
+            continue;
+        const QString backup = QFile::decodeName(target);
+        const qsizetype dash = name.indexOf('-');
+        const CopyIdentity recorded = dash < 0 ? CopyIdentity() : CopyIdentity::fromToken(name.mid(dash + 1));
+        bool stale = !recorded.isValid() || !target.startsWith('/') || SystemPath::encode(backup) != target
+                     || name.left(dash) != pathHash(backup);
+        if (!stale) {
+            int error = 0;
+            const CopyIdentity now = CopyIdentity::of(backup, &error);
+            // Not to be told now, nor dropped: it may be there again once its folder can be read.
+            if (!now.isValid() && error != ENOENT && error != ENOTDIR)
+                continue;
+            stale = now != recorded || !wellNamed(backup);
         }
+        if (stale) {
+            remove(key, name);
+            continue;
+        }
+        found << Record{backup, recorded};
     }
-    found.sort();
+    std::sort(found.begin(), found.end(), [](const Record &a, const Record &b) { return a.path < b.path; });
     return found;
 }

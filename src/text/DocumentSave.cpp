@@ -118,6 +118,10 @@ bool Document::save()
     // No room for a second copy of the file (blocks or inodes): the file itself may still take the new text.
     auto noRoom = [&identity](int error) { return identity.exists() && (error == ENOSPC || error == EDQUOT); };
     if (!inPlace) {
+        // What copies of the old text cut short by a crash left belongs to this version of the file, which a new
+        // one replaces here: they go now, found by the file (an in-place save does it before its own copy).
+        if (identity.exists())
+            InPlaceFile::removeStalePartials(target);
         AtomicFile out(target);
         if (out.open()) {
             qint64 invalid = 0;

@@ -410,7 +410,7 @@ private slots:
             QCOMPARE(id.error(), EINVAL);
             expected.clear();
         } else if (way == QLatin1String("copies of a save")) {
-            QCOMPARE(InPlaceFile::backupsOf(name), QStringList());
+            QVERIFY(InPlaceFile::backupsOf(name).isEmpty());
             QCOMPARE(AtomicFile::leftoversOf(name), QStringList());
             InPlaceFile::removeStalePartials(name);
             expected.clear();

@@ -22,6 +22,7 @@
 #include "InPlaceFile.h"
 #include "IsolatedChild.h"
 #include "LineFlag.h"
+#include "SaveBackupIndex.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
@@ -82,6 +83,12 @@ private slots:
     void tornSaveIsToldByEveryName();
     void deleteChoiceEndsTheQuestion();
     void unfinishedNewTextIsToldAtOpen();
+    void renamedFileDoesNotClaimAnotherFilesCopy();
+    void handMadeRecordsAreNotTrusted();
+    void recordsOthersCouldWriteAreNotTrusted();
+    void leftoverOfNewFileIsToldAtOpen_data();
+    void leftoverOfNewFileIsToldAtOpen();
+    void stalePartialCopyGoesAtOpenByAnyName();
 
 private:
     QTemporaryDir m_settings;
@@ -923,6 +930,32 @@ bool crashWhileSaving(const QString &path, bool inPlace, const std::function<voi
            && result.report[0].startsWith(QLatin1String("child ended"));
 }
 
+// Saves path in a child process that dies at the file size limit while it writes the copy of the old text that
+// an in-place save makes first (the file is larger than the limit). True when the child died so.
+bool crashWhileCopying(const QString &path)
+{
+    const auto result = IsolatedChild::run({0, QString(), true}, nullptr, [&] {
+        ScriptedPrompter prompter;
+        Document doc;
+        if (!doc.load(path))
+            return QStringList{QStringLiteral("load failed")};
+        doc.deleteText(0, 1);
+        const rlimit noCore {0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const rlimit size {64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        std::signal(SIGXFSZ, SIG_DFL);
+        return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+    });
+    return result.skipped.isEmpty() && result.report.size() == 1
+           && result.report[0].startsWith(QLatin1String("child ended"));
+}
+
+bool hardLink(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 // Opens path as the user does: Ctrl+O and the name chosen in the file dialog.
 void openByKeys(MainWindow &w, ScriptedPrompter &prompter, const QString &path)
 {
@@ -1105,6 +1138,247 @@ void TestMainWindowFiles::unfinishedNewTextIsToldAtOpen()
     QCOMPARE(f.view(1)->allText().toLatin1(), "newer text\n" + old);
     QVERIFY(!QFileInfo::exists(partial));
     QCOMPARE(Fixture::read(newText), "newer text\n" + old);
+}
+
+// A record of a copy stands for the very copy a save made. x, torn by a killed in-place save, is renamed to y and
+// its copy removed by hand; a new x, torn the same way, gets a new copy under the old name. Opening y tells of
+// nothing and deletes nothing; opening x tells of its own copy.
+void TestMainWindowFiles::renamedFileDoesNotClaimAnotherFilesCopy()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString x = f.write(QStringLiteral("a/x.txt"), QByteArray("first old line\n").repeated(1000));
+    const QString y = f.path(QStringLiteral("a/y.txt"));
+    const QString copy = x + InPlaceFile::backupSuffix();
+    // A second name: the save goes in place, after a copy of the old text.
+    QVERIFY(hardLink(x, f.path(QStringLiteral("a/x-link.txt"))));
+    QVERIFY(crashWhileSaving(x, true));
+    QVERIFY(QFileInfo::exists(copy));
+    QVERIFY(QFile::rename(x, y));
+    QVERIFY(QFile::remove(copy));
+    const QByteArray second = QByteArray("second old line\n").repeated(1000);
+    f.write(QStringLiteral("a/x.txt"), second);
+    QVERIFY(hardLink(x, f.path(QStringLiteral("a/x-link2.txt"))));
+    QVERIFY(crashWhileSaving(x, true));
+    CopiesGo copiesGo{x, {copy}};
+    QCOMPARE(Fixture::read(copy), second);
+    MainWindow &w = f.makeShown();
+
+    {
+        // Were it asked, these answers would delete the new x's only copy.
+        ScriptedPrompter deleting;
+        deleting.answer(Prompter::Delete);
+        deleting.answer(Prompter::Yes);
+        openByKeys(w, deleting, y);
+        QTRY_COMPARE(f.tabTexts(), QStringList{QStringLiteral("y.txt")});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(deleting.texts(), QStringList());
+        QCOMPARE(Fixture::read(copy), second);
+    }
+
+    prompter.answer(Prompter::Keep);
+    openByKeys(w, prompter, x);
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    QVERIFY2(prompter.messages()[0].text.contains(QLatin1Char('\n') + copy + QLatin1Char('\n')),
+             qPrintable(prompter.messages()[0].text));
+    QVERIFY2(prompter.messages()[0].text.endsWith(oneCopyQuestion(true)), qPrintable(prompter.messages()[0].text));
+    QCOMPARE(Fixture::read(copy), second);
+}
+
+// Only what a save made is told and deleted. Records put into the index by hand beside the file's real one, a link
+// to any file and a link to a name like a copy's that no save made for it, are passed over and dropped; opened by
+// its other name (which only the index links to the copy), the file tells of its own copy alone, and Delete removes
+// that alone.
+void TestMainWindowFiles::handMadeRecordsAreNotTrusted()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
+    const QString other = f.path(QStringLiteral("b/t2.txt"));
+    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
+    QVERIFY(hardLink(file, other));
+    QVERIFY(crashWhileSaving(file, true));
+    const QString copy = file + InPlaceFile::backupSuffix();
+    CopiesGo copiesGo{file, {copy}};
+    QVERIFY(QFileInfo::exists(copy));
+
+    // The file's folder in the index: the one that holds the record of its copy.
+    QString records;
+    const QDir index(SaveBackupIndex::folder());
+    for (const QString &key : index.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &e : QDir(index.filePath(key)).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (e.isSymLink() && e.symLinkTarget() == copy)
+                records = index.filePath(key);
+        }
+    }
+    QVERIFY(!records.isEmpty());
+    const QString precious = f.write(QStringLiteral("precious.txt"), "the only copy of something\n");
+    const QString lookalike = f.write(QStringLiteral("c/u.txt.save-backup"), "the old text of another file\n");
+    const QStringList planted{records + QStringLiteral("/0123456789abcdef"), records + QStringLiteral("/fedcba9876543210")};
+    QVERIFY(QFile::link(precious, planted[0]));
+    QVERIFY(QFile::link(lookalike, planted[1]));
+    MainWindow &w = f.makeShown();
+
+    prompter.answer(Prompter::Delete);
+    prompter.answer(Prompter::Yes);
+    openByKeys(w, prompter, other);
+    QTRY_COMPARE(prompter.messages().size(), 2);
+    QVERIFY2(prompter.messages()[0].text.endsWith(oneCopyQuestion(true)), qPrintable(prompter.messages()[0].text));
+    QCOMPARE(prompter.messages()[1].text, QStringLiteral("Delete this file?\n%1\n\nIt cannot be brought back.").arg(copy));
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.messages().size(), 2);
+    QVERIFY(!QFileInfo::exists(copy));
+    QCOMPARE(Fixture::read(precious), "the only copy of something\n");
+    QCOMPARE(Fixture::read(lookalike), "the old text of another file\n");
+    for (const QString &record : planted)
+        QVERIFY2(!QFileInfo(record).isSymLink(), qPrintable(record));
+}
+
+// Records that another user could have written are not trusted: while the file's folder in the index is open to
+// others' writes, opening the file by its other name (which only the index links to the copy) tells of nothing and
+// deletes nothing; once it is the user's alone again, the copy is told.
+void TestMainWindowFiles::recordsOthersCouldWriteAreNotTrusted()
+{
+    Fixture f;
+    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
+    const QString other = f.path(QStringLiteral("b/t2.txt"));
+    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
+    QVERIFY(hardLink(file, other));
+    QVERIFY(crashWhileSaving(file, true));
+    const QString copy = file + InPlaceFile::backupSuffix();
+    CopiesGo copiesGo{file, {copy}};
+    QString records;
+    const QDir index(SaveBackupIndex::folder());
+    for (const QString &key : index.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo &e : QDir(index.filePath(key)).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (e.isSymLink() && e.symLinkTarget() == copy)
+                records = index.filePath(key);
+        }
+    }
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0777), 0);
+    MainWindow &w = f.makeShown();
+
+    {
+        ScriptedPrompter deleting;
+        deleting.answer(Prompter::Delete);
+        deleting.answer(Prompter::Yes);
+        openByKeys(w, deleting, other);
+        QTRY_COMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt")});
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(deleting.texts(), QStringList());
+        QVERIFY(QFileInfo::exists(copy));
+    }
+    QVERIFY(QFileInfo(records).isDir());
+
+    QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0700), 0);
+    w.closeAllTabs();
+    ScriptedPrompter prompter;
+    prompter.answer(Prompter::Keep);
+    openByKeys(w, prompter, other);
+    QTRY_COMPARE(prompter.messages().size(), 1);
+    QVERIFY2(prompter.messages()[0].text.contains(QLatin1Char('\n') + copy + QLatin1Char('\n')),
+             qPrintable(prompter.messages()[0].text));
+}
+
+// A save of a new file killed before its new text took the file's name leaves that text beside it, under
+// NAME.saving-XXXXXX.tmp, and no file. Opening the name tells of it first: Open (the default) opens the text left;
+// Delete (confirmed) and Keep go on to the question about a new document. An open that makes the new document
+// unasked (a hand-over's, once its question was answered) tells of it once the document is there.
+void TestMainWindowFiles::leftoverOfNewFileIsToldAtOpen_data()
+{
+    QTest::addColumn<bool>("forced");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("tabs");
+    QTest::addColumn<bool>("leftKept");
+    QTest::newRow("open") << false << QList<int>{Prompter::Open} << QStringList{QStringLiteral("*")} << true;
+    QTest::newRow("delete, then a new document") << false << QList<int>{Prompter::Delete, Prompter::Yes, Prompter::Yes}
+                                                 << QStringList{QStringLiteral("new.txt")} << false;
+    QTest::newRow("keep, and no new document") << false << QList<int>{Prompter::Keep, Prompter::No}
+                                               << QStringList{QStringLiteral("Untitled-1")} << true;
+    QTest::newRow("new document made unasked, open") << true << QList<int>{Prompter::Open}
+                                                     << QStringList{QStringLiteral("new.txt"), QStringLiteral("*")}
+                                                     << true;
+}
+
+void TestMainWindowFiles::leftoverOfNewFileIsToldAtOpen()
+{
+    QFETCH(bool, forced);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, tabs);
+    QFETCH(bool, leftKept);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString file = f.path(QStringLiteral("new.txt"));
+    const auto crashed = IsolatedChild::run({}, nullptr, [&] {
+        ScriptedPrompter childPrompter;
+        Document doc;
+        doc.setFullPath(file);
+        doc.insertText(0, QStringLiteral("the text of a new file\n"));
+        AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+        return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + childPrompter.texts();
+    });
+    QVERIFY(crashed.skipped.isEmpty());
+    QVERIFY2(crashed.report.size() == 1 && crashed.report[0].startsWith(QLatin1String("child ended")),
+             qPrintable(crashed.report.join(QLatin1Char('|'))));
+    QVERIFY(!QFileInfo::exists(file));
+    const QStringList left = QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("new.txt.saving-*.tmp")}, QDir::Files);
+    QCOMPARE(left.size(), 1);
+    const QString newText = f.path(left[0]);
+    tabs.replaceInStrings(QStringLiteral("*"), left[0]);
+    MainWindow &w = f.makeShown();
+
+    for (const int answer : answers)
+        prompter.answer(answer);
+    if (forced)
+        QVERIFY(w.openFile(file, true));
+    else
+        openByKeys(w, prompter, file);
+    QTRY_COMPARE(prompter.messages().size(), answers.size());
+    const ScriptedPrompter::Message box = prompter.messages().first();
+    QCOMPARE(box.icon, Prompter::Warning);
+    QCOMPARE(box.buttons, int(Prompter::Open | Prompter::Delete | Prompter::Keep));
+    QCOMPARE(box.text, QStringLiteral("An earlier save of '%1' ended before its new text took the file's name.\n"
+                                      "The file does not exist; the newer text is kept in\n%2")
+                               .arg(file, newText)
+                           + oneCopyQuestion(true));
+    if (answers.size() > 1)
+        QCOMPARE(prompter.messages().last().text, QStringLiteral("'%1'\nis not exists.\nNew Document ?").arg(file));
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.messages().size(), answers.size());
+    QCOMPARE(f.tabTexts(), tabs);
+    if (tabs.last() == left[0])
+        QCOMPARE(f.view(int(tabs.size()) - 1)->allText(), QStringLiteral("the text of a new file\n"));
+    QCOMPARE(QFileInfo::exists(newText), leftKept);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(prompter.unusedAnswers(), 0);
+}
+
+// A copy of the old text cut short by a killed save holds nothing the file lacks: it goes when the file is opened by
+// any of its names, found by the file as the whole copies are, and nothing is asked.
+void TestMainWindowFiles::stalePartialCopyGoesAtOpenByAnyName()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QByteArray old = QByteArray("old line\n").repeated(20000);
+    const QString file = f.write(QStringLiteral("a/t.txt"), old);
+    const QString other = f.path(QStringLiteral("b/t2.txt"));
+    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
+    QVERIFY(hardLink(file, other));
+    QVERIFY(crashWhileCopying(file));
+    QCOMPARE(Fixture::read(file), old);
+    const QDir folder(f.path(QStringLiteral("a")));
+    QCOMPARE(folder.entryList({QStringLiteral("t.txt.save-backup.partial-*")}, QDir::Files).size(), 1);
+    MainWindow &w = f.makeShown();
+
+    openByKeys(w, prompter, other);
+    QTRY_COMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt")});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(prompter.texts(), QStringList());
+    QCOMPARE(folder.entryList(QDir::Files), QStringList{QStringLiteral("t.txt")});
 }
 
 // A save refused at the file size limit, of a file rewritten in place because a second name shares it, leaves the

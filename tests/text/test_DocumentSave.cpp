@@ -24,6 +24,7 @@
 #include "ReadOnlyFile.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
+#include "UnnamedFilesRefused.h"
 
 namespace {
 bool writeFile(const QString &path, const QByteArray &bytes) { return TestFiles::write(path, bytes); }
@@ -380,6 +381,88 @@ private Q_SLOTS:
         QCOMPARE(readFile(folder + QLatin1Char('/') + names[1]), "new " + oldText());
     }
 
+    // Where the system makes no unnamed files, the new text is written under a name that no open takes for a save's
+    // newer text, and takes that name only once it is whole and on disk: a process killed while it writes leaves
+    // the old file and nothing that claims to be newer, and the next save takes what it left. Killed after that,
+    // just before the rename, it leaves the whole newer text under that name.
+    void noUnnamedFilesThenKill_data()
+    {
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("killed while the new text is written") << false;
+        QTest::newRow("killed just before the rename") << true;
+    }
+
+    void noUnnamedFilesThenKill()
+    {
+        QFETCH(bool, whole);
+        const QString folder = path(QStringLiteral("no-unnamed-%1").arg(whole));
+        const QString file = folder + QStringLiteral("/f.txt");
+        const QString added(3 << 20, QLatin1Char('n'));
+        const rlim_t limit = 1 << 20;
+        const auto result = IsolatedChild::run(
+            {},
+            [&] {
+                QDir().mkpath(folder);
+                writeFile(file, oldText());
+            },
+            [&] {
+                ScriptedPrompter prompter;
+                Document doc;
+                if (!doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                doc.insertText(0, added);
+                const QString refused = refuseUnnamedFiles();
+                if (!refused.isEmpty())
+                    return QStringList{QStringLiteral("skip: ") + refused};
+                if (whole) {
+                    AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+                } else {
+                    const rlimit noCore {0, 0};
+                    ::setrlimit(RLIMIT_CORE, &noCore);
+                    const rlimit size {limit, limit};
+                    ::setrlimit(RLIMIT_FSIZE, &size);
+                    // The system's default: the write past the limit ends the process.
+                    std::signal(SIGXFSZ, SIG_DFL);
+                }
+                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+            });
+        QVERIFY(result.skipped.isEmpty());
+        QCOMPARE(result.report.size(), 1);
+        if (result.report[0].startsWith(QLatin1String("skip: ")))
+            QSKIP(qPrintable(result.report[0]));
+        QVERIFY2(result.report[0].startsWith(QStringLiteral("child ended")), qPrintable(result.report.join('|')));
+
+        QCOMPARE(readFile(file), oldText());
+        QStringList names = QDir(folder).entryList(QDir::Files);
+        QCOMPARE(names.size(), 2);
+        QCOMPARE(names[0], QStringLiteral("f.txt"));
+        const QStringList left = AtomicFile::leftoversOf(file);
+        if (whole) {
+            QCOMPARE(left, QStringList{folder + QLatin1Char('/') + names[1]});
+            QCOMPARE(readFile(left[0]), added.toLatin1() + oldText());
+            return;
+        }
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+        QCOMPARE(QFileInfo(folder + QLatin1Char('/') + names[1]).size(), qint64(limit));
+
+        // Saved again on the same system.
+        const auto again = IsolatedChild::run({}, nullptr, [&] {
+            ScriptedPrompter prompter;
+            Document doc;
+            if (!doc.load(file))
+                return QStringList{QStringLiteral("load failed")};
+            doc.insertText(0, QStringLiteral("new "));
+            const QString refused = refuseUnnamedFiles();
+            if (!refused.isEmpty())
+                return QStringList{QStringLiteral("skip: ") + refused};
+            return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+        });
+        QVERIFY(again.skipped.isEmpty());
+        QCOMPARE(again.report, QStringList{QStringLiteral("saved=1")});
+        QCOMPARE(readFile(file), "new " + oldText());
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("f.txt")});
+    }
+
     // A crash between the writes of an in-place save leaves the file neither old nor new, and a
     // copy of the old content that was on disk before the first write: beside the file, or in
     // the cache folder when the file's folder takes no new file. A later save keeps that copy
@@ -517,6 +600,83 @@ private Q_SLOTS:
         const QStringList parts = QDir(copyFolder).entryList({copyName + QStringLiteral(".partial-*")}, QDir::Files);
         QCOMPARE(parts.size(), 1);
         QCOMPARE(QFileInfo(copyFolder + QLatin1Char('/') + parts[0]).size(), qint64(limit));
+    }
+
+    // A copy of the old bytes cut short by a killed process (here at the file size limit) is removed by the next
+    // save of the file whichever way it goes and by whichever name: an atomic save once the second name is gone or
+    // the folder takes new files again, and an in-place save by another hard link, which finds it by the file.
+    void stalePartialCopyGoesAtAnySave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("atomic, the copy beside") << QStringLiteral("atomic");
+        QTest::newRow("atomic, the copy in the cache folder") << QStringLiteral("atomic, read-only folder");
+        QTest::newRow("in place by another name") << QStringLiteral("other name");
+    }
+
+    void stalePartialCopyGoesAtAnySave()
+    {
+        QFETCH(QString, how);
+        const bool readOnlyFolder = how.contains(QLatin1String("read-only"));
+        const QString folder = path(QStringLiteral("stale-") + QString(how).replace(QRegularExpression("[ ,-]+"), "-"));
+        const QString file = folder + QStringLiteral("/a/f.txt");
+        const QString other = folder + QStringLiteral("/b/g.txt");
+        const QByteArray old = oldText().repeated(40); // 1,260,000 bytes
+        const rlim_t limit = 512 * 1024;
+        // A cache folder of this case's own, for the child and the save after it.
+        struct OwnCache
+        {
+            QByteArray before = qgetenv("XDG_CACHE_HOME");
+            ~OwnCache() { qputenv("XDG_CACHE_HOME", before); }
+        } ownCache;
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(folder + QStringLiteral("/cache")));
+        const auto result = IsolatedChild::run(
+            {0, QString(), true},
+            [&] {
+                QDir().mkpath(folder + QStringLiteral("/a"));
+                QDir().mkpath(folder + QStringLiteral("/b"));
+                writeFile(file, old);
+                if (readOnlyFolder)
+                    ::chmod(QFile::encodeName(folder + QStringLiteral("/a")).constData(), 0555);
+                else
+                    ::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData());
+            },
+            [&] {
+                ScriptedPrompter prompter;
+                Document doc;
+                if (!doc.load(file))
+                    return QStringList{QStringLiteral("load failed")};
+                doc.deleteText(0, 21);
+                const rlimit noCore {0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                const rlimit size {limit, limit};
+                ::setrlimit(RLIMIT_FSIZE, &size);
+                std::signal(SIGXFSZ, SIG_DFL);
+                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+            });
+        ::chmod(QFile::encodeName(folder + QStringLiteral("/a")).constData(), 0755);
+        QVERIFY(result.skipped.isEmpty());
+        QCOMPARE(result.report.size(), 1);
+        QVERIFY2(result.report[0].startsWith(QStringLiteral("child ended")), qPrintable(result.report.join('|')));
+        QCOMPARE(readFile(file), old);
+        const QString copyFolder = readOnlyFolder ? InPlaceFile::backupFolder() : folder + QStringLiteral("/a");
+        const QStringList parts = QDir(copyFolder).entryList({QStringLiteral("*.partial-*")}, QDir::Files);
+        QCOMPARE(parts.size(), 1);
+
+        if (how == QLatin1String("atomic"))
+            QCOMPARE(::unlink(QFile::encodeName(other).constData()), 0);
+        const QString saved = how == QLatin1String("other name") ? other : file;
+        const ino_t inode = statOf(file).st_ino;
+        ScriptedPrompter prompter;
+        Document doc;
+        QVERIFY(doc.load(saved));
+        doc.insertText(0, QStringLiteral("new "));
+        QVERIFY(doc.save());
+        QCOMPARE(prompter.texts(), QStringList());
+        QCOMPARE(readFile(file), "new " + old);
+        // Atomic or in place as meant.
+        QCOMPARE(statOf(file).st_ino == inode, how == QLatin1String("other name"));
+        QVERIFY2(!QFileInfo::exists(copyFolder + QLatin1Char('/') + parts[0]), qPrintable(parts[0]));
+        QCOMPARE(QDir(copyFolder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files), QStringList());
     }
 
     // Names that share a file keep sharing it: the file is rewritten, not replaced.
