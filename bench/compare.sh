@@ -239,7 +239,7 @@ if want japanese; then
                 base_t+=("$s")
             fi
         done
-        "$BENCH" save "$f" "$OUT/saved.txt" 2>/dev/null
+        "$BENCH" save "$f" "$OUT/saved.txt" >/dev/null 2>&1
         if cmp -s "$f" "$OUT/saved.txt"; then same="saved back identical"; else same="SAVED BYTES DIFFER"; fi
         rm -f "$OUT/saved.txt"
         ob=$(best_of "${ours_t[@]}") om=$(median_of_list "${ours_t[@]}")
