@@ -149,6 +149,8 @@ if want findbox; then
     grep_miss=$(best_time grep -c qh0 "$TEXT")
     row "what" "ours" "theirs" "ratio" "target"
     row "literal miss, key to answer vs grep -c" "$ours_miss" "$grep_miss" "$(ratio "$ours_miss" "$grep_miss")" "<= 1.00"
+    ours_bare=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "alone") print $(i + 2) / 1000 }' "$WORK/isearch.txt")
+    row "  the scan alone, no event loop between" "$ours_bare" "$grep_miss" "$(ratio "$ours_bare" "$grep_miss")" ""
 fi
 
 if want replacedlg; then
