@@ -145,7 +145,7 @@ if want findbox; then
     echo
     echo "== find box: one key at a time, 12 keys from the middle of the file (ms; tln-bench's own clock)"
     QT_QPA_PLATFORM=offscreen "$BENCH" isearch "$TEXT" 2>/dev/null | tee "$WORK/isearch.txt"
-    ours_miss=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "p50") print $(i + 1) / 1000 }' "$WORK/isearch.txt")
+    ours_miss=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "p50") { print $(i + 1) / 1000; exit } }' "$WORK/isearch.txt")
     grep_miss=$(best_time grep -c qh0 "$TEXT")
     row "what" "ours" "theirs" "ratio" "target"
     row "literal miss, key to answer vs grep -c" "$ours_miss" "$grep_miss" "$(ratio "$ours_miss" "$grep_miss")" "<= 1.00"
