@@ -18,6 +18,8 @@
 #include "IncrementalSearch.h"
 #include "MainWindow.h"
 #include "ReplaceDlg.h"
+#include "SearchScan.h"
+#include "TextSearch.h"
 #include "TextCursor.h"
 
 namespace {
@@ -194,10 +196,21 @@ int runFindBox(const QStringList &args)
             QApplication::processEvents();
         scans.push_back(ms(clock.nsecsElapsed()));
     }
+    // The same scan at once, with no event loop between its chunks: what the slicing adds is the difference.
+    std::vector<double> bare;
+    for (int run = 0; run < 5; ++run) {
+        TextSearch search;
+        search.setup(QStringLiteral("qh%1").arg(run), 0, 3);
+        clock.start();
+        SearchScan scan(*b.view->buffer(), search, middle, middle + 1);
+        scan.run();
+        bare.push_back(ms(clock.nsecsElapsed()));
+    }
     const Stats s = stats(scans);
-    out << QStringLiteral("one literal miss from key to answer (Tessolin): p50 %1 ms, max %2 ms\n")
+    out << QStringLiteral("one literal miss from key to answer (Tessolin): p50 %1 ms, max %2 ms; the scan alone p50 %3 ms\n")
                .arg(s.p50, 0, 'f', 1)
-               .arg(s.max, 0, 'f', 1);
+               .arg(s.max, 0, 'f', 1)
+               .arg(stats(bare).p50, 0, 'f', 1);
     return 0;
 }
 

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Whole-process timings of tln-bench against common tools on a 100 MiB code-like text, then grep on a tree of files.
 # usage: bench/compare.sh [BUILD_DIR] [SECTION...]   (default: build and every section: replace algorithms findbox
-#        replacedlg load open complete commands vi grep ex; the texts go to $TLN_BENCH_DIR or bench/out)
+#        replacedlg load japanese open complete commands vi grep ex; the texts go to $TLN_BENCH_DIR or bench/out)
 # Never run by the tests. Tools compared against are for this script only (vim: apt-get install vim-nox).
-# TLN_BASE_BENCH names another build's tln-bench whose close-tag row is shown under ours.
+# TLN_BASE_BENCH names another build's tln-bench whose close-tag and Japanese load rows are shown under ours.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
 shift || true
-SECTIONS=${*:-replace algorithms findbox replacedlg load open complete commands vi grep ex}
+SECTIONS=${*:-replace algorithms findbox replacedlg load japanese open complete commands vi grep ex}
 want() { [[ " $SECTIONS " == *" $1 "* ]]; }
 BENCH=$BUILD/bin/tln-bench
 WORK=${TLN_BENCH_DIR:-$ROOT/bench/out}
@@ -145,10 +145,12 @@ if want findbox; then
     echo
     echo "== find box: one key at a time, 12 keys from the middle of the file (ms; tln-bench's own clock)"
     QT_QPA_PLATFORM=offscreen "$BENCH" isearch "$TEXT" 2>/dev/null | tee "$WORK/isearch.txt"
-    ours_miss=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "p50") print $(i + 1) / 1000 }' "$WORK/isearch.txt")
+    ours_miss=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "p50") { print $(i + 1) / 1000; exit } }' "$WORK/isearch.txt")
     grep_miss=$(best_time grep -c qh0 "$TEXT")
     row "what" "ours" "theirs" "ratio" "target"
     row "literal miss, key to answer vs grep -c" "$ours_miss" "$grep_miss" "$(ratio "$ours_miss" "$grep_miss")" "<= 1.00"
+    ours_bare=$(awk '/^one literal miss/ { for (i = 1; i <= NF; ++i) if ($i == "alone") print $(i + 2) / 1000 }' "$WORK/isearch.txt")
+    row "  the scan alone, no event loop between" "$ours_bare" "$grep_miss" "$(ratio "$ours_bare" "$grep_miss")" ""
 fi
 
 if want replacedlg; then
@@ -210,6 +212,56 @@ if want load; then
     echo "one run's phases (tln-bench's own clock):"
     "$BENCH" save "$LS_TEXT" "$OUT/saved.txt" 2>&1 >/dev/null | sed 's/^/  text100: /'
     rm -f "$OUT/saved.txt"
+fi
+
+# Shift_JIS and EUC-JP loads against vim told the encoding ('fencs'), whole processes. Ours and vim's runs take
+# turns, so that the machine's other load falls on both alike.
+if want japanese; then
+    [ -f "$OUT/text100-eucjp.txt" ] || python3 "$ROOT/bench/gen-text.py" "$LS_TEXT" --variants
+    best_of() { printf '%s\n' "$@" | sort -n | head -1; }
+    median_of_list() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+    echo
+    echo "== Shift_JIS and EUC-JP loads against vim with the matching fencs ($RUNS runs each, taking turns; seconds)"
+    printf "%-24s %8s %8s %8s %8s %7s %7s %8s   %s\n" "file (vim fencs)" "ours" "vim" "ours" "vim" "ratio" "ratio" "target" \
+        "result"
+    printf "%-24s %8s %8s %8s %8s %7s %7s %8s\n" "" "best" "best" "median" "median" "best" "median" ""
+    for row in "text100-sjis|cp932" "text100-eucjp|euc-jp"; do
+        IFS='|' read -r name fencs <<<"$row"
+        f=$OUT/$name.txt
+        ours_t=() vim_t=() base_t=()
+        for ((r = 0; r < RUNS; ++r)); do
+            read -r s _ < <(measure "$BENCH" load "$f")
+            ours_t+=("$s")
+            if [ "$have_vim" = 1 ]; then
+                read -r s _ < <(measure vim -u NONE -i NONE -N -n -es --cmd "set fencs=$fencs" -c 'q!' "$f")
+                vim_t+=("$s")
+            fi
+            if [ -n "${TLN_BASE_BENCH:-}" ] && [ -x "$TLN_BASE_BENCH" ]; then
+                read -r s _ < <(measure "$TLN_BASE_BENCH" load "$f")
+                base_t+=("$s")
+            fi
+        done
+        "$BENCH" save "$f" "$OUT/saved.txt" >/dev/null 2>&1
+        if cmp -s "$f" "$OUT/saved.txt"; then same="saved back identical"; else same="SAVED BYTES DIFFER"; fi
+        rm -f "$OUT/saved.txt"
+        ob=$(best_of "${ours_t[@]}") om=$(median_of_list "${ours_t[@]}")
+        vb="-" vm="-" rb="-" rm="-"
+        if [ "$have_vim" = 1 ]; then
+            vb=$(best_of "${vim_t[@]}") vm=$(median_of_list "${vim_t[@]}")
+            rb=$(ratio "$ob" "$vb") rm=$(ratio "$om" "$vm")
+            vim -u NONE -i NONE -N -n -es --cmd "set fencs=$fencs" -c "call writefile([&fenc], '$WORK/vim-fenc.txt')" \
+                -c 'q!' "$f"
+            [ "$(cat "$WORK/vim-fenc.txt")" = "$fencs" ] || same="$same; vim read it as $(cat "$WORK/vim-fenc.txt")"
+        fi
+        printf "%-24s %8s %8s %8s %8s %7s %7s %8s   %s\n" "$name ($fencs)" "$ob" "$vb" "$om" "$vm" "$rb" "$rm" "<= 0.80" \
+            "$("$BENCH" load "$f" 2>/dev/null | tail -1); $same"
+        if [ ${#base_t[@]} -gt 0 ]; then
+            bb=$(best_of "${base_t[@]}") bm=$(median_of_list "${base_t[@]}")
+            printf "%-24s %8s %8s %8s %8s %7s %7s\n" "  the same, TLN_BASE_BENCH" "$bb" "$vb" "$bm" "$vm" \
+                "$([ "$vb" = - ] && echo - || ratio "$bb" "$vb")" "$([ "$vm" = - ] && echo - || ratio "$bm" "$vm")"
+        fi
+    done
+    echo "targets: each load at most 0.8 x vim's (aim: 0.5 x); the UTF-8 text100 row of the load section for scale"
 fi
 
 # ---------------------------------------------------------------------------------------------

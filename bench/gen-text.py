@@ -12,8 +12,9 @@ names such as m_buffer and bufferSize), names starting with "buf" are common, an
 unit in 15 or so, so a replace-all of it has hits from next to each other to many words apart);
 --kind csv writes comma-separated records of short fields (a comma every few units).
 
---variants also writes the same text as OUT-sjis.txt (Shift_JIS), OUT-utf16.txt (UTF-16LE
-with a byte-order mark) and OUT-crlf.txt (UTF-8 with CR LF breaks), OUT without its suffix.
+--variants also writes the same text as OUT-sjis.txt (Shift_JIS), OUT-eucjp.txt (EUC-JP),
+OUT-utf16.txt (UTF-16LE with a byte-order mark) and OUT-crlf.txt (UTF-8 with CR LF breaks), OUT
+without its suffix.
 """
 import argparse
 import itertools
@@ -196,6 +197,7 @@ def write_variants(path):
     stem = path[:-4] if path.endswith(".txt") else path
     variants = [
         (stem + "-sjis.txt", "shift_jis", "\n", b""),
+        (stem + "-eucjp.txt", "euc_jp", "\n", b""),
         (stem + "-utf16.txt", "utf-16-le", "\n", b"\xff\xfe"),
         (stem + "-crlf.txt", "utf-8", "\r\n", b""),
     ]

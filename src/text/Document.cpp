@@ -26,6 +26,7 @@
 
 #include "CharEncoding.h"
 #include "DocumentView.h"
+#include "JapaneseDecoder.h"
 #include "PageAllocator.h"
 #include "PluralText.h"
 #include "Prompter.h"
@@ -229,94 +230,6 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::thread m_thread;
-};
-
-// Shift_JIS and EUC-JP give some characters two codes (NEC and IBM rows, JIS X 0212): such a
-// code reads without fault but is written back as the other one.
-bool hasTwoWayCodes(const TextCodec &codec)
-{
-    return codec.encoding() == CharEncoding::ShiftJis || codec.encoding() == CharEncoding::EucJp;
-}
-
-// Bytes in one character that starts with lead, by the lead byte alone.
-int japaneseCharBytes(unsigned char lead, CharEncoding encoding)
-{
-    if (encoding == CharEncoding::ShiftJis)
-        return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
-    if (lead == 0x8F)
-        return 3;
-    return lead == 0x8E || (lead >= 0xA1 && lead <= 0xFE) ? 2 : 1;
-}
-
-// Bytes at the end of [data, data + n), which starts on a character, that begin a character
-// still missing bytes.
-qint64 incompleteJapaneseTail(const char *data, qint64 n, CharEncoding encoding)
-{
-    qint64 i = 0;
-    qint64 start = 0;
-    while (i < n) {
-        start = i;
-        i += japaneseCharBytes(static_cast<unsigned char>(data[i]), encoding);
-    }
-    return i > n ? n - start : 0;
-}
-
-// The codes of a Shift_JIS or EUC-JP codec that read without fault but are written back as
-// other bytes, found once by trying every two-byte code (and every three-byte EUC-JP code).
-class TwoWayCodes
-{
-public:
-    static const TwoWayCodes &of(const TextCodec &codec)
-    {
-        static const TwoWayCodes shiftJis(CharEncoding::ShiftJis);
-        static const TwoWayCodes eucJp(CharEncoding::EucJp);
-        return codec.encoding() == CharEncoding::ShiftJis ? shiftJis : eucJp;
-    }
-
-    // Such codes in [bytes, bytes + n), which starts and ends on characters.
-    qint64 count(const char *bytes, qint64 n) const
-    {
-        const auto *u = reinterpret_cast<const unsigned char *>(bytes);
-        qint64 found = 0;
-        for (qint64 i = 0; i < n;) {
-            const int len = japaneseCharBytes(u[i], m_encoding);
-            if (len == 2 && i + 1 < n)
-                found += m_twoBytes[(u[i] << 8) | u[i + 1]];
-            else if (len == 3 && i + 2 < n)
-                found += m_threeBytes[(u[i + 1] << 8) | u[i + 2]];
-            i += len;
-        }
-        return found;
-    }
-
-private:
-    explicit TwoWayCodes(CharEncoding encoding)
-        : m_encoding(encoding)
-        , m_twoBytes(65536)
-        , m_threeBytes(encoding == CharEncoding::EucJp ? 65536 : 0)
-    {
-        const std::optional<TextCodec> codec = TextCodec::forEncoding(encoding);
-        if (!codec)
-            return;
-        auto changes = [&](const QByteArray &code) {
-            const QString c = codec->decode(code);
-            return c.size() == 1 && c[0] != QChar(ReplacementChar) && codec->encode(c) != code;
-        };
-        for (int lead = 0x80; lead <= 0xFF; ++lead) {
-            if (japaneseCharBytes(static_cast<unsigned char>(lead), encoding) != 2)
-                continue;
-            for (int trail = 0x40; trail <= 0xFE; ++trail)
-                m_twoBytes[(lead << 8) | trail] = changes(QByteArray() + char(lead) + char(trail));
-        }
-        for (size_t k = 0; k < m_threeBytes.size(); ++k) {
-            if ((k >> 8) >= 0xA1 && (k & 0xFF) >= 0xA1)
-                m_threeBytes[k] = changes(QByteArray() + char(0x8F) + char(k >> 8) + char(k & 0xFF));
-        }
-    }
-
-    CharEncoding m_encoding;
-    std::vector<uint8_t> m_twoBytes;
-    std::vector<uint8_t> m_threeBytes;
 };
 
 inline bool isContinuation(unsigned char c)
@@ -574,10 +487,13 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     const qint64 units = std::min<qint64>((codec.isUtf16() ? bytes / 2 : bytes) + 16, GapBuffer::MaxLength);
     m_buffer->reserve(units);
     const bool carryUtf8 = codec.encoding() == CharEncoding::Utf8;
+    // Shift_JIS and EUC-JP are decoded by our own tables, in place as well.
+    std::optional<JapaneseDecoder> japanese = JapaneseDecoder::make(codec);
+    const bool inPlace = carryUtf8 || japanese;
     std::optional<Prefaulter> prefaulter;
     const char16_t *start = nullptr;
     const qint64 size0 = m_buffer->size();
-    if (carryUtf8 && bytes >= PrefaultBytes && m_buffer->store().endReserve() >= units) {
+    if (inPlace && bytes >= PrefaultBytes && m_buffer->store().endReserve() >= units) {
         char16_t *reserve = m_buffer->appendSpace(units);
         start = m_buffer->store().data();
         try {
@@ -592,6 +508,23 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
         if (m_buffer->size() + s.size() > GapBuffer::MaxLength)
             return ReadResult::TooLong;
         return m_buffer->basicInsertText(m_buffer->size(), s) ? ReadResult::Ok : ReadResult::NoMemory;
+    };
+    // After chunk i, whose have bytes went straight into the store.
+    auto placed = [&](qint64 i, qint64 have) {
+        if (i == 0 && prefaulter) {
+            // The table grows by doubling, copying and faulting in every step: take the
+            // room the first chunk's line density foretells at once. Pages past the
+            // real end are never touched.
+            const qint64 perChunk = m_buffer->lineCount() + 1;
+            m_buffer->reserveLines(std::min<qint64>(perChunk * (bytes / std::max<qint64>(have, 1) + 1) * 5 / 4,
+                                                    bytes + 2));
+        }
+        if (prefaulter) {
+            if (m_buffer->store().data() == start)
+                prefaulter->advance(m_buffer->size() - size0);
+            else
+                prefaulter.reset(); // the block moved
+        }
     };
 
     // One state for the whole file, so that a character split by a chunk border decodes whole.
@@ -615,11 +548,11 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
     }
     char carry[4] = {};
     std::vector<int32_t> breakAt; // grown to the longest piece
+    std::vector<char16_t> spare;  // grown to a piece that may not fit the store's limit
     qint64 carried = 0;
     const qint64 divisor = std::max<qint64>(fileSize, 1);
     qint64 given = 0;
     bool last = false;
-    const bool checkTwoWay = hasTwoWayCodes(codec);
     // To the end of what can be read, whatever the size said: files of the system's own (the
     // process information) give 0 and hold text all the same.
     for (qint64 i = 0; !reader || !last; ++i) {
@@ -646,11 +579,16 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
         char *const buf = data - carried;
         std::memcpy(buf, carry, carried);
         qint64 have = carried + n;
-        carried = carryUtf8 ? incompleteUtf8Tail(buf, have)
-                  : checkTwoWay ? incompleteJapaneseTail(buf, have, codec.encoding())
-                                : 0;
+        carried = carryUtf8 ? incompleteUtf8Tail(buf, have) : 0;
         have -= carried;
         std::memcpy(carry, buf + have, carried);
+        if (japanese) {
+            const ReadResult r = decodeJapanese(*japanese, buf, have, breakAt, spare);
+            if (r != ReadResult::Ok)
+                return r;
+            placed(i, have);
+            continue;
+        }
         if (carryUtf8) {
             // Straight into the store's end reserve: no string per chunk, no second copy.
             char16_t *dst = m_buffer->size() + have + 16 <= GapBuffer::MaxLength ? m_buffer->appendSpace(have + 16)
@@ -680,20 +618,7 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
                         return ReadResult::NoMemory;
                     from = to;
                 }
-                if (i == 0 && prefaulter) {
-                    // The table grows by doubling, copying and faulting in every step: take the
-                    // room the first chunk's line density foretells at once. Pages past the
-                    // real end are never touched.
-                    const qint64 perChunk = m_buffer->lineCount() + 1;
-                    m_buffer->reserveLines(std::min<qint64>(perChunk * (bytes / std::max<qint64>(have, 1) + 1) * 5 / 4,
-                                                            bytes + 2));
-                }
-                if (prefaulter) {
-                    if (m_buffer->store().data() == start)
-                        prefaulter->advance(m_buffer->size() - size0);
-                    else
-                        prefaulter.reset(); // the block moved
-                }
+                placed(i, have);
                 continue;
             }
         }
@@ -705,11 +630,16 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
         }
         if (!counted)
             invalid += countReplacements(text);
-        if (checkTwoWay)
-            twoWay += TwoWayCodes::of(codec).count(buf, have);
         const ReadResult r = append(text);
         if (r != ReadResult::Ok)
             return r;
+    }
+    if (japanese) {
+        // A character cut off by the end of the file.
+        const QString tail = japanese->finish();
+        invalid += japanese->invalid();
+        twoWay += japanese->twoWay();
+        return append(tail);
     }
     if (carried > 0)
         decoder->toUnicode(carry, static_cast<int>(carried), &state); // kept back as remainingChars
@@ -732,6 +662,43 @@ Document::ReadResult Document::readText(QFile &file, const TextCodec &codec, QTe
             invalid += std::max<qint64>(countReplacements(tail), 1);
     }
     return append(tail);
+}
+
+// In pieces small enough that the line scan finds the units still in cache. A piece ends after an
+// ASCII byte, which ends any character: the decoder then seldom hands a cut one to the codec.
+Document::ReadResult Document::decodeJapanese(JapaneseDecoder &decoder, const char *bytes, qint64 n,
+                                              std::vector<int32_t> &breakAt, std::vector<char16_t> &spare)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes);
+    for (qint64 from = 0; from < n;) {
+        qint64 to = std::min(n, from + DecodePiece);
+        while (to < n && u[to - 1] >= 0x80)
+            ++to;
+        const qint64 room = to - from + JapaneseDecoder::ExtraRoom;
+        char16_t *dst = m_buffer->size() + room <= GapBuffer::MaxLength ? m_buffer->appendSpace(room) : nullptr;
+        try {
+            if (qint64(breakAt.size()) < room)
+                breakAt.resize(room);
+            if (!dst)
+                spare.resize(room); // near the store's limit: decoded aside, added when it fits
+        } catch (const std::bad_alloc &) {
+            return ReadResult::NoMemory;
+        }
+        qint64 breaks = 0;
+        if (dst) {
+            const qint64 units = decoder.decode(bytes + from, to - from, dst, breakAt.data(), breaks);
+            if (!m_buffer->appendPlaced(units, breakAt.data(), breaks))
+                return ReadResult::NoMemory;
+        } else {
+            const qint64 units = decoder.decode(bytes + from, to - from, spare.data(), breakAt.data(), breaks);
+            if (m_buffer->size() + units > GapBuffer::MaxLength)
+                return ReadResult::TooLong;
+            if (!m_buffer->basicInsertText(m_buffer->size(), spare.data(), units))
+                return ReadResult::NoMemory;
+        }
+        from = to;
+    }
+    return ReadResult::Ok;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "TextCodec.h"
 
 class DocumentView;
+class JapaneseDecoder;
 class QFile;
 class QFileDevice;
 class QTextCodec;
@@ -30,7 +31,8 @@ class Document : public QObject
 public:
     // Bytes read and decoded at a time while loading.
     static constexpr qint64 LoadChunkSize = 1048576;
-    // UTF-8 files this large are read, and the pages of their text faulted in, ahead on other threads.
+    // UTF-8, Shift_JIS and EUC-JP files this large are read, and the pages of their text faulted in,
+    // ahead on other threads.
     static constexpr qint64 PrefaultBytes = 8 * LoadChunkSize;
     // Documents with more lines than this get no new map.
     static constexpr int MaxMapLines = 10000;
@@ -122,6 +124,9 @@ private:
     // other bytes than they were read from.
     ReadResult readText(QFile &file, const TextCodec &codec, QTextCodec *decoder, qint64 fileSize, qint64 &invalid,
                         qint64 &twoWay, QString &errorText);
+    // The n bytes at bytes, which follow those decoded before, added to the end of the text.
+    ReadResult decodeJapanese(JapaneseDecoder &decoder, const char *bytes, qint64 n, std::vector<int32_t> &breakAt,
+                              std::vector<char16_t> &spare);
     // Encodes the mark and the text and hands the bytes to put, which may fail (then false).
     // invalid: characters the codec cannot take; bytes: the bytes put.
     bool writeText(const std::function<bool(const QByteArray &)> &put, QTextCodec *encoder, qint64 &invalid,

@@ -1,6 +1,6 @@
 #pragma once
 
-// Bits kept per document line in the high word of its line-table entry.
+// Bits kept per document line, in a byte beside its line-table entry.
 enum LineFlag : unsigned {
     InBlockComment = 0x01,
     Modified = 0x02,

@@ -11,28 +11,22 @@ LineTable::LineTable(const GapBuffer *text)
     reset();
 }
 
-void LineTable::writeStored(int i, int64_t value)
-{
-    uint64_t &e = m_entries[i];
-    e = (e & 0xFFFFFFFF00000000ull) | static_cast<uint32_t>(static_cast<int32_t>(value));
-}
-
 void LineTable::setFlags(int i, uint32_t bits)
 {
-    if (i >= 0 && i < m_entries.size())
-        m_entries[i] |= static_cast<uint64_t>(bits) << 32;
+    if (i >= 0 && i < m_flags.size())
+        m_flags[i] |= static_cast<uint8_t>(bits);
 }
 
 void LineTable::clearFlags(int i, uint32_t bits)
 {
-    if (i >= 0 && i < m_entries.size())
-        m_entries[i] &= ~(static_cast<uint64_t>(bits) << 32);
+    if (i >= 0 && i < m_flags.size())
+        m_flags[i] &= static_cast<uint8_t>(~bits);
 }
 
 void LineTable::setFlagWord(int i, uint32_t word)
 {
-    if (i >= 0 && i < m_entries.size())
-        m_entries[i] = (m_entries[i] & 0xFFFFFFFFull) | (static_cast<uint64_t>(word) << 32);
+    if (i >= 0 && i < m_flags.size())
+        m_flags[i] = static_cast<uint8_t>(word);
 }
 
 int LineTable::lineFromPosition(int64_t pos) const
@@ -69,31 +63,36 @@ int LineTable::lineFromPosition(int64_t pos) const
 
 void LineTable::reset()
 {
-    m_entries.clear();
-    // Without memory for the first block the table stays empty until reserve() succeeds.
-    m_entries.insert(0, uint64_t(0));
+    m_starts.clear();
+    m_flags.clear();
+    // Without memory for the first blocks the table stays empty until reserve() succeeds.
+    if (!m_starts.insert(0, 0u) || !m_flags.insert(0, uint8_t(0))) {
+        m_starts.clear();
+        m_flags.clear();
+    }
     m_stepLine = 0;
     m_stepDelta = 0;
 }
 
 bool LineTable::reserve(int64_t n)
 {
-    if (m_entries.isEmpty()) {
-        if (!m_entries.reserve(n + 1))
+    if (m_starts.isEmpty()) {
+        if (!m_starts.reserve(n + 1) || !m_flags.reserve(n + 1))
             return false;
         reset();
         return true;
     }
-    return m_entries.reserve(n);
+    return m_starts.reserve(n) && m_flags.reserve(n);
 }
 
 bool LineTable::insertLineStart(int line, int64_t start)
 {
-    if (!reserve(m_entries.size() + 1))
+    if (!reserve(m_starts.size() + 1))
         return false;
     if (m_stepLine < line)
         applyStep(line);
-    m_entries.insert(line + 1, static_cast<uint64_t>(static_cast<uint32_t>(static_cast<int32_t>(start))));
+    m_starts.insert(line + 1, static_cast<uint32_t>(static_cast<int32_t>(start)));
+    m_flags.insert(line + 1, uint8_t(0));
     ++m_stepLine;
     return true;
 }
@@ -112,21 +111,22 @@ void LineTable::removeLineStarts(int first, int n)
     m_stepLine -= n;
     if (m_stepLine < 0)
         m_stepLine = 0;
-    m_entries.remove(first, n);
+    m_starts.remove(first, n);
+    m_flags.remove(first, n);
 }
 
 void LineTable::setStart(int i, int64_t start)
 {
-    if (i < 0 || i >= m_entries.size())
+    if (i < 0 || i >= m_starts.size())
         return;
     writeStored(i, i > m_stepLine ? start - m_stepDelta : start);
 }
 
 void LineTable::setEntry(int i, int64_t start)
 {
-    if (i < 0 || i >= m_entries.size())
+    if (i < 0 || i >= m_starts.size())
         return;
-    m_entries[i] = 0;
+    m_flags[i] = 0;
     setStart(i, start);
 }
 

@@ -17,7 +17,10 @@ public:
     explicit LineTable(const GapBuffer *text);
 
     // At least 1: a table whose first block could not be had reads as the empty text's.
-    int count() const { return m_entries.isEmpty() ? 1 : static_cast<int>(m_entries.size()); }
+    int count() const { return m_starts.isEmpty() ? 1 : static_cast<int>(m_starts.size()); }
+    // Lines there is room for without another block, and the memory that room holds.
+    int64_t capacity() const { return m_starts.capacity(); }
+    int64_t heldBytes() const { return m_starts.capacity() * int64_t(sizeof(uint32_t)) + m_flags.capacity(); }
     int stepLine() const { return m_stepLine; }
     int stepDelta() const { return m_stepDelta; }
 
@@ -26,15 +29,15 @@ public:
     {
         if (i < 1)
             return 0;
-        if (m_entries.isEmpty())
+        if (m_starts.isEmpty())
             return 0;
         int idx = i < count() ? i : count() - 1;
-        int64_t v = static_cast<int32_t>(static_cast<uint32_t>(m_entries[idx]));
+        int64_t v = static_cast<int32_t>(m_starts[idx]);
         if (idx > m_stepLine)
             v += m_stepDelta;
         return v;
     }
-    uint32_t flags(int i) const { return i >= 0 && i < m_entries.size() ? static_cast<uint32_t>(m_entries[i] >> 32) : 0; }
+    uint32_t flags(int i) const { return i >= 0 && i < m_flags.size() ? m_flags[i] : 0; }
     void setFlags(int i, uint32_t bits);
     void clearFlags(int i, uint32_t bits);
     void setFlagWord(int i, uint32_t word);
@@ -58,11 +61,14 @@ public:
     void splice(const SpliceList &edits, int first, int last);
 
 private:
-    void writeStored(int i, int64_t value);
-    int64_t stored(int i) const { return static_cast<int32_t>(static_cast<uint32_t>(m_entries[i])); }
+    void writeStored(int i, int64_t value) { m_starts[i] = static_cast<uint32_t>(static_cast<int32_t>(value)); }
+    int64_t stored(int i) const { return static_cast<int32_t>(m_starts[i]); }
 
     int32_t m_stepLine = 0;
     int32_t m_stepDelta = 0;
     const GapBuffer *m_text;
-    GapVector<uint64_t> m_entries;
+    // The starts (entries after m_stepLine still lack m_stepDelta) and, index for index, their LineFlag bits: five
+    // bytes a line, which a file of short lines feels.
+    GapVector<uint32_t> m_starts;
+    GapVector<uint8_t> m_flags;
 };

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Counts the text units that the scanners behind keys, paints and timer ticks read (tokenizers, the width
-// count, pair searches), so that a test can tell whether that work grows with the length of a line.
+// count, pair searches), so that a test can tell whether that work grows with the length of a line; and the
+// bytes a Shift_JIS or EUC-JP load walks, so that one can tell they are walked once.
 class WorkCounter
 {
 public:

@@ -152,6 +152,21 @@ private Q_SLOTS:
             QCOMPARE(b.lineFlags(i), i % 7 == 0 ? uint32_t(InBlockComment | InTag) : 0u);
     }
 
+    // A file of a great many short lines: the table holds each line's start and its flags in five bytes.
+    void shortLinesCostFiveBytesEach()
+    {
+        Buffer b;
+        QVERIFY(b.basicInsertText(0, QStringLiteral("ab\n").repeated(100000)));
+        const LineTable &t = b.lineTable();
+        QCOMPARE(t.count(), 100001);
+        QVERIFY2(t.heldBytes() <= 5 * t.capacity(),
+                 qPrintable(QStringLiteral("%1 bytes for room for %2 lines").arg(t.heldBytes()).arg(t.capacity())));
+        b.setLineFlag(99999, Marked | InTag);
+        QVERIFY(b.basicInsertText(0, QStringLiteral("x\n")));
+        QCOMPARE(b.lineFlags(100000), uint32_t(Marked | InTag));
+        QCOMPARE(b.lineStartPosition(100000), int64_t(2 + 3 * 99999));
+    }
+
     void resetAndEntryOperations()
     {
         GapBuffer text;
