@@ -218,22 +218,14 @@ private:
         startStatement();
     }
 
-    // A preprocessor line, with its continuation lines; the token after it becomes current.
+    // A preprocessor line, with its continuation lines (a backslash last before the break, blanks aside); the
+    // token after it becomes current.
     void skipDirective()
     {
         Tokenizer &tk = m_tk;
-        const Buffer &b = *tk.m_buffer;
         for (;;) {
-            const int64_t from = tk.m_position;
-            tk.skipLine();
-            if (tk.m_position >= tk.m_end)
-                break;
-            int64_t p = tk.m_position - 1;
-            while (p >= from && (b.charAt(p) == u'\n' || b.charAt(p) == u'\r'))
-                --p;
-            while (p >= from && (b.charAt(p) == u' ' || b.charAt(p) == u'\t'))
-                --p;
-            if (p < from || b.charAt(p) != u'\\')
+            const char16_t last = tk.skipLineReturningLast();
+            if (tk.m_position >= tk.m_end || last != u'\\')
                 break;
         }
         tk.nextToken();
@@ -603,9 +595,9 @@ private:
 
     bool isCommentStart() const
     {
-        const Buffer &b = *m_tk.m_buffer;
-        const int64_t p = m_tk.m_position;
-        return p + 3 <= m_tk.m_end && b.charAt(p) == u'!' && b.charAt(p + 1) == u'-' && b.charAt(p + 2) == u'-';
+        const Tokenizer &tk = m_tk;
+        const int64_t p = tk.m_position;
+        return p + 3 <= tk.m_end && tk.charAt(p) == u'!' && tk.charAt(p + 1) == u'-' && tk.charAt(p + 2) == u'-';
     }
 
     static int headingDigit(const Tokenizer &tk)

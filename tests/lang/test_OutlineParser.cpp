@@ -2,9 +2,13 @@
 
 #include "Buffer.h"
 #include "OutlineParser.h"
+#include "PieceSource.h"
 #include "Tokenizer.h"
 
 namespace {
+
+// What the parse of a text read in pieces gave otherwise than from a buffer; checked after every test.
+QStringList streamMismatches;
 
 // "kind level line name" per item.
 QStringList describe(const OutlineItems &items)
@@ -15,24 +19,35 @@ QStringList describe(const OutlineItems &items)
     return out;
 }
 
-OutlineItems cppOutline(const QString &text)
+using Parse = void (*)(OutlineItems &, Tokenizer &);
+
+// The items of the text in a buffer; the same text handed to the parser a few units at a time must give the same.
+OutlineItems outline(const QString &text, Parse parse, const Tokenizer::Skip &skip)
 {
     Buffer b;
     b.basicInsertText(0, text);
-    Tokenizer tk(&b, 0, b.size(), Tokenizer::Skip{QStringLiteral("//"), true});
+    Tokenizer tk(&b, 0, b.size(), skip);
     OutlineItems items;
-    parseCppOutline(items, tk);
+    parse(items, tk);
+    for (const int64_t piece : {int64_t(1), int64_t(7)}) {
+        PieceSource source(text, piece);
+        Tokenizer streamed(source, skip);
+        OutlineItems again;
+        parse(again, streamed);
+        if (again != items)
+            streamMismatches << QStringLiteral("pieces of %1: %2").arg(piece).arg(text.left(60));
+    }
     return items;
+}
+
+OutlineItems cppOutline(const QString &text)
+{
+    return outline(text, parseCppOutline, Tokenizer::Skip{QStringLiteral("//"), true});
 }
 
 OutlineItems htmlOutline(const QString &text)
 {
-    Buffer b;
-    b.basicInsertText(0, text);
-    Tokenizer tk(&b, 0, b.size());
-    OutlineItems items;
-    parseHtmlOutline(items, tk);
-    return items;
+    return outline(text, parseHtmlOutline, Tokenizer::Skip{});
 }
 
 QString repeated(const char *s, int n)
@@ -47,6 +62,11 @@ class TestOutlineParser : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        const QStringList found = std::exchange(streamMismatches, {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
     void cppFixture();
     void cppCases_data();
     void cppCases();
