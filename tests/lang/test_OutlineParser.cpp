@@ -19,7 +19,13 @@ QStringList describe(const OutlineItems &items)
     return out;
 }
 
-using Parse = void (*)(OutlineItems &, Tokenizer &);
+using Parse = void (*)(OutlineItems &, Tokenizer &, OutlineItemSink *);
+
+struct CollectingSink : OutlineItemSink
+{
+    OutlineItems items;
+    void take(OutlineItem &item) override { items.push_back(std::move(item)); }
+};
 
 // The items of the text in a buffer; the same text handed to the parser a few units at a time must give the same.
 OutlineItems outline(const QString &text, Parse parse, const Tokenizer::Skip &skip)
@@ -28,15 +34,23 @@ OutlineItems outline(const QString &text, Parse parse, const Tokenizer::Skip &sk
     b.basicInsertText(0, text);
     Tokenizer tk(&b, 0, b.size(), skip);
     OutlineItems items;
-    parse(items, tk);
+    parse(items, tk, nullptr);
     for (const int64_t piece : {int64_t(1), int64_t(7)}) {
         PieceSource source(text, piece);
         Tokenizer streamed(source, skip);
         OutlineItems again;
-        parse(again, streamed);
+        parse(again, streamed, nullptr);
         if (again != items)
             streamMismatches << QStringLiteral("pieces of %1: %2").arg(piece).arg(text.left(60));
     }
+    // Handed over as they become final, in the same order.
+    PieceSource source(text, 4096);
+    Tokenizer streamed(source, skip);
+    OutlineItems left;
+    CollectingSink sink;
+    parse(left, streamed, &sink);
+    if (!left.empty() || sink.items != items)
+        streamMismatches << QStringLiteral("handed over: %1").arg(text.left(60));
     return items;
 }
 
@@ -75,6 +89,7 @@ private Q_SLOTS:
     void htmlCases_data();
     void htmlCases();
     void deepNestingDoesNotOverflow();
+    void manyItemsHandedOverInOrder();
     void levelsStayInBounds();
 };
 
@@ -319,6 +334,23 @@ void TestOutlineParser::deepNestingDoesNotOverflow()
                         + QStringLiteral("<h1>end</h1>"));
     QCOMPARE(items.size(), size_t(n + 2));
     QCOMPARE(items.back().name, QStringLiteral("end"));
+}
+
+// Thousands of items, classes among them that get their end and a typedef's name only when they close: handed over
+// as they become final, they are the same as those of one parse kept whole (compared in outline()).
+void TestOutlineParser::manyItemsHandedOverInOrder()
+{
+    QString text;
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("class C%1 {\n    void f() {}\n};\ntypedef struct {\n    int a() { return 1; }\n} T%1;\n"
+                               "void C%1::g() {}\n")
+                    .arg(i);
+    text += QStringLiteral("class Open {\n") + repeated("    int m() { return 0; }\n", 2000);
+    const OutlineItems items = cppOutline(text);
+    QCOMPARE(items.size(), size_t(1500 * 5 + 2001));
+    QCOMPARE(items[2].name, QStringLiteral("T0"));
+    QCOMPARE(items[2].endLine, 6u);
+    QCOMPARE(items[1500 * 5].name, QStringLiteral("Open"));
 }
 
 void TestOutlineParser::levelsStayInBounds()
