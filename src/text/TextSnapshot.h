@@ -26,8 +26,9 @@ public:
 
     // Units read so far.
     int64_t position() const { return m_position; }
-    // Units that edits made the snapshot copy aside, in all.
+    // Units that edits made the snapshot copy aside, in all, and those of them not read yet.
     int64_t keptUnits() const { return m_keptUnits; }
+    int64_t heldUnits() const { return m_keptNow; }
     // The most it copies aside before it gives up.
     void setKeepLimit(int64_t units) { m_keepLimit = units; }
 
