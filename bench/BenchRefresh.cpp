@@ -188,7 +188,6 @@ int runRefresh(const QStringList &args)
         w.resize(1270, 770);
     else
         w.resize(1600, 1000);
-    w.show();
     EditView *view = w.currentEditView();
     auto *html = w.findChild<QDockWidget *>(QStringLiteral("HTML"));
     auto *outline = w.findChild<QDockWidget *>(QStringLiteral("Outline"));
@@ -197,8 +196,45 @@ int runRefresh(const QStringList &args)
         return 1;
     }
     // Where the cursor is after opening: the start of the text.
-    if (keys > 0)
+    if (keys > 0) {
+        w.show();
         return typeFirstKeys(w, view, keys, interval);
+    }
+    auto *source = w.findChild<OutlineSource *>();
+    auto *bar = w.findChild<OutlineBar *>();
+    if (!bar) {
+        err << "no outline pane\n";
+        return 1;
+    }
+
+    // The window shows with both docks and the outline is made: how long the window's thread goes without a
+    // break meanwhile.
+    html->setVisible(true);
+    outline->setVisible(true);
+    QElapsedTimer opening;
+    opening.start();
+    w.show();
+    html->raise();
+    outline->raise();
+    qint64 openingLongest = 0;
+    // The first turn paints the window and the text, with the docks or without; the outline's part comes after it.
+    qint64 firstShow = 0;
+    bool first = true;
+    while (opening.elapsed() < 120000
+           && (bar->m_changeCount != view->editCounter() || (source && source->isParsing()) || opening.elapsed() < 1500)) {
+        QElapsedTimer stretch;
+        stretch.start();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (first)
+            firstShow = stretch.nsecsElapsed();
+        else
+            openingLongest = std::max(openingLongest, stretch.nsecsElapsed());
+        first = false;
+        QThread::msleep(1);
+    }
+    const double shownAfter = opening.nsecsElapsed() / 1e9;
+    const int entries = bar->entryCount();
+    const long openedPeak = peakRssMb();
     // Where typing goes, from the middle of the text on: into a comment or paragraph, into a function's name, or
     // new lines that move every entry below.
     const QString text = view->allText();
@@ -216,13 +252,6 @@ int runRefresh(const QStringList &args)
         pos = line < 0 ? middle : int(line) + 1;
         typed = QStringLiteral("\n");
     }
-    auto *source = w.findChild<OutlineSource *>();
-    auto *bar = w.findChild<OutlineBar *>();
-    if (!bar) {
-        err << "no outline pane\n";
-        return 1;
-    }
-
     // The first edit of a freshly loaded text costs the editor more than the later ones; it is not measured.
     view->insertTextAt(pos, typed);
     view->deleteTextAt(pos, int(typed.size()));
@@ -261,6 +290,15 @@ int runRefresh(const QStringList &args)
                .arg(withoutDocks.longestNs / 1e6, 0, 'f', 1)
                .arg(parses)
                .arg(seconds);
+    out << QStringLiteral("  opening with both docks: first show %5 ms; the outline (%1 entries) shows after %2 s, longest "
+                          "stall after the first show %3 ms (target <= 50 ms); peak resident %6 MB when opened, %4 MB "
+                          "in all (target <= 700 MB)\n")
+               .arg(entries)
+               .arg(shownAfter, 0, 'f', 1)
+               .arg(openingLongest / 1e6, 0, 'f', 1)
+               .arg(peakRssMb())
+               .arg(firstShow / 1e6, 0, 'f', 1)
+               .arg(openedPeak);
     return 0;
 }
 

@@ -2,7 +2,7 @@
 # Outline, Markdown and tags figures on generated inputs, the outline against ctags on the same file, and how the
 # close-tag scan and zen-coding expansion grow with their input.
 # usage: bench/compare-lang.sh [BUILD_DIR] [SECTION...]   (default: build and every section: outline tags refresh
-#        scaling idle; inputs go to $TLN_BENCH_DIR or bench/out)
+#        large scaling idle; inputs go to $TLN_BENCH_DIR or bench/out)
 # TLN_BASE_BENCH names another build's tln-bench (an older branch, say) whose close-tag figures are shown beside
 # ours in the scaling section. Never run by the tests. Needs ctags (universal-ctags, installed by scripts/deps.sh).
 set -euo pipefail
@@ -10,7 +10,7 @@ set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${1:-$ROOT/build}
 shift || true
-SECTIONS=${*:-outline tags refresh scaling idle}
+SECTIONS=${*:-outline tags refresh large scaling idle}
 want() { [[ " $SECTIONS " == *" $1 "* ]]; }
 BENCH=$BUILD/bin/tln-bench
 WORK=${TLN_BENCH_DIR:-$ROOT/bench/out}
@@ -20,7 +20,7 @@ GEN="python3 $ROOT/bench/gen-lang.py"
 [ -x "$BENCH" ] || { echo "no $BENCH: build first" >&2; exit 1; }
 mkdir -p "$WORK"
 for mib in 1 10 100; do
-    if want outline || { want refresh && [ "$mib" = 10 ]; }; then
+    if want outline || { want refresh && [ "$mib" = 10 ]; } || { want large && [ "$mib" = 100 ]; }; then
         [ -f "$WORK/outline$mib.cpp" ] || $GEN cpp "$WORK/outline$mib.cpp" --mib "$mib"
         [ -f "$WORK/markdown$mib.md" ] || $GEN md "$WORK/markdown$mib.md" --mib "$mib"
     fi
@@ -111,6 +111,36 @@ if [ ! -f "$WORK/oneline50.html" ]; then
     tr -d '\n' <"$WORK/oneline50.tmp" >"$WORK/oneline50.html" && rm "$WORK/oneline50.tmp"
 fi
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/oneline50.html" --first-keys 20 2>/dev/null | sed 's/^/  /'
+fi
+
+if want large; then
+# The 100 MiB C++ file in the window with the HTML and outline docks shown: the longest time the window's thread
+# goes without a break while the file opens and its outline is made, and while line breaks are typed in its middle
+# (10 s, one every 100 ms), and the peak resident size of the whole run, beside vim's resident size on the file.
+# The first show paints the text with the docks or without; the stall while opening is counted after it.
+stat_of() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { printf "%s %s", a[1], a[int((NR + 1) / 2)] }'; }
+echo
+echo "== the 100 MiB C++ file with both docks shown ($RUNS runs: best and median)"
+typing=(); opening=(); peak=()
+for ((r = 0; r < RUNS; ++r)); do
+    out=$(QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$BENCH" refresh "$WORK/outline100.cpp" --seconds 10 --at newline 2>/dev/null)
+    printf '%s\n' "$out" | sed 's/^/  /'
+    typing+=("$(sed -nE 's/.*longest stall ([0-9.]+) ms with the docks.*/\1/p' <<<"$out")")
+    opening+=("$(sed -nE 's/.*longest stall after the first show ([0-9.]+) ms.*/\1/p' <<<"$out")")
+    peak+=("$(sed -nE 's/.*opened, ([0-9]+) MB in all.*/\1/p' <<<"$out")")
+done
+vim_mb=-
+if command -v vim >/dev/null; then
+    vim_kib=$(/usr/bin/time -f %M vim -u NONE -i NONE -n -es -c 'q!' "$WORK/outline100.cpp" 2>&1 >/dev/null | tail -1)
+    vim_mb=$(awk -v k="$vim_kib" 'BEGIN { printf "%.0f", k / 1024 }')
+fi
+printf "%-44s %9s %9s %9s   %s\n" "what" "best" "median" "vim" "target"
+read -r b m < <(stat_of "${opening[@]}")
+printf "%-44s %9s %9s %9s   %s\n" "longest stall opening after first show, ms" "$b" "$m" "-" "<= 50"
+read -r b m < <(stat_of "${typing[@]}")
+printf "%-44s %9s %9s %9s   %s\n" "longest stall typing line breaks, ms" "$b" "$m" "-" "<= 50"
+read -r b m < <(stat_of "${peak[@]}")
+printf "%-44s %9s %9s %9s   %s\n" "peak resident, MB" "$b" "$m" "$vim_mb" "<= 700"
 fi
 
 if want idle; then

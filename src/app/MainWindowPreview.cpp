@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "Buffer.h"
 #include "EditView.h"
@@ -28,13 +29,14 @@ bool isPreviewType(const QString &typeName)
 }
 
 // A refresh waits a second after the last one; one that held the window up for more than 100 ms waits ten times
-// its cost, so that typing into a large text stays fluent.
-bool refreshDue(const QElapsedTimer &last, qint64 costNs)
+// its cost, so that typing into a large text stays fluent; one that kept a worker busy longer than that waits as
+// long again, so that the worker rests at least half the time.
+bool refreshDue(const QElapsedTimer &last, qint64 costNs, qint64 asideNs = 0)
 {
     if (!last.isValid())
         return true;
     const qint64 costMs = costNs / 1000000;
-    return last.elapsed() > (costMs > 100 ? 10 * costMs : 999);
+    return last.elapsed() > std::max(costMs > 100 ? 10 * costMs : 999, asideNs / 1000000);
 }
 
 } // namespace
@@ -107,7 +109,8 @@ void MainWindow::onTimer()
         && isDockShown(m_htmlDock))
         updateHTMLView(view);
     if ((view != m_outlineBar->m_view || outlineHeadingDiffers(view)
-         || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs())))
+         || (count != m_outlineBar->m_changeCount && refreshDue(m_outlineBar->m_lastBuild, m_outlineSource->lastCostNs(),
+                                                               m_outlineSource->lastParseNs())))
         && isDockShown(m_outlineDock))
         updateOutline();
 
@@ -135,7 +138,7 @@ void MainWindow::onTimer()
 void MainWindow::docksFollowCurrentView()
 {
     if (!currentEditView()) {
-        if (m_outlineBar->m_view || m_outlineBar->topLevelItemCount() > 0)
+        if (m_outlineBar->m_view || m_outlineBar->entryCount() > 0)
             refreshOutline(false);
         return;
     }

@@ -1,240 +1,406 @@
 #include "OutlineBar.h"
 
+#include <QApplication>
+#include <QHelpEvent>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
+#include <QToolTip>
 #include <algorithm>
+
+#include "OutlineLayout.h"
 
 namespace {
 
-QVariant iconOf(OutlineBar::Icon icon)
+const QIcon &classIcon()
 {
-    static const QIcon classIcon(QStringLiteral(":/MainWindow/Resources/class.png"));
-    static const QIcon functionIcon(QStringLiteral(":/MainWindow/Resources/func.png"));
-    switch (icon) {
-    case OutlineBar::ClassIcon: return classIcon;
-    case OutlineBar::FunctionIcon: return functionIcon;
-    case OutlineBar::NoIcon: break;
-    }
-    return QVariant();
+    static const QIcon icon(QStringLiteral(":/MainWindow/Resources/class.png"));
+    return icon;
 }
 
-bool sameEntry(const OutlineBar::Node &a, const OutlineBar::Node &b)
+const QIcon &functionIcon()
 {
-    return a.icon == b.icon && a.text() == b.text();
+    static const QIcon icon(QStringLiteral(":/MainWindow/Resources/func.png"));
+    return icon;
 }
-
-// Changes of more entries than this build the tree anew: taking entries out one by one costs more.
-constexpr size_t MaxReplaced = 2000;
 
 } // namespace
 
-// A tree entry that shows its own copy of its node, and the line of its place in the bar's list: moved lines
-// then cost the tree nothing.
-class OutlineBar::Entry : public QTreeWidgetItem
-{
-public:
-    Entry(const OutlineBar *bar, size_t index)
-        : QTreeWidgetItem(UserType)
-        , m_node(bar->m_nodes[index])
-        , m_bar(bar)
-        , m_index(index)
-    {
-    }
-
-    QVariant data(int column, int role) const override
-    {
-        if (column == 0) {
-            switch (role) {
-            case Qt::DisplayRole:
-            case Qt::EditRole:
-            case Qt::ToolTipRole:
-                return m_node.text().toString();
-            case LineRole: {
-                const uint32_t line = m_index < m_bar->m_nodes.size() ? m_bar->m_nodes[m_index].line : 0;
-                return line > 0 ? QVariant(int(line)) : QVariant();
-            }
-            case Qt::DecorationRole:
-                return iconOf(m_node.icon);
-            default:
-                break;
-            }
-        }
-        return QTreeWidgetItem::data(column, role);
-    }
-
-    void show(const Node &node)
-    {
-        m_node = node;
-        emitDataChanged();
-    }
-
-    Node m_node;
-    const OutlineBar *m_bar;
-    size_t m_index;
-};
-
 OutlineBar::OutlineBar(QWidget *parent)
-    : QTreeWidget(parent)
+    : QAbstractScrollArea(parent)
 {
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setUniformRowHeights(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAutoFillBackground(true);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    updateMetrics();
 }
 
-void OutlineBar::setNodes(std::vector<Node> &nodes)
+OutlineBar::~OutlineBar() = default;
+
+int OutlineBar::entryCount() const
 {
-    if (!replaceMiddle(nodes)) {
-        adopt(nodes);
-        rebuild();
-    }
+    if (m_layout)
+        return 1 + int(m_layout->size());
+    return m_title.isNull() ? 0 : 1;
 }
 
-void OutlineBar::adopt(std::vector<Node> &nodes)
+void OutlineBar::clearOutline()
 {
-    m_nodes.swap(nodes);
+    m_title = QString();
+    m_layout.reset();
+    m_folded.clear();
+    m_current = -1;
+    refold();
+    updateScrollBars();
+    verticalScrollBar()->setValue(0);
+    viewport()->update();
 }
 
-bool OutlineBar::replaceMiddle(std::vector<Node> &nodes)
+void OutlineBar::setOutline(const QString &title, std::shared_ptr<const OutlineLayout> layout)
 {
-    const size_t oldSize = m_nodes.size();
-    const size_t newSize = nodes.size();
-    if (m_entries.size() != oldSize || oldSize == 0 || newSize == 0)
-        return false;
-    // The entries that stay where they are...
-    size_t prefix = 0;
-    while (prefix < oldSize && prefix < newSize && nodes[prefix].parent == m_nodes[prefix].parent
-           && sameEntry(nodes[prefix], m_nodes[prefix]))
-        ++prefix;
-    if (prefix == 0)
-        return false;
-    // ...and those at the end that keep their parents, in the prefix or among themselves.
-    size_t suffix = 0;
-    while (suffix < oldSize - prefix && suffix < newSize - prefix
-           && sameEntry(nodes[newSize - 1 - suffix], m_nodes[oldSize - 1 - suffix]))
-        ++suffix;
-    size_t oldStart = oldSize - suffix;
-    size_t newStart = newSize - suffix;
-    for (size_t k = 0; oldStart + k < oldSize; ++k) {
-        const int oldParent = m_nodes[oldStart + k].parent;
-        const int newParent = nodes[newStart + k].parent;
-        const bool inPrefix = oldParent >= 0 && size_t(oldParent) < prefix && oldParent == newParent;
-        const bool inSuffix = oldParent >= 0 && newParent >= 0 && size_t(oldParent) >= oldStart
-            && size_t(newParent) >= newStart && size_t(oldParent) - oldStart == size_t(newParent) - newStart;
-        if (!inPrefix && !inSuffix) {
-            // Not kept: the suffix starts after it.
-            oldStart += k + 1;
-            newStart += k + 1;
-            k = size_t(-1);
+    if (m_title.isNull() && !layout && title.isNull())
+        return;
+    if (layout == m_layout && title == m_title && !m_title.isNull())
+        return;
+    if (layout != m_layout || m_title.isNull()) {
+        const bool kept = layout && m_layout && !m_title.isNull() && layout->comparedWith() == m_layout;
+        const int oldCount = entryCount();
+        const int newCount = 1 + (layout ? int(layout->size()) : 0);
+        const int front = kept ? int(layout->sameFront()) : 0;
+        const int back = kept ? int(layout->sameBack()) : 0;
+        // Where an entry shown now goes: the title and the shared runs stay, the rest goes.
+        const auto map = [&](int entry) {
+            if (entry < 0 || !kept)
+                return entry == 0 && !m_title.isNull() ? 0 : -1;
+            if (entry <= front)
+                return entry;
+            if (entry >= oldCount - back)
+                return entry + newCount - oldCount;
+            return -1;
+        };
+        const int firstRow = verticalScrollBar()->value() / std::max(1, m_rowHeight);
+        const int offset = verticalScrollBar()->value() % std::max(1, m_rowHeight);
+        const int top = kept ? map(firstRow < rowCount() ? entryOfRow(firstRow) : -1) : -1;
+        const int current = map(m_current);
+        std::vector<int> folded;
+        for (const int entry : m_folded) {
+            const int now = map(entry);
+            if (now >= 0)
+                folded.push_back(now);
         }
+        m_layout = std::move(layout);
+        m_title = title.isNull() ? QStringLiteral("") : title;
+        m_folded.clear();
+        for (const int entry : folded) {
+            if (hasChildren(entry))
+                m_folded.push_back(entry);
+        }
+        m_current = current;
+        refold();
+        updateScrollBars();
+        const int topRow = top >= 0 ? rowOfEntry(top) : -1;
+        verticalScrollBar()->setValue(topRow >= 0 ? topRow * m_rowHeight + offset
+                                      : kept  ? verticalScrollBar()->value()
+                                              : 0);
     }
-    if (oldStart - prefix > MaxReplaced || newStart - prefix > MaxReplaced)
-        return false;
+    m_title = title.isNull() ? QStringLiteral("") : title;
+    viewport()->update();
+}
 
-    // Renamed entries keep their places: taking rows out and in makes the view lay out every row again.
-    bool renamed = oldStart == newStart;
-    for (size_t i = prefix; renamed && i < newStart; ++i) {
-        const int oldParent = m_nodes[i].parent;
-        renamed = oldParent == nodes[i].parent && m_nodes[i].icon == nodes[i].icon
-            && (oldParent < 0 || size_t(oldParent) < prefix || size_t(oldParent) < i);
-    }
-    if (renamed) {
-        adopt(nodes);
-        for (size_t i = prefix; i < newStart; ++i)
-            m_entries[i]->show(m_nodes[i]);
-        return true;
-    }
+QString OutlineBar::text(int entry) const
+{
+    if (entry == 0)
+        return m_title;
+    if (!m_layout || entry < 0 || entry > int(m_layout->size()))
+        return QString();
+    return m_layout->text(size_t(entry - 1)).toString();
+}
 
-    // Children come after their parents, so going backwards deletes children first.
-    for (size_t i = oldStart; i-- > prefix;)
-        delete m_entries[i];
-    m_entries.erase(m_entries.begin() + qsizetype(prefix), m_entries.begin() + qsizetype(oldStart));
-    m_entries.insert(m_entries.begin() + qsizetype(prefix), newStart - prefix, nullptr);
-    if (oldStart != newStart) {
-        for (size_t i = newStart; i < newSize; ++i)
-            m_entries[i]->m_index = i;
-    }
-    adopt(nodes);
+int OutlineBar::depth(int entry) const
+{
+    if (!m_layout || entry <= 0 || entry > int(m_layout->size()))
+        return 0;
+    return m_layout->row(size_t(entry - 1)).depth;
+}
 
-    // New entries go in front of the kept children of their parent: the first kept child of each parent that
-    // gets new entries.
-    std::vector<std::pair<int, QTreeWidgetItem *>> firstKept;
-    for (size_t i = prefix; i < newStart; ++i) {
-        const int parent = m_nodes[i].parent;
-        if (parent >= 0 && size_t(parent) < prefix
-            && std::none_of(firstKept.begin(), firstKept.end(), [parent](const auto &p) { return p.first == parent; }))
-            firstKept.emplace_back(parent, nullptr);
-    }
-    size_t unresolved = firstKept.size();
-    for (size_t i = newStart; i < newSize && unresolved > 0; ++i) {
-        for (auto &kept : firstKept) {
-            if (!kept.second && kept.first == m_nodes[i].parent) {
-                kept.second = m_entries[i];
-                --unresolved;
+QVariant OutlineBar::data(int entry, int role) const
+{
+    if (entry < 0 || entry >= entryCount())
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        return text(entry);
+    case Qt::DecorationRole:
+        if (entry > 0) {
+            switch (m_layout->row(size_t(entry - 1)).icon) {
+            case OutlineLayout::ClassIcon: return classIcon();
+            case OutlineLayout::FunctionIcon: return functionIcon();
+            case OutlineLayout::NoIcon: break;
             }
         }
+        return QVariant();
+    case LineRole:
+        if (entry > 0) {
+            const uint32_t line = m_layout->row(size_t(entry - 1)).line;
+            if (line > 0)
+                return int(line);
+        }
+        return QVariant();
+    default:
+        return QVariant();
     }
-    for (size_t i = prefix; i < newStart; ++i) {
-        auto *item = new Entry(this, i);
-        m_entries[i] = item;
-        const int parent = m_nodes[i].parent;
-        QTreeWidgetItem *parentItem = parent >= 0 ? m_entries[size_t(parent)] : invisibleRootItem();
-        const auto kept = std::find_if(firstKept.begin(), firstKept.end(),
-                                       [parent](const auto &p) { return p.first == parent; });
-        if (kept != firstKept.end() && kept->second)
-            parentItem->insertChild(parentItem->indexOfChild(kept->second), item);
-        else
-            parentItem->addChild(item);
-    }
-    for (size_t i = prefix; i < newStart; ++i) {
-        const int parent = m_nodes[i].parent;
-        if (parent >= 0)
-            m_entries[size_t(parent)]->setExpanded(true);
-    }
+}
+
+int OutlineBar::subtreeEnd(int entry) const
+{
+    if (entry == 0)
+        return entryCount();
+    return int(m_layout->row(size_t(entry - 1)).end) + 1;
+}
+
+bool OutlineBar::hasChildren(int entry) const
+{
+    return entry >= 0 && entry < entryCount() && subtreeEnd(entry) > entry + 1;
+}
+
+bool OutlineBar::isExpanded(int entry) const
+{
+    return hasChildren(entry) && !std::binary_search(m_folded.begin(), m_folded.end(), entry);
+}
+
+void OutlineBar::setExpanded(int entry, bool expanded)
+{
+    if (!hasChildren(entry) || isExpanded(entry) == expanded)
+        return;
+    // The first entry in view stays first.
+    const int firstRow = verticalScrollBar()->value() / m_rowHeight;
+    const int offset = verticalScrollBar()->value() % m_rowHeight;
+    const int top = firstRow < rowCount() ? entryOfRow(firstRow) : -1;
+    const auto at = std::lower_bound(m_folded.begin(), m_folded.end(), entry);
+    if (expanded)
+        m_folded.erase(at);
+    else
+        m_folded.insert(at, entry);
+    // The current entry, when it is folded away, gives way to the entry that hides it.
+    if (!expanded && m_current > entry && m_current < subtreeEnd(entry))
+        m_current = entry;
+    refold();
+    updateScrollBars();
+    const int topRow = top >= 0 ? rowOfEntry(top) : -1;
+    if (topRow >= 0)
+        verticalScrollBar()->setValue(topRow * m_rowHeight + offset);
     viewport()->update();
-    return true;
 }
 
-void OutlineBar::setNodeLine(size_t node, uint32_t line)
+void OutlineBar::refold()
 {
-    if (node < m_nodes.size())
-        m_nodes[node].line = line;
-}
-
-void OutlineBar::clearNodes()
-{
-    clear();
-    m_nodes.clear();
-    m_entries.clear();
-}
-
-void OutlineBar::rebuild()
-{
-    setUpdatesEnabled(false);
-    clear();
-    // Built apart from the widget and added at once: adding entry by entry would update the view each time.
-    m_entries.assign(m_nodes.size(), nullptr);
-    for (size_t i = 0; i < m_nodes.size(); ++i) {
-        auto *item = new Entry(this, i);
-        const int parent = m_nodes[i].parent;
-        if (parent >= 0 && size_t(parent) < i)
-            m_entries[size_t(parent)]->addChild(item);
-        m_entries[i] = item;
+    m_hidden.clear();
+    m_hiddenTotal = 0;
+    for (const int entry : m_folded) {
+        // A fold inside a hidden run changes nothing.
+        if (!m_hidden.empty() && entry < m_hidden.back().start + m_hidden.back().count)
+            continue;
+        const int count = subtreeEnd(entry) - entry - 1;
+        if (count <= 0)
+            continue;
+        m_hidden.push_back({entry + 1, count, m_hiddenTotal});
+        m_hiddenTotal += count;
     }
-    for (size_t i = 0; i < m_nodes.size(); ++i) {
-        if (!m_entries[i]->parent())
-            addTopLevelItem(m_entries[i]);
+}
+
+int OutlineBar::entryOfRow(int row) const
+{
+    // The last run that starts at or before the row: the row lies after it.
+    const auto after = std::upper_bound(m_hidden.begin(), m_hidden.end(), row,
+                                        [](int r, const Hidden &h) { return r < h.start - h.before; });
+    if (after == m_hidden.begin())
+        return row;
+    const Hidden &h = *(after - 1);
+    return row + h.before + h.count;
+}
+
+int OutlineBar::rowOfEntry(int entry) const
+{
+    if (entry < 0 || entry >= entryCount())
+        return -1;
+    const auto after = std::upper_bound(m_hidden.begin(), m_hidden.end(), entry,
+                                        [](int e, const Hidden &h) { return e < h.start; });
+    if (after == m_hidden.begin())
+        return entry;
+    const Hidden &h = *(after - 1);
+    if (entry < h.start + h.count)
+        return -1;
+    return entry - h.before - h.count;
+}
+
+int OutlineBar::parentOf(int entry) const
+{
+    const int d = depth(entry);
+    if (entry <= 0)
+        return -1;
+    if (d <= 1)
+        return 0;
+    for (int e = entry - 1; e > 0; --e) {
+        if (depth(e) < d)
+            return e;
     }
-    expandAll();
-    setUpdatesEnabled(true);
+    return 0;
+}
+
+QRect OutlineBar::entryRect(int entry) const
+{
+    const int row = rowOfEntry(entry);
+    if (row < 0)
+        return QRect();
+    return QRect(0, row * m_rowHeight - verticalScrollBar()->value(), viewport()->width(), m_rowHeight);
+}
+
+int OutlineBar::entryAt(const QPoint &pos) const
+{
+    if (pos.y() < 0)
+        return -1;
+    const qint64 row = (qint64(pos.y()) + verticalScrollBar()->value()) / m_rowHeight;
+    return row < rowCount() ? entryOfRow(int(row)) : -1;
+}
+
+void OutlineBar::scrollToEntry(int entry)
+{
+    const int row = rowOfEntry(entry);
+    if (row < 0)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int top = row * m_rowHeight;
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + m_rowHeight > bar->value() + viewport()->height())
+        bar->setValue(top + m_rowHeight - viewport()->height());
+}
+
+void OutlineBar::setCurrentEntry(int entry)
+{
+    m_current = entry >= 0 && entry < entryCount() ? entry : -1;
+    if (m_current >= 0)
+        scrollToEntry(m_current);
+    viewport()->update();
 }
 
 void OutlineBar::jumpToCurrent()
 {
-    const QTreeWidgetItem *item = currentItem();
-    if (!item)
-        return;
-    const int line = item->data(0, LineRole).toInt();
+    const int line = data(m_current, LineRole).toInt();
     if (line > 0)
         emit jump(line - 1);
+}
+
+void OutlineBar::updateMetrics()
+{
+    m_indent = style()->pixelMetric(QStyle::PM_TreeViewIndentation, nullptr, this);
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.font = font();
+    option.fontMetrics = fontMetrics();
+    option.text = QStringLiteral("Xg");
+    option.icon = classIcon();
+    option.decorationSize = QSize(16, 16);
+    option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    option.widget = this;
+    m_rowHeight = std::max(1, style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height());
+}
+
+void OutlineBar::updateScrollBars()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const qint64 height = qint64(rowCount()) * m_rowHeight;
+    bar->setRange(0, int(std::clamp<qint64>(height - viewport()->height(), 0, INT_MAX)));
+    bar->setPageStep(viewport()->height());
+    bar->setSingleStep(m_rowHeight);
+}
+
+QRect OutlineBar::branchRect(int entry, int y) const
+{
+    return QRect(depth(entry) * m_indent, y, m_indent, m_rowHeight);
+}
+
+void OutlineBar::drawEntry(QPainter &painter, int entry, int y)
+{
+    const int left = (depth(entry) + 1) * m_indent;
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    option.widget = this;
+    option.font = font();
+    option.fontMetrics = fontMetrics();
+    option.rect = QRect(left, y, viewport()->width() - left, m_rowHeight);
+    option.text = text(entry);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    const QVariant icon = data(entry, Qt::DecorationRole);
+    if (icon.isValid()) {
+        option.icon = icon.value<QIcon>();
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    }
+    option.decorationSize = QSize(16, 16);
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    option.textElideMode = Qt::ElideRight;
+    option.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    if (isActiveWindow())
+        option.state |= QStyle::State_Active;
+    const bool current = entry == m_current;
+    if (current) {
+        option.state |= QStyle::State_Selected;
+        if (hasFocus())
+            option.state |= QStyle::State_HasFocus;
+        if (style()->styleHint(QStyle::SH_ItemView_ShowDecorationSelected, &option, this)) {
+            QStyleOptionViewItem row = option;
+            row.rect = QRect(0, y, viewport()->width(), m_rowHeight);
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, &painter, this);
+        }
+    }
+    if (hasChildren(entry)) {
+        QStyleOption branch;
+        branch.initFrom(this);
+        branch.rect = branchRect(entry, y);
+        branch.state = QStyle::State_Item | QStyle::State_Children | QStyle::State_Enabled;
+        if (isExpanded(entry))
+            branch.state |= QStyle::State_Open;
+        if (current)
+            branch.state |= QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, &painter, this);
+    }
+    style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, this);
+}
+
+void OutlineBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const int value = verticalScrollBar()->value();
+    const int rows = rowCount();
+    qint64 drawn = 0;
+    for (int row = value / m_rowHeight; row < rows; ++row) {
+        const int y = row * m_rowHeight - value;
+        if (y >= viewport()->height())
+            break;
+        drawEntry(painter, entryOfRow(row), y);
+        ++drawn;
+    }
+    m_largestBatch = std::max(m_largestBatch, drawn);
+}
+
+void OutlineBar::resizeEvent(QResizeEvent *e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    updateScrollBars();
+}
+
+void OutlineBar::scrollContentsBy(int, int)
+{
+    viewport()->update();
 }
 
 bool OutlineBar::event(QEvent *e)
@@ -244,12 +410,45 @@ bool OutlineBar::event(QEvent *e)
         keyPressEvent(static_cast<QKeyEvent *>(e));
         return true;
     }
-    return QTreeWidget::event(e);
+    return QAbstractScrollArea::event(e);
+}
+
+bool OutlineBar::viewportEvent(QEvent *e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(e);
+        const int entry = entryAt(help->pos());
+        if (entry >= 0)
+            QToolTip::showText(help->globalPos(), text(entry), viewport(), entryRect(entry));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void OutlineBar::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const int entry = entryAt(e->position().toPoint());
+    if (entry < 0)
+        return;
+    const QRect rect = entryRect(entry);
+    if (hasChildren(entry) && branchRect(entry, rect.y()).contains(e->position().toPoint()))
+        setExpanded(entry, !isExpanded(entry));
+    setCurrentEntry(entry);
 }
 
 void OutlineBar::mouseDoubleClickEvent(QMouseEvent *)
 {
     jumpToCurrent();
+}
+
+void OutlineBar::moveCurrent(int entry)
+{
+    if (entry >= 0 && entry < entryCount())
+        setCurrentEntry(entry);
 }
 
 void OutlineBar::keyPressEvent(QKeyEvent *e)
@@ -263,11 +462,114 @@ void OutlineBar::keyPressEvent(QKeyEvent *e)
         emit tabPressed();
         return;
     }
-    QTreeWidget::keyPressEvent(e);
+    const int rows = rowCount();
+    const int row = m_current >= 0 ? rowOfEntry(m_current) : -1;
+    const int page = std::max(1, viewport()->height() / m_rowHeight);
+    switch (e->key()) {
+    case Qt::Key_Up:
+        if (rows > 0)
+            moveCurrent(entryOfRow(std::max(0, row - 1)));
+        return;
+    case Qt::Key_Down:
+        if (rows > 0)
+            moveCurrent(entryOfRow(std::min(rows - 1, row + 1)));
+        return;
+    case Qt::Key_PageUp:
+        if (rows > 0)
+            moveCurrent(entryOfRow(std::max(0, row - page)));
+        return;
+    case Qt::Key_PageDown:
+        if (rows > 0)
+            moveCurrent(entryOfRow(std::min(rows - 1, std::max(row, 0) + page)));
+        return;
+    case Qt::Key_Home:
+        if (rows > 0)
+            moveCurrent(0);
+        return;
+    case Qt::Key_End:
+        if (rows > 0)
+            moveCurrent(entryOfRow(rows - 1));
+        return;
+    case Qt::Key_Left:
+        if (isExpanded(m_current))
+            setExpanded(m_current, false);
+        else
+            moveCurrent(parentOf(m_current));
+        return;
+    case Qt::Key_Right:
+        if (hasChildren(m_current)) {
+            if (!isExpanded(m_current))
+                setExpanded(m_current, true);
+            else
+                moveCurrent(m_current + 1);
+        }
+        return;
+    case Qt::Key_Plus:
+        setExpanded(m_current, true);
+        return;
+    case Qt::Key_Minus:
+        setExpanded(m_current, false);
+        return;
+    case Qt::Key_Asterisk:
+        if (m_current >= 0) {
+            // The entry and everything under it unfolds.
+            const int end = subtreeEnd(m_current);
+            std::erase_if(m_folded, [&](int f) { return f >= m_current && f < end; });
+            refold();
+            updateScrollBars();
+            viewport()->update();
+        }
+        return;
+    default:
+        break;
+    }
+    if (!text.isEmpty() && text.at(0).isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        keyboardSearch(text);
+        return;
+    }
+    e->ignore();
+}
+
+void OutlineBar::keyboardSearch(const QString &text)
+{
+    const int rows = rowCount();
+    if (rows == 0)
+        return;
+    // Keys typed in quick succession make one word; a new word starts after the current entry.
+    const bool more = m_searchTime.isValid() && m_searchTime.elapsed() < QApplication::keyboardInputInterval();
+    m_search = more ? m_search + text : text;
+    m_searchTime.start();
+    const int from = m_current >= 0 ? rowOfEntry(m_current) + (more ? 0 : 1) : 0;
+    for (int k = 0; k < rows; ++k) {
+        const int entry = entryOfRow((std::max(from, 0) + k) % rows);
+        const QString shown = entry == 0 ? m_title : QString();
+        const QStringView name = entry == 0 ? QStringView(shown) : m_layout->text(size_t(entry - 1));
+        if (name.startsWith(m_search, Qt::CaseInsensitive)) {
+            setCurrentEntry(entry);
+            return;
+        }
+    }
 }
 
 void OutlineBar::focusInEvent(QFocusEvent *e)
 {
-    QTreeWidget::focusInEvent(e);
+    QAbstractScrollArea::focusInEvent(e);
+    viewport()->update();
     emit focusIn();
+}
+
+void OutlineBar::focusOutEvent(QFocusEvent *e)
+{
+    QAbstractScrollArea::focusOutEvent(e);
+    viewport()->update();
+}
+
+void OutlineBar::changeEvent(QEvent *e)
+{
+    QAbstractScrollArea::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+        updateMetrics();
+        updateScrollBars();
+        viewport()->update();
+    }
 }

@@ -1,66 +1,68 @@
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QPointer>
-#include <QTreeWidget>
-#include <cstdint>
+#include <QStringList>
+#include <QVariant>
 #include <memory>
 #include <vector>
 
-#include "OutlineItem.h"
-
 class EditView;
+class OutlineLayout;
 
-// The outline pane: a tree of the current view's structure. Enter or a double click on an entry asks for a jump
-// to its line; Tab asks for the filter. The refresh remembers here what the tree was built from.
-class OutlineBar : public QTreeWidget
+// The outline pane: the current view's structure as a tree under a title entry. Enter or a double click on an
+// entry asks for a jump to its line; Tab asks for the filter. The entries are drawn straight from the layout, a
+// screenful at a time, and nothing is made per entry, so a million entries cost the window no more than ten.
+// Entries are numbered in tree order, the title being 0, whether a folded entry hides them or not. The refresh
+// remembers here what the tree was built from.
+class OutlineBar : public QAbstractScrollArea
 {
     Q_OBJECT
 
 public:
-    // Item data role of the entry's line, counted from 1 (0: the title node, which does not jump).
+    // The role under which data() gives an entry's line, counted from 1 (none for the title and for qualifiers).
     static constexpr int LineRole = Qt::UserRole + 2;
 
-    // One entry of the tree: its parent (an index into the same list, -1 for the title), text, line and icon.
-    // The text is the part of source from `from` (all of it when length is negative), so that entries share
-    // the outline's names instead of copying them.
-    enum Icon : uint8_t { NoIcon, ClassIcon, FunctionIcon };
-    struct Node
-    {
-        int parent = -1;
-        QString source;
-        uint32_t line = 0;
-        Icon icon = NoIcon;
-        qsizetype from = 0;
-        qsizetype length = -1;
-
-        QStringView text() const { return length < 0 ? QStringView(source) : QStringView(source).sliced(from, length); }
-    };
-
     explicit OutlineBar(QWidget *parent = nullptr);
+    ~OutlineBar() override;
+
+    // Shows the title and the entries under it. When the layout was compared with the one shown, the entries the
+    // two share keep their state (folded, current, first in view); otherwise all is unfolded and none is current.
+    void setOutline(const QString &title, std::shared_ptr<const OutlineLayout> layout);
+    void clearOutline();
+    const std::shared_ptr<const OutlineLayout> &layout() const { return m_layout; }
+
+    // The title included; 0 when cleared.
+    int entryCount() const;
+    // Display, tool tip and decoration, and LineRole.
+    QVariant data(int entry, int role) const;
+    QString text(int entry) const;
+    int depth(int entry) const;
+    bool hasChildren(int entry) const;
+    bool isExpanded(int entry) const;
+    void setExpanded(int entry, bool expanded);
+    int currentEntry() const { return m_current; }
+    // -1 for none; scrolls to it.
+    void setCurrentEntry(int entry);
+    // Where the entry lies in the viewport (also outside its area); empty when a folded entry hides it.
+    QRect entryRect(int entry) const;
+    // -1 below the last.
+    int entryAt(const QPoint &viewportPos) const;
+    void scrollToEntry(int entry);
 
     // Emits jump(line - 1) for the current entry when it has a line.
     void jumpToCurrent();
 
-    // Shows the nodes, node 0 being the title and parents coming before their children. Entries read their text,
-    // line and icon from the list, so moved lines cost nothing, and only the run of entries that changed is
-    // taken out and put in again; a tree that changed throughout is built anew, all expanded. The nodes shown
-    // before come back in nodes, so that their memory serves the next layout.
-    void setNodes(std::vector<Node> &nodes);
-    // A new line for a node, shown without touching the tree.
-    void setNodeLine(size_t node, uint32_t line);
-    void clearNodes();
+    // The most entries drawn or laid out in one go.
+    qint64 largestBatch() const { return m_largestBatch; }
 
     QPointer<EditView> m_view;
     int m_changeCount = -1;
     // Started at each rebuild; invalid before the first.
     QElapsedTimer m_lastBuild;
-    // What the refresh laid the tree out from: the items, the node of each (-1 when filtered out), and the
-    // title, type and filter; and the memory for the next layout.
-    std::shared_ptr<const OutlineItems> m_items;
-    std::vector<int> m_itemNodes;
+    // What the refresh built the tree for: title, type and filter.
     QStringList m_key;
-    std::vector<Node> m_layout;
 
 signals:
     void focusIn();
@@ -70,19 +72,50 @@ signals:
 
 protected:
     bool event(QEvent *e) override;
+    bool viewportEvent(QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
 private:
-    class Entry;
-    void rebuild();
-    // Replaces the run of entries after the first prefix and before the last suffix ones; false when the
-    // change is too large for that.
-    bool replaceMiddle(std::vector<Node> &nodes);
-    // Takes the nodes and hands back the previous ones.
-    void adopt(std::vector<Node> &nodes);
+    // Rows are the entries shown: those a folded entry hides are left out.
+    int rowCount() const { return entryCount() - m_hiddenTotal; }
+    int entryOfRow(int row) const;
+    // -1 when hidden.
+    int rowOfEntry(int entry) const;
+    int subtreeEnd(int entry) const;
+    int parentOf(int entry) const;
+    QRect branchRect(int entry, int y) const;
+    void drawEntry(QPainter &painter, int entry, int y);
+    void refold();
+    void updateScrollBars();
+    void updateMetrics();
+    void moveCurrent(int entry);
+    void keyboardSearch(const QString &text);
 
-    std::vector<Node> m_nodes;
-    std::vector<Entry *> m_entries;
+    QString m_title;
+    std::shared_ptr<const OutlineLayout> m_layout;
+    // Folded entries, ascending.
+    std::vector<int> m_folded;
+    // The entries they hide: runs starting at start, apart and ascending, with the hidden entries before each.
+    struct Hidden
+    {
+        int start;
+        int count;
+        int before;
+    };
+    std::vector<Hidden> m_hidden;
+    int m_hiddenTotal = 0;
+    int m_current = -1;
+    int m_rowHeight = 20;
+    int m_indent = 20;
+    qint64 m_largestBatch = 0;
+    QString m_search;
+    QElapsedTimer m_searchTime;
 };

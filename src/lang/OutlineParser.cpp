@@ -28,9 +28,10 @@ bool isWord(const Tokenizer &tk, QLatin1StringView word)
 class CppOutlineParser
 {
 public:
-    CppOutlineParser(OutlineItems &items, Tokenizer &tk)
+    CppOutlineParser(OutlineItems &items, Tokenizer &tk, OutlineItemSink *sink)
         : m_items(items)
         , m_tk(tk)
+        , m_sink(sink)
     {
     }
 
@@ -41,8 +42,13 @@ public:
         for (;;) {
             const bool more = m_frames.back().type == Frame::Class ? classBodyStep() : namespaceStep();
             if (!more)
-                return;
+                break;
+            // Between steps only open classes still change their items (their end, a typedef's name).
+            if (m_sink && m_items.size() >= HandOverBatch)
+                handOver(m_openClasses > 0 ? m_outerClassItem : m_handedOver + m_items.size());
         }
+        if (m_sink)
+            handOver(m_handedOver + m_items.size());
     }
 
 private:
@@ -55,6 +61,22 @@ private:
         QString className;
         size_t item; // the class entry
     };
+
+    static constexpr size_t HandOverBatch = 1024;
+
+    // Items before first (counted from the parse's first) go to the sink.
+    void handOver(size_t first)
+    {
+        const size_t n = first - m_handedOver;
+        if (n == 0)
+            return;
+        for (size_t i = 0; i < n; ++i)
+            m_sink->take(m_items[i]);
+        m_items.erase(m_items.begin(), m_items.begin() + std::ptrdiff_t(n));
+        m_handedOver = first;
+    }
+
+    OutlineItem &itemAt(size_t index) { return m_items[index - m_handedOver]; }
 
     // ---- statements at namespace level
 
@@ -218,22 +240,14 @@ private:
         startStatement();
     }
 
-    // A preprocessor line, with its continuation lines; the token after it becomes current.
+    // A preprocessor line, with its continuation lines (a backslash last before the break, blanks aside); the
+    // token after it becomes current.
     void skipDirective()
     {
         Tokenizer &tk = m_tk;
-        const Buffer &b = *tk.m_buffer;
         for (;;) {
-            const int64_t from = tk.m_position;
-            tk.skipLine();
-            if (tk.m_position >= tk.m_end)
-                break;
-            int64_t p = tk.m_position - 1;
-            while (p >= from && (b.charAt(p) == u'\n' || b.charAt(p) == u'\r'))
-                --p;
-            while (p >= from && (b.charAt(p) == u' ' || b.charAt(p) == u'\t'))
-                --p;
-            if (p < from || b.charAt(p) != u'\\')
+            const char16_t last = tk.skipLineReturningLast();
+            if (tk.m_position >= tk.m_end || last != u'\\')
                 break;
         }
         tk.nextToken();
@@ -271,6 +285,8 @@ private:
         const size_t item = add(OutlineItem::Class, level, name, line);
         tk.nextToken();
         m_frames.push_back({Frame::Class, level, name, item});
+        if (m_openClasses++ == 0)
+            m_outerClassItem = item;
         restartMember();
         return true;
     }
@@ -329,7 +345,7 @@ private:
         if (kind == TokenKind::End)
             return false;
         if (tk.is(u'}')) {
-            OutlineItem &item = m_items[frame.item];
+            OutlineItem &item = itemAt(frame.item);
             item.endLine = uint32_t(tk.m_tokenLine);
             if (frame.className.isEmpty()) {
                 // typedef struct { ... } Name;
@@ -406,6 +422,8 @@ private:
 
     void popFrame()
     {
+        if (m_frames.back().type == Frame::Class)
+            --m_openClasses;
         m_frames.pop_back();
         if (m_frames.back().type == Frame::Class)
             restartMember();
@@ -499,9 +517,9 @@ private:
         }
         const size_t item = add(OutlineItem::Function, level, text, nameLine);
         if (atNamespace)
-            m_items[item].nameLine = uint32_t(nameLine);
+            itemAt(item).nameLine = uint32_t(nameLine);
         tk.skipToCloseBrace();
-        m_items[item].endLine = uint32_t(tk.m_tokenLine);
+        itemAt(item).endLine = uint32_t(tk.m_tokenLine);
         tk.nextToken();
     }
 
@@ -513,11 +531,17 @@ private:
         item.name = name;
         item.line = uint32_t(std::max(line, 0));
         m_items.push_back(std::move(item));
-        return m_items.size() - 1;
+        return m_handedOver + m_items.size() - 1;
     }
 
     OutlineItems &m_items;
     Tokenizer &m_tk;
+    OutlineItemSink *m_sink;
+    // Items are counted from the parse's first; m_items holds those from m_handedOver on.
+    size_t m_handedOver = 0;
+    // Classes whose body is being read, and the item of the outermost one.
+    size_t m_openClasses = 0;
+    size_t m_outerClassItem = 0;
     std::vector<Frame> m_frames;
 
     // The statement at namespace level.
@@ -541,9 +565,10 @@ private:
 class HtmlOutlineParser
 {
 public:
-    HtmlOutlineParser(OutlineItems &items, Tokenizer &tk)
+    HtmlOutlineParser(OutlineItems &items, Tokenizer &tk, OutlineItemSink *sink)
         : m_items(items)
         , m_tk(tk)
+        , m_sink(sink)
     {
     }
 
@@ -603,9 +628,9 @@ private:
 
     bool isCommentStart() const
     {
-        const Buffer &b = *m_tk.m_buffer;
-        const int64_t p = m_tk.m_position;
-        return p + 3 <= m_tk.m_end && b.charAt(p) == u'!' && b.charAt(p + 1) == u'-' && b.charAt(p + 2) == u'-';
+        const Tokenizer &tk = m_tk;
+        const int64_t p = tk.m_position;
+        return p + 3 <= tk.m_end && tk.charAt(p) == u'!' && tk.charAt(p + 1) == u'-' && tk.charAt(p + 2) == u'-';
     }
 
     static int headingDigit(const Tokenizer &tk)
@@ -695,22 +720,27 @@ private:
         item.level = level;
         item.name = name;
         item.line = uint32_t(std::max(line, 0));
-        m_items.push_back(std::move(item));
+        // Nothing changes an item once added.
+        if (m_sink)
+            m_sink->take(item);
+        else
+            m_items.push_back(std::move(item));
     }
 
     OutlineItems &m_items;
     Tokenizer &m_tk;
+    OutlineItemSink *m_sink;
     bool m_inTag = false;
 };
 
 } // namespace
 
-void parseCppOutline(OutlineItems &items, Tokenizer &tokenizer)
+void parseCppOutline(OutlineItems &items, Tokenizer &tokenizer, OutlineItemSink *sink)
 {
-    CppOutlineParser(items, tokenizer).run();
+    CppOutlineParser(items, tokenizer, sink).run();
 }
 
-void parseHtmlOutline(OutlineItems &items, Tokenizer &tokenizer)
+void parseHtmlOutline(OutlineItems &items, Tokenizer &tokenizer, OutlineItemSink *sink)
 {
-    HtmlOutlineParser(items, tokenizer).run();
+    HtmlOutlineParser(items, tokenizer, sink).run();
 }

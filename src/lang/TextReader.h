@@ -51,12 +51,24 @@ public:
         m_second = second ? second - m_gap : nullptr;
     }
 
+    // A part of a longer text, the units at [start, end) of it: positions stay those of the whole text, and
+    // nothing outside the part is read.
+    TextReader(const char16_t *units, int64_t start, int64_t end)
+        : m_first(units ? units - start : nullptr)
+        , m_second(nullptr)
+        , m_start(start)
+        , m_gap(end)
+        , m_length(end)
+    {
+    }
+
+    int64_t start() const { return m_start; }
     int64_t length() const { return m_length; }
 
     // The unit at pos; 0 outside the text.
     char16_t at(int64_t pos) const
     {
-        if (static_cast<uint64_t>(pos) >= static_cast<uint64_t>(m_length))
+        if (static_cast<uint64_t>(pos - m_start) >= static_cast<uint64_t>(m_length - m_start))
             return 0;
         return pos < m_gap ? m_first[pos] : m_second[pos];
     }
@@ -76,7 +88,7 @@ public:
     bool matches(int64_t pos, QStringView s, int64_t limit) const
     {
         const int64_t n = s.size();
-        if (n == 0 || pos < 0 || pos + n > std::min(limit, m_length))
+        if (n == 0 || pos < m_start || pos + n > std::min(limit, m_length))
             return false;
         for (int64_t i = 0; i < n; ++i) {
             if (at(pos + i) != s[i].unicode())
@@ -91,7 +103,7 @@ public:
     int64_t findIf(int64_t from, int64_t limit, Pred pred) const
     {
         limit = std::min(limit, m_length);
-        int64_t i = std::max<int64_t>(from, 0);
+        int64_t i = std::max<int64_t>(from, m_start);
         if (i >= limit)
             return std::max(limit, i);
         if (i < m_gap) {
@@ -117,7 +129,7 @@ public:
     int64_t findFirstOf(int64_t from, int64_t limit, const UnitSet &set) const
     {
         limit = std::min(limit, m_length);
-        int64_t i = std::max<int64_t>(from, 0);
+        int64_t i = std::max<int64_t>(from, m_start);
         if (i >= limit)
             return std::max(limit, i);
         if (i < m_gap) {
@@ -205,6 +217,7 @@ private:
 
     const char16_t *m_first;
     const char16_t *m_second;
+    int64_t m_start = 0;
     int64_t m_gap;
     int64_t m_length;
 };

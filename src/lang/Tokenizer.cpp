@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Buffer.h"
+#include "TextSource.h"
 #include "TypeSettings.h"
 
 namespace {
@@ -33,6 +34,9 @@ bool isIdentifierUnit(char16_t c)
     return c < 256 && identifierTable.units[c];
 }
 
+// What a window over a source reads at least at a time.
+constexpr int64_t WindowChunk = 32768;
+
 } // namespace
 
 Tokenizer::Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const TypeSettings *settings)
@@ -43,6 +47,7 @@ Tokenizer::Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const Typ
     // Nothing outside the text is scanned, so the range is clamped to it.
     m_position = std::max<int64_t>(begin, 0);
     m_end = std::min<int64_t>(end, m_reader.length());
+    m_textLength = m_reader.length();
     restart();
 }
 
@@ -55,7 +60,58 @@ Tokenizer::Tokenizer(const Buffer *buffer, int64_t begin, int64_t end, const Ski
 {
     m_position = std::max<int64_t>(begin, 0);
     m_end = std::min<int64_t>(end, m_reader.length());
+    m_textLength = m_reader.length();
     restart();
+}
+
+Tokenizer::Tokenizer(TextSource &source, const Skip &skip)
+    : m_position(0)
+    , m_end(source.size())
+    , m_skipBlockComments(skip.blockComments)
+    , m_buffer(nullptr)
+    , m_typeSettings(nullptr)
+    , m_lineComment(skip.lineComment)
+    , m_reader(nullptr, 0, 0)
+    , m_source(&source)
+    , m_textLength(source.size())
+{
+    restart();
+}
+
+bool Tokenizer::fetch(int64_t upTo) const
+{
+    int64_t windowEnd = m_windowStart + m_windowSize;
+    if (windowEnd >= m_end)
+        return false;
+    const int64_t keep = std::clamp(m_keepFrom, m_windowStart, windowEnd);
+    if (keep > m_windowStart) {
+        m_windowSize = windowEnd - keep;
+        std::copy_n(m_window.get() + (keep - m_windowStart), m_windowSize, m_window.get());
+        m_windowStart = keep;
+    }
+    bool more = false;
+    do {
+        const int64_t want = std::max(WindowChunk, upTo - windowEnd);
+        if (m_windowSize + want > m_windowCapacity) {
+            const int64_t capacity = std::max(m_windowSize + want, 2 * m_windowCapacity);
+            auto grown = std::make_unique_for_overwrite<char16_t[]>(size_t(capacity));
+            std::copy_n(m_window.get(), m_windowSize, grown.get());
+            m_window = std::move(grown);
+            m_windowCapacity = capacity;
+        }
+        const int64_t got = m_source->read(m_window.get() + m_windowSize, want);
+        if (got <= 0) {
+            // The source gave out: the text ends here.
+            m_end = windowEnd;
+            break;
+        }
+        m_windowSize += got;
+        windowEnd += got;
+        more = true;
+    } while (windowEnd < upTo && windowEnd < m_end);
+    m_largestWindow = std::max(m_largestWindow, m_windowSize);
+    m_reader = TextReader(m_window.get(), m_windowStart, windowEnd);
+    return more;
 }
 
 void Tokenizer::restart()
@@ -87,12 +143,13 @@ TokenKind Tokenizer::nextToken()
     std::swap(m_prevText, m_tokenText);
 
     for (;;) {
+        m_keepFrom = m_position;
         skipWhite();
-        if (!m_lineComment.isEmpty() && m_reader.matches(m_position, m_lineComment, m_end)) {
+        if (!m_lineComment.isEmpty() && matches(m_position, m_lineComment)) {
             skipLine();
             continue;
         }
-        if (m_skipBlockComments && m_reader.matches(m_position, u"/*", m_end)) {
+        if (m_skipBlockComments && matches(m_position, u"/*")) {
             m_position += 2;
             skipPast(u"*/");
             continue;
@@ -101,6 +158,7 @@ TokenKind Tokenizer::nextToken()
     }
     m_tokenLine = m_line;
     m_tokenStart = static_cast<int>(m_position);
+    m_keepFrom = m_position;
     if (m_position >= m_end) {
         m_tokenText.resize(0);
         m_kind = TokenKind::End;
@@ -110,15 +168,15 @@ TokenKind Tokenizer::nextToken()
     const char16_t c = at(m_position);
     if (c >= u'0' && c <= u'9') {
         m_kind = TokenKind::Number;
-        m_position = m_reader.findIf(m_position + 1, m_end, [](char16_t u) { return !QChar::isLetterOrNumber(u); });
+        m_position = findIf(m_position + 1, [](char16_t u) { return !QChar::isLetterOrNumber(u); });
     } else if (isIdentifierUnit(c)) {
         m_kind = TokenKind::Identifier;
-        m_position = m_reader.findIf(m_position + 1, m_end, [](char16_t u) { return !isIdentifierUnit(u); });
+        m_position = findIf(m_position + 1, [](char16_t u) { return !isIdentifierUnit(u); });
     } else if ((c == u'"' || c == u'\'') && m_recogniseStrings) {
         m_kind = TokenKind::String;
         ++m_position;
         while (m_position < m_end) {
-            m_position = m_reader.findIf(m_position, m_end, [c](char16_t u) { return u == c || u == u'\\'; });
+            m_position = findIf(m_position, [c](char16_t u) { return u == c || u == u'\\'; });
             if (m_position >= m_end)
                 break;
             if (at(m_position++) == c)
@@ -197,6 +255,9 @@ void Tokenizer::scanSymbol(char16_t c)
 void Tokenizer::setTokenText()
 {
     const int64_t n = m_position - m_tokenStart;
+    // A scan may step over a unit it need not look at (the one after a backslash).
+    if (m_position > m_reader.length() && m_source)
+        fetch(m_position);
     m_tokenText.resize(static_cast<qsizetype>(n));
     if (n > 0)
         m_reader.copy(m_tokenStart, n, reinterpret_cast<char16_t *>(m_tokenText.data()));
@@ -215,7 +276,7 @@ char16_t Tokenizer::peekCharAfter() const
     int64_t p = m_position;
     while (isBlank(at(p)))
         ++p;
-    return p < m_reader.length() ? at(p + 1) : 0;
+    return p < m_textLength ? at(p + 1) : 0;
 }
 
 char16_t Tokenizer::skipBlanks()
@@ -236,7 +297,7 @@ char16_t Tokenizer::skipWhite()
     while (m_position < m_end) {
         c = at(m_position);
         if (isBlank(c)) {
-            const int64_t next = m_reader.findIf(m_position + 1, m_end, [](char16_t u) { return !isBlank(u); });
+            const int64_t next = findIf(m_position + 1, [](char16_t u) { return !isBlank(u); }, true);
             c = at(next - 1);
             m_position = next;
         } else if (c == u'\r') {
@@ -258,12 +319,33 @@ char16_t Tokenizer::skipWhite()
 
 void Tokenizer::skipLine()
 {
-    m_position = m_reader.lineBreakFrom(m_position, m_end);
+    m_position = findIf(m_position, [](char16_t c) { return c == u'\n' || c == u'\r'; }, true);
     if (m_position >= m_end)
         return;
     if (at(m_position++) == u'\r' && inRange(m_position) == u'\n')
         ++m_position;
     ++m_line;
+}
+
+char16_t Tokenizer::skipLineReturningLast()
+{
+    char16_t last = 0;
+    m_position = findIf(
+        m_position,
+        [&last](char16_t c) {
+            if (c == u'\n' || c == u'\r')
+                return true;
+            if (!isBlank(c))
+                last = c;
+            return false;
+        },
+        true);
+    if (m_position < m_end) {
+        if (at(m_position++) == u'\r' && inRange(m_position) == u'\n')
+            ++m_position;
+        ++m_line;
+    }
+    return last;
 }
 
 bool Tokenizer::skipPast(QStringView marker)
@@ -272,12 +354,14 @@ bool Tokenizer::skipPast(QStringView marker)
         return true;
     const char16_t first = marker[0].unicode();
     while (m_position < m_end) {
-        const int64_t p = m_reader.findIf(m_position, m_end,
-                                          [first](char16_t u) { return u == first || u == u'\r' || u == u'\n'; });
+        m_keepFrom = m_position;
+        const int64_t p =
+            findIf(m_position, [first](char16_t u) { return u == first || u == u'\r' || u == u'\n'; }, true);
         if (p >= m_end)
             break;
+        m_keepFrom = p;
         const char16_t c = at(p);
-        if (c == first && m_reader.matches(p, marker, m_end)) {
+        if (c == first && matches(p, marker)) {
             m_position = p + marker.size();
             return true;
         }

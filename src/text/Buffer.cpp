@@ -6,6 +6,7 @@
 
 #include "BreakScan.h"
 #include "PageAllocator.h"
+#include "TextSnapshot.h"
 #include "UndoMgr.h"
 
 namespace {
@@ -27,7 +28,18 @@ Buffer::Buffer(QObject *parent)
 {
 }
 
-Buffer::~Buffer() = default;
+Buffer::~Buffer()
+{
+    for (TextSnapshot *s : m_snapshots) {
+        s->m_buffer = nullptr;
+        s->lose();
+    }
+}
+
+void Buffer::notifySnapshot(TextSnapshot *s, int64_t pos, int64_t removed, int64_t added)
+{
+    s->replacing(pos, removed, added);
+}
 
 bool Buffer::basicInsertText(int64_t pos, const char16_t *text, int64_t n, int dln)
 {
@@ -94,6 +106,7 @@ bool Buffer::insertUnits(int64_t pos, const char16_t *text, int64_t n, int dln, 
     const char16_t at = atEnd ? 0 : m_text.at(pos);
     if (placed ? !m_text.appendReserved(n) : !m_text.insert(pos, text, n))
         return false;
+    textChanging(pos, 0, n);
 
     int line = dln;
     if (before == u'\r' && at == u'\n') {
@@ -209,6 +222,7 @@ void Buffer::basicDeleteText(int64_t pos, int64_t n, int dln)
     if (first == 0 && last == length) {
         const int oldCount = m_lines.count();
         m_lines.reset();
+        textChanging(0, n, 0);
         m_text.clear();
         m_lastEditPos = 0;
         m_marks.onDeleted(0, n);
@@ -250,6 +264,7 @@ void Buffer::basicDeleteText(int64_t pos, int64_t n, int dln)
         m_lines.insertLineStart(line, last);
     }
     m_lines.shiftLinesAfter(line, static_cast<int>(-n));
+    textChanging(first, n, 0);
     m_text.removeRange(first, last);
     m_marks.onDeleted(first, n);
     m_lastEditPos = first;
@@ -259,6 +274,7 @@ void Buffer::basicDeleteText(int64_t pos, int64_t n, int dln)
 
 void Buffer::clear()
 {
+    textChanging(0, m_text.length(), 0);
     m_text.clear();
     m_lines.reset();
     m_undoMgr->clear();

@@ -15,6 +15,7 @@
 #include "MarkMgr.h"
 
 class TextSearch;
+class TextSnapshot;
 class UndoMgr;
 class SpliceList;
 
@@ -167,6 +168,15 @@ Q_SIGNALS:
 
 private:
     friend class UndoMgr;
+    friend class TextSnapshot;
+    // Tells the snapshots that [pos, pos + removed), still as it is, becomes added new units (for an insertion:
+    // became, once it is made).
+    void textChanging(int64_t pos, int64_t removed, int64_t added)
+    {
+        for (TextSnapshot *s : m_snapshots)
+            notifySnapshot(s, pos, removed, added);
+    }
+    static void notifySnapshot(TextSnapshot *s, int64_t pos, int64_t removed, int64_t added);
     static constexpr int MaxChanges = 10;
     bool keepsLines(const SpliceList &edits, const std::u16string &units) const;
     // spliceText for edits known to keep the lines.
@@ -198,6 +208,7 @@ private:
     std::deque<int64_t> m_changeList;
     int m_compositionPos = 0;
     int m_compositionLength = 0;
+    std::vector<TextSnapshot *> m_snapshots;
 };
 
 // n units from pos; units outside the text become 0.

@@ -185,6 +185,7 @@ void Buffer::basicSplice(const SpliceList &edits, const char16_t *units, int fir
 {
     if (edits.isEmpty())
         return;
+    textChanging(edits.first(), edits.end() - edits.first(), edits.end() - edits.first() + edits.growth());
     m_text.splice(edits, units, backward);
     m_lines.splice(edits, first, last);
     if (m_marks.count() > 0)

@@ -842,7 +842,7 @@ void TestMainWindowGame::endOfLessonLeavesNothingOfTheGame()
     if (played) {
         QVERIFY(g.start(prompter, 1));
         // What the game showed while it ran.
-        QCOMPARE(bar->topLevelItem(0)->text(0), QStringLiteral("TessolinGame"));
+        QCOMPARE(bar->text(0), QStringLiteral("TessolinGame"));
         QCOMPARE(position->text(), QStringLiteral("0(1:0)"));
         QCOMPARE(types->currentText(), QStringLiteral("CPP"));
         for (int s = 1; s <= GameMgr::StageCount; ++s) {
@@ -858,7 +858,7 @@ void TestMainWindowGame::endOfLessonLeavesNothingOfTheGame()
     }
     QVERIFY(!holdsGameTab(g.w));
     QVERIFY(isStartPage(g.w.currentView()));
-    QCOMPARE(bar->topLevelItemCount(), 0);
+    QCOMPARE(bar->entryCount(), 0);
     QVERIFY(!bar->m_view);
     QCOMPARE(position->text(), QString());
     QCOMPARE(code->text(), QString());

@@ -9,6 +9,7 @@
 
 #include "OutlineBar.h"
 #include "OutlineSource.h"
+#include "OutlineTable.h"
 #include "ScriptedPrompter.h"
 #include "TextCursor.h"
 
@@ -16,25 +17,19 @@ using AppTest::Fixture;
 
 namespace {
 
-// Each node as indentation, its text and, when it has one, its line.
-void dump(const QTreeWidgetItem *item, int depth, QStringList &out)
-{
-    const int line = item->data(0, OutlineBar::LineRole).toInt();
-    QString text = QString(depth * 2, QLatin1Char(' ')) + item->text(0);
-    if (line > 0)
-        text += QStringLiteral(" @%1").arg(line);
-    if (!item->icon(0).isNull())
-        text += QStringLiteral(" [icon]");
-    out << text;
-    for (int i = 0; i < item->childCount(); ++i)
-        dump(item->child(i), depth + 1, out);
-}
-
+// Each entry as indentation, its text and, when it has one, its line.
 QStringList treeOf(OutlineBar *bar)
 {
     QStringList out;
-    for (int i = 0; i < bar->topLevelItemCount(); ++i)
-        dump(bar->topLevelItem(i), 0, out);
+    for (int e = 0; e < bar->entryCount(); ++e) {
+        QString text = QString(bar->depth(e) * 2, QLatin1Char(' ')) + bar->text(e);
+        const int line = bar->data(e, OutlineBar::LineRole).toInt();
+        if (line > 0)
+            text += QStringLiteral(" @%1").arg(line);
+        if (!bar->data(e, Qt::DecorationRole).value<QIcon>().isNull())
+            text += QStringLiteral(" [icon]");
+        out << text;
+    }
     return out;
 }
 
@@ -48,10 +43,39 @@ OutlineSource *sourceOf(MainWindow &w)
     return w.findChild<OutlineSource *>();
 }
 
-QTreeWidgetItem *findNode(OutlineBar *bar, const QString &text)
+// The first entry whose text starts with text; -1 when there is none.
+int findNode(OutlineBar *bar, const QString &text)
 {
-    const QList<QTreeWidgetItem *> found = bar->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
+    for (int e = 0; e < bar->entryCount(); ++e) {
+        if (bar->text(e).startsWith(text))
+            return e;
+    }
+    return -1;
+}
+
+// As treeOf, with the kind of icon, and folded entries marked.
+QStringList iconTreeOf(OutlineBar *bar)
+{
+    const QImage classImage = QIcon(QStringLiteral(":/MainWindow/Resources/class.png")).pixmap(16).toImage();
+    const QImage functionImage = QIcon(QStringLiteral(":/MainWindow/Resources/func.png")).pixmap(16).toImage();
+    QStringList out;
+    for (int e = 0; e < bar->entryCount(); ++e) {
+        QString text = QString(bar->depth(e) * 2, QLatin1Char(' ')) + bar->text(e);
+        const int line = bar->data(e, OutlineBar::LineRole).toInt();
+        if (line > 0)
+            text += QStringLiteral(" @%1").arg(line);
+        const QIcon icon = bar->data(e, Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) {
+            const QImage image = icon.pixmap(16).toImage();
+            text += image == classImage      ? QStringLiteral(" [class]")
+                    : image == functionImage ? QStringLiteral(" [func]")
+                                             : QStringLiteral(" [?]");
+        }
+        if (bar->hasChildren(e) && !bar->isExpanded(e))
+            text += QStringLiteral(" (collapsed)");
+        out << text;
+    }
+    return out;
 }
 
 const QByteArray cppText = "void A::f() {}\n"          // 1
@@ -79,6 +103,8 @@ private slots:
     void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
 
     void cppTreeGroupsQualifiedNames();
+    void sameTreeAsBefore_data();
+    void sameTreeAsBefore();
     void filterKeepsMatchesAndGroups();
     void htmlTreeNestsByLevel();
     void otherTypesShowTheTitle();
@@ -90,6 +116,8 @@ private slots:
     void sameTextIsNotParsedAgain();
     void movedLinesKeepTheTree();
     void longTextParsedAside();
+    void longTextInBoundedSteps();
+    void typingWhileParsedAside();
     void commandsAreEnabled();
     void headingFollowsSaveAs_data();
     void headingFollowsSaveAs();
@@ -122,8 +150,50 @@ void TestMainWindowOutline::cppTreeGroupsQualifiedNames()
                                    QStringLiteral("  ~global"),
                                    QStringLiteral("    loose(int x) : int  @14 [icon]"),
                                }));
-    QVERIFY(barOf(w)->topLevelItem(0)->isExpanded());
-    QVERIFY(findNode(barOf(w), QStringLiteral("n"))->isExpanded());
+    QVERIFY(barOf(w)->isExpanded(0));
+    QVERIFY(barOf(w)->isExpanded(findNode(barOf(w), QStringLiteral("n"))));
+}
+
+void TestMainWindowOutline::sameTreeAsBefore_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<bool>("aside");
+    for (const bool aside : {false, true}) {
+        const char *where = aside ? " on the worker" : "";
+        QTest::addRow("C++%s", where) << "fixture.cpp" << "" << aside;
+        QTest::addRow("C++ filtered ka%s", where) << "fixture.cpp" << "ka" << aside;
+        QTest::addRow("C++ filtered GE%s", where) << "fixture.cpp" << "GE" << aside;
+        QTest::addRow("HTML%s", where) << "fixture.html" << "" << aside;
+    }
+}
+
+// The outline of fixtures with every kind of entry shows the entries, icons, lines and nesting that the tree of
+// separate entries showed (data/outline/*.tree), whether parsed and laid out at once or on the worker.
+void TestMainWindowOutline::sameTreeAsBefore()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, filter);
+    QFETCH(bool, aside);
+    const QString dir = qEnvironmentVariable("TLN_TEST_DATA") + QStringLiteral("/outline/");
+    QFile in(dir + file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QFile expected(dir + file + (filter.isEmpty() ? QString() : QLatin1Char('.') + filter) + QStringLiteral(".tree"));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(file, in.readAll())});
+    OutlineSource *source = sourceOf(w);
+    if (aside) {
+        source->setAsyncThreshold(16);
+        source->setAsyncItems(1);
+    }
+    auto *edit = w.findChild<QLineEdit *>(QStringLiteral("outlineFilter"));
+    edit->setFocus();
+    QTest::keyClicks(edit, filter);
+    w.updateOutline();
+    QTRY_VERIFY(!source->isParsing() && barOf(w)->m_changeCount == f.view(0)->editCounter());
+    QTRY_COMPARE(barOf(w)->layout()->filter(), filter);
+    QCOMPARE(iconTreeOf(barOf(w)).join(QLatin1Char('\n')) + QLatin1Char('\n'), QString::fromUtf8(expected.readAll()));
 }
 
 void TestMainWindowOutline::filterKeepsMatchesAndGroups()
@@ -192,21 +262,20 @@ void TestMainWindowOutline::enterAndDoubleClickJump()
     EditView *view = f.view(0);
     QSignalSpy jumps(bar, &OutlineBar::jump);
 
-    bar->setCurrentItem(findNode(bar, QStringLiteral("loose")));
+    bar->setCurrentEntry(findNode(bar, QStringLiteral("loose")));
     QTest::keyClick(bar, Qt::Key_Return);
     QCOMPARE(jumps.count(), 1);
     QCOMPARE(jumps.at(0).at(0).toInt(), 13);
     QCOMPARE(view->positionToLine(view->cursorPosition()), 13);
 
     // The title node has no line and does nothing.
-    bar->setCurrentItem(bar->topLevelItem(0));
+    bar->setCurrentEntry(0);
     QTest::keyClick(bar, Qt::Key_Enter);
     QCOMPARE(jumps.count(), 1);
 
-    QTreeWidgetItem *get = findNode(bar, QStringLiteral("get()"));
-    bar->setCurrentItem(get);
-    bar->scrollToItem(get);
-    QTest::mouseDClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, bar->visualItemRect(get).center());
+    const int get = findNode(bar, QStringLiteral("get()"));
+    bar->setCurrentEntry(get);
+    QTest::mouseDClick(bar->viewport(), Qt::LeftButton, Qt::NoModifier, bar->entryRect(get).center());
     QCOMPARE(jumps.count(), 2);
     QCOMPARE(view->positionToLine(view->cursorPosition()), 6);
     QCOMPARE(view->cursorPosition(), view->lineStartPosition(6));
@@ -290,7 +359,7 @@ void TestMainWindowOutline::refreshSkipsUnchangedTextAndHiddenDock()
     bar->m_lastBuild.invalidate();
     w.onTimer();
     QCOMPARE(source->parseCount(), parses + 1);
-    QVERIFY(findNode(bar, QStringLiteral("first()")));
+    QVERIFY(findNode(bar, QStringLiteral("first()")) >= 0);
 
     // A hidden dock is left alone, and catches up when it shows.
     dock->hide();
@@ -298,9 +367,9 @@ void TestMainWindowOutline::refreshSkipsUnchangedTextAndHiddenDock()
     bar->m_lastBuild.invalidate();
     w.onTimer();
     QCOMPARE(source->parseCount(), parses + 1);
-    QVERIFY(!findNode(bar, QStringLiteral("second()")));
+    QVERIFY(findNode(bar, QStringLiteral("second()")) < 0);
     dock->show();
-    QTRY_VERIFY(findNode(bar, QStringLiteral("second()")));
+    QTRY_VERIFY(findNode(bar, QStringLiteral("second()")) >= 0);
     QCOMPARE(source->parseCount(), parses + 2);
 
     // So is one that lies behind the output's tab.
@@ -312,7 +381,7 @@ void TestMainWindowOutline::refreshSkipsUnchangedTextAndHiddenDock()
     w.onTimer();
     QCOMPARE(source->parseCount(), parses + 2);
     w.raiseDockTab(QStringLiteral("Outline"));
-    QTRY_VERIFY(findNode(bar, QStringLiteral("third()")));
+    QTRY_VERIFY(findNode(bar, QStringLiteral("third()")) >= 0);
     QCOMPARE(source->parseCount(), parses + 3);
 }
 
@@ -346,18 +415,26 @@ void TestMainWindowOutline::movedLinesKeepTheTree()
     MainWindow &w = f.make({f.write(QStringLiteral("a.cpp"), cppText)});
     OutlineBar *bar = barOf(w);
     w.updateOutline();
-    QTreeWidgetItem *loose = findNode(bar, QStringLiteral("loose"));
-    QCOMPARE(loose->data(0, OutlineBar::LineRole).toInt(), 14);
+    const int loose = findNode(bar, QStringLiteral("loose"));
+    QCOMPARE(bar->data(loose, OutlineBar::LineRole).toInt(), 14);
+    bar->setCurrentEntry(loose);
+    bar->setExpanded(findNode(bar, QStringLiteral("C")), false);
+    const OutlineSource::Layout before = bar->layout();
     f.view(0)->insertTextAt(0, QStringLiteral("\n\n"));
     w.updateOutline();
-    // The same node, with its new line.
+    // The same entries, with their new lines: the names are those parsed before.
     QCOMPARE(findNode(bar, QStringLiteral("loose")), loose);
-    QCOMPARE(loose->data(0, OutlineBar::LineRole).toInt(), 16);
-    // A new entry rebuilds it.
+    QCOMPARE(bar->data(loose, OutlineBar::LineRole).toInt(), 16);
+    QVERIFY(bar->layout()->table()->sharesNamesWith(*before->table()));
+    QCOMPARE(bar->currentEntry(), loose);
+    QVERIFY(!bar->isExpanded(findNode(bar, QStringLiteral("C"))));
+    // A new entry: what stays keeps its state.
     f.view(0)->insertTextAt(0, QStringLiteral("void z() {}\n"));
     w.updateOutline();
-    QCOMPARE(findNode(bar, QStringLiteral("loose"))->data(0, OutlineBar::LineRole).toInt(), 17);
-    QVERIFY(findNode(bar, QStringLiteral("z()")));
+    QCOMPARE(bar->data(findNode(bar, QStringLiteral("loose")), OutlineBar::LineRole).toInt(), 17);
+    QVERIFY(findNode(bar, QStringLiteral("z()")) >= 0);
+    QCOMPARE(bar->currentEntry(), findNode(bar, QStringLiteral("loose")));
+    QVERIFY(!bar->isExpanded(findNode(bar, QStringLiteral("C"))));
 }
 
 void TestMainWindowOutline::longTextParsedAside()
@@ -376,18 +453,18 @@ void TestMainWindowOutline::longTextParsedAside()
     QCOMPARE(treeOf(bar), QStringList{QStringLiteral("b.cpp")});
     QVERIFY(source->isParsing());
     QVERIFY(parsed.wait(10000));
-    QTRY_VERIFY(findNode(bar, QStringLiteral("loose")));
+    QTRY_VERIFY(findNode(bar, QStringLiteral("loose")) >= 0);
     QCOMPARE(bar->m_changeCount, view->editCounter());
 
     // While the new text is parsed the older outline stays.
     view->insertTextAt(0, QStringLiteral("int added() { return 0; }\n"));
     bar->m_lastBuild.invalidate();
     w.onTimer();
-    QVERIFY(findNode(bar, QStringLiteral("loose")));
-    QVERIFY(!findNode(bar, QStringLiteral("added()")));
+    QVERIFY(findNode(bar, QStringLiteral("loose")) >= 0);
+    QVERIFY(findNode(bar, QStringLiteral("added()")) < 0);
     QVERIFY(bar->m_changeCount != view->editCounter());
     QVERIFY(parsed.wait(10000));
-    QTRY_VERIFY(findNode(bar, QStringLiteral("added()")));
+    QTRY_VERIFY(findNode(bar, QStringLiteral("added()")) >= 0);
     QCOMPARE(bar->m_changeCount, view->editCounter());
 
     // The window may go while a worker parses.
@@ -398,6 +475,94 @@ void TestMainWindowOutline::longTextParsedAside()
     f.destroy();
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
+}
+
+// A long C++ text in a shown window: its outline is parsed aside from pieces of the text, never from a copy of the
+// whole, nothing of the text is held between parses, and the window's thread makes, lays out or draws a bounded
+// number of entries at a time.
+void TestMainWindowOutline::longTextInBoundedSteps()
+{
+    const int blocks = 20000;
+    QString text;
+    for (int i = 0; i < blocks; ++i)
+        text += QStringLiteral("class C%1 {\n    int get() const { return 1; }\n};\nvoid C%1::set(int v)\n{\n}\n").arg(i);
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("big.cpp"), text.toUtf8())});
+    OutlineSource *source = sourceOf(w);
+    OutlineBar *bar = barOf(w);
+    EditView *view = f.view(0);
+    w.raiseDockTab(QStringLiteral("Outline"));
+    QTRY_VERIFY(!bar->visibleRegion().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(bar->m_changeCount == view->editCounter() && !source->isParsing(), 120000);
+    QStringList tree = treeOf(bar);
+    QCOMPARE(tree.size(), 1 + 4 * blocks);
+    QCOMPARE(tree[1], QStringLiteral("  C0 @1 [icon]"));
+    QCOMPARE(tree.last(), QStringLiteral("    set(int v) : void  @%1 [icon]").arg(6 * blocks - 2));
+    QVERIFY2(source->largestTextHeld() <= text.size() / 4, QByteArray::number(source->largestTextHeld()).constData());
+    QCOMPARE(source->textHeld(), 0);
+    QVERIFY2(bar->largestBatch() <= 4096, QByteArray::number(bar->largestBatch()).constData());
+
+    // A line break typed in the middle moves the entries below it.
+    view->setFocus();
+    view->textCursor()->setPosition(int(view->lineStartPosition(6 * blocks / 2)));
+    QTest::keyClick(view, Qt::Key_Return);
+    bar->m_lastBuild.invalidate();
+    w.onTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->m_changeCount == view->editCounter() && !source->isParsing(), 120000);
+    tree = treeOf(bar);
+    QCOMPARE(tree.size(), 1 + 4 * blocks);
+    QCOMPARE(tree[1], QStringLiteral("  C0 @1 [icon]"));
+    QCOMPARE(tree.last(), QStringLiteral("    set(int v) : void  @%1 [icon]").arg(6 * blocks - 1));
+    QVERIFY2(source->largestTextHeld() <= text.size() / 4, QByteArray::number(source->largestTextHeld()).constData());
+    QCOMPARE(source->textHeld(), 0);
+    QVERIFY2(bar->largestBatch() <= 4096, QByteArray::number(bar->largestBatch()).constData());
+}
+
+// Line breaks typed into the middle while the worker parses: once typing stops, the outline is that of the text
+// as it is, the same as one parsed at once.
+void TestMainWindowOutline::typingWhileParsedAside()
+{
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("// C%1: a comment\nnamespace n%1 {\nclass C%1 : public Base {\npublic:\n"
+                               "    int get() const { return 1; } /* it's */\n    void declared(int x);\n};\n"
+                               "void C%1::set(int v)\n{\n    m = \"}\";\n}\n} // namespace\n"
+                               "static double f%1(double v) { return v; }\n\n")
+                    .arg(i);
+    Fixture f;
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("big.cpp"), text.toUtf8())});
+    OutlineSource *source = sourceOf(w);
+    source->setAsyncThreshold(1024);
+    OutlineBar *bar = barOf(w);
+    EditView *view = f.view(0);
+    w.raiseDockTab(QStringLiteral("Outline"));
+    QTRY_VERIFY(!bar->visibleRegion().isEmpty());
+    view->setFocus();
+    view->textCursor()->setPosition(int(view->lineStartPosition(14 * 1500)));
+    int parses = 0;
+    for (int key = 0; key < 300; ++key) {
+        QTest::keyClick(view, key % 7 == 3 ? Qt::Key_Backspace : Qt::Key_Return);
+        if (key % 5 == 0)
+            QTest::keyClicks(view, QStringLiteral("int g() {}"));
+        if (!source->isParsing()) {
+            bar->m_lastBuild.invalidate();
+            w.onTimer();
+            parses += source->isParsing() ? 1 : 0;
+        }
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(parses > 1);
+    bar->m_lastBuild.invalidate();
+    w.onTimer();
+    QTRY_VERIFY_WITH_TIMEOUT(bar->m_changeCount == view->editCounter() && !source->isParsing(), 120000);
+    const QStringList shown = treeOf(bar);
+
+    Fixture g;
+    MainWindow &at = g.make({g.write(QStringLiteral("big.cpp"), view->allText().toUtf8())});
+    sourceOf(at)->setAsyncThreshold(qint64(1) << 40);
+    at.updateOutline();
+    QCOMPARE(shown.size(), treeOf(barOf(at)).size());
+    QCOMPARE(shown, treeOf(barOf(at)));
 }
 
 void TestMainWindowOutline::headingFollowsSaveAs_data()

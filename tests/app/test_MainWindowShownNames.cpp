@@ -68,7 +68,7 @@ OutlineBar *barOf(MainWindow &w)
 QString headingOf(MainWindow &w)
 {
     OutlineBar *bar = barOf(w);
-    return bar->topLevelItemCount() > 0 ? bar->topLevelItem(0)->text(0) : QString();
+    return bar->entryCount() > 0 ? bar->text(0) : QString();
 }
 
 // Ctrl+K, Ctrl+O on the focused widget: the outline dock shows and keeps following the current document.

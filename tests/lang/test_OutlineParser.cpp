@@ -2,9 +2,13 @@
 
 #include "Buffer.h"
 #include "OutlineParser.h"
+#include "PieceSource.h"
 #include "Tokenizer.h"
 
 namespace {
+
+// What the parse of a text read in pieces gave otherwise than from a buffer; checked after every test.
+QStringList streamMismatches;
 
 // "kind level line name" per item.
 QStringList describe(const OutlineItems &items)
@@ -15,24 +19,49 @@ QStringList describe(const OutlineItems &items)
     return out;
 }
 
-OutlineItems cppOutline(const QString &text)
+using Parse = void (*)(OutlineItems &, Tokenizer &, OutlineItemSink *);
+
+struct CollectingSink : OutlineItemSink
+{
+    OutlineItems items;
+    void take(OutlineItem &item) override { items.push_back(std::move(item)); }
+};
+
+// The items of the text in a buffer; the same text handed to the parser a few units at a time must give the same.
+OutlineItems outline(const QString &text, Parse parse, const Tokenizer::Skip &skip)
 {
     Buffer b;
     b.basicInsertText(0, text);
-    Tokenizer tk(&b, 0, b.size(), Tokenizer::Skip{QStringLiteral("//"), true});
+    Tokenizer tk(&b, 0, b.size(), skip);
     OutlineItems items;
-    parseCppOutline(items, tk);
+    parse(items, tk, nullptr);
+    for (const int64_t piece : {int64_t(1), int64_t(7)}) {
+        PieceSource source(text, piece);
+        Tokenizer streamed(source, skip);
+        OutlineItems again;
+        parse(again, streamed, nullptr);
+        if (again != items)
+            streamMismatches << QStringLiteral("pieces of %1: %2").arg(piece).arg(text.left(60));
+    }
+    // Handed over as they become final, in the same order.
+    PieceSource source(text, 4096);
+    Tokenizer streamed(source, skip);
+    OutlineItems left;
+    CollectingSink sink;
+    parse(left, streamed, &sink);
+    if (!left.empty() || sink.items != items)
+        streamMismatches << QStringLiteral("handed over: %1").arg(text.left(60));
     return items;
+}
+
+OutlineItems cppOutline(const QString &text)
+{
+    return outline(text, parseCppOutline, Tokenizer::Skip{QStringLiteral("//"), true});
 }
 
 OutlineItems htmlOutline(const QString &text)
 {
-    Buffer b;
-    b.basicInsertText(0, text);
-    Tokenizer tk(&b, 0, b.size());
-    OutlineItems items;
-    parseHtmlOutline(items, tk);
-    return items;
+    return outline(text, parseHtmlOutline, Tokenizer::Skip{});
 }
 
 QString repeated(const char *s, int n)
@@ -47,6 +76,11 @@ class TestOutlineParser : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup()
+    {
+        const QStringList found = std::exchange(streamMismatches, {});
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
     void cppFixture();
     void cppCases_data();
     void cppCases();
@@ -55,6 +89,7 @@ private Q_SLOTS:
     void htmlCases_data();
     void htmlCases();
     void deepNestingDoesNotOverflow();
+    void manyItemsHandedOverInOrder();
     void levelsStayInBounds();
 };
 
@@ -299,6 +334,23 @@ void TestOutlineParser::deepNestingDoesNotOverflow()
                         + QStringLiteral("<h1>end</h1>"));
     QCOMPARE(items.size(), size_t(n + 2));
     QCOMPARE(items.back().name, QStringLiteral("end"));
+}
+
+// Thousands of items, classes among them that get their end and a typedef's name only when they close: handed over
+// as they become final, they are the same as those of one parse kept whole (compared in outline()).
+void TestOutlineParser::manyItemsHandedOverInOrder()
+{
+    QString text;
+    for (int i = 0; i < 1500; ++i)
+        text += QStringLiteral("class C%1 {\n    void f() {}\n};\ntypedef struct {\n    int a() { return 1; }\n} T%1;\n"
+                               "void C%1::g() {}\n")
+                    .arg(i);
+    text += QStringLiteral("class Open {\n") + repeated("    int m() { return 0; }\n", 2000);
+    const OutlineItems items = cppOutline(text);
+    QCOMPARE(items.size(), size_t(1500 * 5 + 2001));
+    QCOMPARE(items[2].name, QStringLiteral("T0"));
+    QCOMPARE(items[2].endLine, 6u);
+    QCOMPARE(items[1500 * 5].name, QStringLiteral("Open"));
 }
 
 void TestOutlineParser::levelsStayInBounds()

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "Buffer.h"
+#include "PieceSource.h"
 #include "Tokenizer.h"
 #include "TestTypes.h"
 #include "TypeSettings.h"
@@ -388,6 +389,104 @@ private Q_SLOTS:
                 z.nextToken();
             }
         }
+    }
+
+    // Over a source handed out in pieces of any size, the tokens, their lines and starts, and what the skips and
+    // peeks see are those of the same text in a buffer.
+    void streamedLikeTheBuffer()
+    {
+        const quint32 seed = QRandomGenerator::global()->generate();
+        QRandomGenerator rng(seed);
+        const QString alphabet = QString::fromUtf8("ab_9 \t\r\n\"'\\<>=-*/.:&|#+(){}\xE6\x97\xA5");
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            const int n = rng.bounded(80);
+            for (int i = 0; i < n; ++i)
+                text += alphabet[rng.bounded(int(alphabet.size()))];
+            const Tokenizer::Skip skip{rng.bounded(2) ? QStringLiteral("//") : QString(), bool(rng.bounded(2))};
+            Buffer plain;
+            plain.basicInsertText(0, text);
+            PieceSource source(text, 1 + rng.bounded(5));
+            Tokenizer a(source, skip);
+            Tokenizer z(&plain, 0, plain.size(), skip);
+            const QByteArray where = QStringLiteral("seed %1 round %2 text %3")
+                                         .arg(seed)
+                                         .arg(round)
+                                         .arg(QString(text).replace(u'\n', u'N').replace(u'\r', u'R'))
+                                         .toUtf8();
+            for (int guard = 0;; ++guard) {
+                QVERIFY2(guard <= n + 1, where.constData());
+                QVERIFY2(a.m_kind == z.m_kind && a.text() == z.text() && a.m_tokenStart == z.m_tokenStart
+                             && a.m_tokenLine == z.m_tokenLine && a.m_position == z.m_position,
+                         where.constData());
+                QVERIFY2(a.peekChar() == z.peekChar() && a.peekCharAfter() == z.peekCharAfter(), where.constData());
+                if (a.m_kind == TokenKind::End)
+                    break;
+                switch (rng.bounded(6)) {
+                case 0: {
+                    const char16_t x = a.skipLineReturningLast();
+                    QVERIFY2(x == z.skipLineReturningLast(), where.constData());
+                    break;
+                }
+                case 1:
+                    QVERIFY2(a.skipPast(u"*/") == z.skipPast(u"*/"), where.constData());
+                    break;
+                case 2:
+                    QVERIFY2(a.skipWhite() == z.skipWhite(), where.constData());
+                    break;
+                default:
+                    break;
+                }
+                QVERIFY2(a.m_position == z.m_position && a.m_line == z.m_line, where.constData());
+                a.nextToken();
+                z.nextToken();
+            }
+        }
+    }
+
+    // The window holds the current token and a piece ahead, not the text: comments and strings of any length are
+    // passed without being held, and only a token as long as the text needs a window as long.
+    void streamedWindowStaysSmall()
+    {
+        const QString body = QStringLiteral("int f%1(int a) { return a * 2; } // note\n");
+        QString text;
+        for (int i = 0; i < 20000; ++i)
+            text += body.arg(i);
+        text += QStringLiteral("/*") + QString(300000, u'c') + QStringLiteral("*/ after\n");
+        PieceSource source(text, 4096);
+        Tokenizer t(source, Tokenizer::Skip{QStringLiteral("//"), true});
+        int tokens = 0;
+        QString last;
+        while (t.m_kind != TokenKind::End) {
+            last = t.text();
+            ++tokens;
+            t.nextToken();
+        }
+        QCOMPARE(last, QStringLiteral("after"));
+        QCOMPARE(tokens, 20000 * 13 + 1);
+        QCOMPARE(t.m_line, 20002);
+        QVERIFY2(t.largestWindow() <= 4 * 32768, QByteArray::number(t.largestWindow()).constData());
+
+        const QString longString = QStringLiteral("x = \"") + QString(200000, u's') + QStringLiteral("\" y");
+        PieceSource strings(longString, 1000);
+        Tokenizer u(strings, Tokenizer::Skip{});
+        QCOMPARE(u.nextText(), QStringLiteral("="));
+        QCOMPARE(u.nextText().size(), 200002);
+        QCOMPARE(u.nextText(), QStringLiteral("y"));
+    }
+
+    // A source that gives out ends the text where it stopped.
+    void streamCutShort()
+    {
+        const QString text = QStringLiteral("alpha beta gamma delta");
+        PieceSource source(text, 3, 13);
+        Tokenizer t(source, Tokenizer::Skip{});
+        QStringList seen;
+        for (; t.m_kind != TokenKind::End; t.nextToken())
+            seen << t.text();
+        QCOMPARE(seen, (QStringList{QStringLiteral("alpha"), QStringLiteral("beta"), QStringLiteral("ga")}));
+        QVERIFY(source.isLost());
+        QCOMPARE(t.m_end, int64_t(13));
     }
 };
 
