@@ -153,6 +153,9 @@ public:
     int findText(TextSearch &search, const char16_t *pattern, int length, int from, unsigned flags, int last,
                  int algorithm);
 
+    // While onLinesReplaced is told: the edits of that splice (positions of the text before it); null otherwise.
+    const SpliceList *splicing() const { return m_splicing; }
+
     // Read directly by their users.
     int64_t m_lastEditPos = 0;
     int m_editCounter = 0;
@@ -198,6 +201,7 @@ private:
     std::deque<int64_t> m_changeList;
     int m_compositionPos = 0;
     int m_compositionLength = 0;
+    const SpliceList *m_splicing = nullptr;
 };
 
 // n units from pos; units outside the text become 0.

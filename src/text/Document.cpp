@@ -819,6 +819,8 @@ void Document::removeView(DocumentView *view)
 
 void Document::updateOtherViews(DocumentView *view)
 {
+    for (DocumentView *v : m_views)
+        v->settleCursor(v == view);
     for (DocumentView *v : m_views) {
         if (v != view) {
             v->updateScrollBar();

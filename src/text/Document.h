@@ -74,6 +74,8 @@ public:
 
     void addView(DocumentView *view);
     void removeView(DocumentView *view);
+    // After edits made through view: that view keeps its cursor, the others take theirs to where their text went
+    // (settleCursor), then they repaint.
     void updateOtherViews(DocumentView *view);
     const std::vector<DocumentView *> &views() const { return m_views; }
 

@@ -182,7 +182,26 @@ void EditView::onBufferChanged()
     m_knownLength = length;
     forgetStatesAfter(editStart, removed, added);
     noteEditForFlags(editStart, added);
+    if (sharesDocument())
+        m_textCursor->followEdit(editStart, removed, added);
     reportCursorAfterEdit(editStart);
+}
+
+bool EditView::sharesDocument() const
+{
+    return m_textCursor && m_document && m_document->views().size() > 1;
+}
+
+void EditView::settleCursor(bool editedHere)
+{
+    if (!m_textCursor || !m_textCursor->settleFollowed(editedHere))
+        return;
+    // Moved with its text by another view's edit: what was worked out at the old place is of no use.
+    m_paintedCursorPos = -1;
+    m_curWordPos = -1;
+    m_autoIndentPos = -1;
+    checkAssocParen();
+    updateView();
 }
 
 void EditView::reportCursorAfterEdit(int64_t editStart)
@@ -206,6 +225,12 @@ void EditView::onLinesReplaced(int first, int last)
     m_knownLength = length;
     forgetStatesAfter(start, end - growth - start, end - start);
     noteEditForFlags(start, end - start);
+    if (sharesDocument()) {
+        if (const SpliceList *edits = b->splicing())
+            m_textCursor->followSplice(*edits);
+        else
+            m_textCursor->followEdit(start, end - growth - start, end - start);
+    }
     reportCursorAfterEdit(start);
 }
 
