@@ -710,8 +710,10 @@ private:
     // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
     // never took its name) and opens, deletes or keeps them as the user says.
     void tellOfSaveBackups(const QString &path);
-    // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
+    // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited;
+    // or found it gone: says so, once, and keeps the text as a changed one, so that closing asks and Save writes it.
     void reloadChangedFile(EditView *view);
+    void tellFileGone(EditView *view);
     void jumpToLine(EditView *view, int line);
     void refuseGameSave();
     void setTabWidth(int width);

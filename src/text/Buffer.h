@@ -84,6 +84,9 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool b) { m_modified = b; }
     void onSaved();
+    // What was last saved is gone (the file was deleted): the text is modified, and stays so through undo and redo
+    // until it is saved again.
+    void forgetSavePoint();
 
     int prevEditedPos();
     int nextEditedPos();

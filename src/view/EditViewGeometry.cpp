@@ -548,7 +548,7 @@ void EditView::focusInEvent(QFocusEvent *e)
         return;
     // Any change counts: a file put back with an older time is another text too. A version the user
     // already declined is not asked about again.
-    if (m_document->unseenChangeOnDisk()) {
+    if (m_document->unseenChangeOnDisk() || m_document->unseenGoneFromDisk()) {
         // The main window's question moves the focus; those focus changes must not ask again.
         reloadRequestActive = true;
         emit reloadRequest(this);
