@@ -94,30 +94,40 @@ private slots:
     void typingUndoesAsOneStep_data()
     {
         QTest::addColumn<bool>("vi");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("the list decides on the last letter") << false << QStringLiteral("entry")
+        const QString entry = QStringLiteral("entry = 1\n");
+        const QString end = QStringLiteral("entry = 1 # end\n");
+        QTest::newRow("the list decides on the last letter") << false << entry << QStringLiteral("entry")
                                                               << QStringLiteral("entry = 1\nentry");
-        QTest::newRow("the list goes for want of rows") << false << QStringLiteral("entries")
+        QTest::newRow("the list goes for want of rows") << false << entry << QStringLiteral("entries")
                                                          << QStringLiteral("entry = 1\nentries");
-        QTest::newRow("the rest of the word chosen") << false << QStringLiteral("en\r")
+        QTest::newRow("the rest of the word chosen") << false << entry << QStringLiteral("en\r")
                                                      << QStringLiteral("entry = 1\nentry");
-        QTest::newRow("vi: the list decides") << true << QStringLiteral("o# entry\x1b")
+        QTest::newRow("the list goes at a letter it does not have") << false << entry << QStringLiteral("end")
+                                                                     << QStringLiteral("entry = 1\nend");
+        QTest::newRow("vi: the list goes at a letter it does not have")
+            << true << entry << QStringLiteral("o# end\x1b") << QStringLiteral("entry = 1\n# end\n");
+        QTest::newRow("vi: the list decides") << true << entry << QStringLiteral("o# entry\x1b")
                                                << QStringLiteral("entry = 1\n# entry\n");
-        QTest::newRow("vi: the rest of the word chosen") << true << QStringLiteral("o# ent\r\x1b")
+        QTest::newRow("vi: the list decides on the end of a short word")
+            << true << end << QStringLiteral("o# end\x1b") << QStringLiteral("entry = 1 # end\n# end\n");
+        QTest::newRow("vi: the rest of the word chosen") << true << entry << QStringLiteral("o# ent\r\x1b")
                                                          << QStringLiteral("entry = 1\n# entry\n");
     }
 
     void typingUndoesAsOneStep()
     {
         QFETCH(bool, vi);
+        QFETCH(QString, file);
         QFETCH(QString, keys);
         QFETCH(QString, typed);
         Fixture f;
         GlobalSettings stored(&f.store());
         stored.setFlag(GlobalSettings::Flag::viCommand, vi);
         stored.write();
-        const QString path = f.write(QStringLiteral("a.txt"), "entry = 1\n");
+        const QString path = f.write(QStringLiteral("a.txt"), file.toUtf8());
         MainWindow &w = f.makeShown({path});
         EditView *view = f.view(0);
         view->document()->setNewLineCode(LF);
@@ -136,7 +146,7 @@ private slots:
             QTest::keyClicks(view, QStringLiteral("u"));
         else
             QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(view->allText(), QStringLiteral("entry = 1\n"));
+        QCOMPARE(view->allText(), file);
         QCOMPARE(w.viMode(), vi ? int(ViEngine::Command) : int(ViEngine::Insert));
     }
 
