@@ -19,7 +19,7 @@ HandOverQueue::HandOverQueue(QWidget *window, Apply apply)
     m_window->installEventFilter(this);
 }
 
-void HandOverQueue::add(const QString &message)
+void HandOverQueue::add(const QByteArray &message)
 {
     if (m_waiting.size() >= MaxWaiting || m_waitingChars + message.size() > MaxWaitingChars) {
         ++m_dropped;
@@ -35,7 +35,7 @@ void HandOverQueue::applyWaiting()
     // Inside a dialog's own event loop: later, when it has closed and its loop has returned.
     while (!m_applying && !QApplication::activeModalWidget() && !m_waiting.isEmpty()) {
         QStringList items;
-        for (const QString &message : std::as_const(m_waiting))
+        for (const QByteArray &message : std::as_const(m_waiting))
             items += StartArgs::fromMessage(message);
         m_waiting.clear();
         m_waitingChars = 0;

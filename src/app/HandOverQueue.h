@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -22,7 +24,7 @@ public:
     HandOverQueue(QWidget *window, Apply apply);
 
     // Applies the message now when the window is free, else when it becomes free.
-    void add(const QString &message);
+    void add(const QByteArray &message);
     int waiting() const { return static_cast<int>(m_waiting.size()); }
 
     // Beyond these, further messages are dropped (and counted) until the waiting ones are applied.
@@ -37,7 +39,7 @@ private:
 
     QWidget *m_window;
     Apply m_apply;
-    QStringList m_waiting;
+    QList<QByteArray> m_waiting;
     qsizetype m_waitingChars = 0;
     int m_dropped = 0;
     bool m_applying = false;

@@ -314,8 +314,8 @@ public:
     bool m_overwriteMode = false;
 
 public slots:
-    // A second start's hand-over: raise the window and open what it names.
-    void onRecieved(const QString &message);
+    // A second start's hand-over, its bytes as they came: raise the window and open what it names.
+    void onRecieved(const QByteArray &message);
     // The input method was switched on or off.
     void imeOpenStatusChanged();
     // Brings the window above the others without keeping it on top.
@@ -706,7 +706,8 @@ private:
     int addPage(EditView *view, const QString &text, const QString &toolTip, bool makeCurrent = true);
     // Removes the tab and deletes its page with every pane; documents go with their last view.
     void deletePage(int index);
-    bool saveView(EditView *view);
+    // Saves the view's document, under path when one is given (the document takes it only once written there).
+    bool saveView(EditView *view, const QString &path = QString());
     // Tells of what interrupted saves of the file at path left (copies of its old content, new contents that
     // never took its name) and opens, deletes or keeps them as the user says.
     void tellOfSaveBackups(const QString &path);

@@ -123,8 +123,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
 {
     if (!doc) {
         doc = new Document(this);
-        // Whoever names it (Save As, a load), everything that shows the name follows at once: a save
-        // refused afterwards keeps the name.
+        // Whoever names it (a Save As that wrote, a load), everything that shows the name follows at once.
         connect(doc, &Document::nameChanged, this, [this, doc] { documentRenamed(doc); });
         doc->setCodec(m_globalSettings->codecName());
         doc->setBom(m_globalSettings->flag(GlobalSettings::Flag::withBOM));
@@ -589,7 +588,7 @@ void MainWindow::refuseGameSave()
                                   tr("you can't save TessolinGame view."), Prompter::Ok, Prompter::Ok);
 }
 
-bool MainWindow::saveView(EditView *view)
+bool MainWindow::saveView(EditView *view, const QString &path)
 {
     if (view->m_gameView) {
         refuseGameSave();
@@ -599,7 +598,7 @@ bool MainWindow::saveView(EditView *view)
     if (!doc)
         return false;
     const bool wasModified = doc->isModified();
-    const bool ok = doc->save();
+    const bool ok = path.isEmpty() ? doc->save() : doc->saveAs(path);
     // A save that could not show what it wrote leaves the text modified.
     if (ok && (wasModified || doc->isModified()))
         updateTabText(view);
@@ -725,19 +724,20 @@ bool MainWindow::saveFileAs(EditView *view)
         return false;
     }
 
+    // A save that wrote nothing leaves the name, the type and the recent list as they were.
+    if (!saveView(view, name))
+        return false;
     const QString suffix = fileSuffix(name);
     if (!suffix.isEmpty() && suffix != ext) {
         setViewTypeSettings(view, m_typeSettingsManager->typeSettingsOfExt(suffix));
         if (view == currentEditView())
             showTypeInBox(view->typeName());
     }
-    view->document()->setFullPath(name);
-    const bool ok = saveView(view);
     FileLists::addRecentFile(m_store, name);
     updateRecentFileMenu();
     updateTabText(view);
     updateWindowTitle();
-    return ok;
+    return true;
 }
 
 void MainWindow::on_action_Save_triggered()

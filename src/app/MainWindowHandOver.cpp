@@ -70,7 +70,7 @@ void MainWindow::refuseUnopenable(const QByteArray &path)
     Prompter::warning(OutputLine::unopenableText(GrepEngine::shownName(path), SystemPath::fault(path)));
 }
 
-void MainWindow::onRecieved(const QString &message)
+void MainWindow::onRecieved(const QByteArray &message)
 {
     if (!m_handOvers) {
         m_handOvers = new HandOverQueue(this, [this](const QStringList &items, int dropped,

@@ -94,6 +94,7 @@ QImage RichTextDocument::decode(const QByteArray &bytes)
     if (cost > m_fillBytesLeft)
         return QImage();
     m_fillBytesLeft -= cost;
+    ++m_decodedPictures;
     const QImage picture = reader.read();
     // A header that understates the picture pays for the rest.
     m_fillBytesLeft -= std::max<qint64>(picture.sizeInBytes() - cost, 0);
@@ -104,6 +105,7 @@ void RichTextDocument::clear()
 {
     m_read.clear();
     m_fillBytesLeft = MaxFillBytes;
+    m_decodedPictures = 0;
     QTextDocument::clear();
 }
 

@@ -51,6 +51,8 @@ public:
 
     // Drops what the last fill read, and starts a new fill with the whole budget.
     void clear() override;
+    // Pictures decoded in this fill: what it cost, however many names led to them.
+    int decodedPictures() const { return m_decodedPictures; }
 
 protected:
     QVariant loadResource(int type, const QUrl &name) override;
@@ -64,4 +66,5 @@ private:
     // This fill's answers by resource type and file (device, inode).
     std::map<std::tuple<int, quint64, quint64>, QVariant> m_read;
     qint64 m_fillBytesLeft = MaxFillBytes;
+    int m_decodedPictures = 0;
 };

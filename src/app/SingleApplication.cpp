@@ -156,5 +156,5 @@ void SingleApplication::finish(QLocalSocket *connection)
     takeWaiting();
     // A start without files that found us connects and sends nothing.
     if (!bytes.isEmpty())
-        emit onRecieved(QString::fromUtf8(bytes));
+        emit onRecieved(bytes);
 }

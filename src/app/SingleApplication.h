@@ -41,7 +41,8 @@ public:
     void setIdleTimeout(int ms) { m_idleTimeout = ms; }
 
 signals:
-    void onRecieved(const QString &message);
+    // The message's bytes as they came: the names in it are checked as bytes (StartArgs::fromMessage).
+    void onRecieved(const QByteArray &message);
     // The input method of one of the program's windows was switched on or off. No source on this platform yet.
     void imeOpenStatusChanged();
 

@@ -90,46 +90,51 @@ QString escaped(const QByteArray &bytes)
     return out;
 }
 
-int hexValue(QChar c)
+int hexValue(char c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-// The bytes of an escaped item; a backslash before anything else stands for itself.
-QByteArray unescaped(QStringView text)
+// The bytes of an escaped item; a backslash before anything else stands for itself, and every other byte, text or
+// not, for itself.
+QByteArray unescaped(const QByteArray &part)
 {
     QByteArray out;
-    qsizetype plain = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\' || i + 1 >= text.size())
+    out.reserve(part.size());
+    const qsizetype n = part.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = part[i];
+        if (c != '\\' || i + 1 >= n) {
+            out += c;
             continue;
-        const QChar next = text[i + 1];
-        int high = -1;
-        int low = -1;
-        if (next == u'x' && i + 3 < text.size()) {
-            high = hexValue(text[i + 2]);
-            low = hexValue(text[i + 3]);
         }
-        if (next != u'\\' && next != u't' && (high < 0 || low < 0))
-            continue;
-        out += text.mid(plain, i - plain).toUtf8();
-        if (next == u'x') {
-            out += char(high * 16 + low);
+        const char next = part[i + 1];
+        if (next == '\\' || next == 't') {
+            out += next == 't' ? '\t' : '\\';
+            ++i;
+        } else if (next == 'x' && i + 3 < n && hexValue(part[i + 2]) >= 0 && hexValue(part[i + 3]) >= 0) {
+            out += char(hexValue(part[i + 2]) * 16 + hexValue(part[i + 3]));
             i += 3;
         } else {
-            out += next == u't' ? '\t' : '\\';
-            ++i;
+            out += c;
         }
-        plain = i + 1;
     }
-    out += text.mid(plain).toUtf8();
     return out;
+}
+
+// An item of a received message, from its bytes: an option as text, an absolute path checked as bytes.
+void addItem(QStringList &items, const QByteArray &bytes)
+{
+    if (bytes.startsWith('-'))
+        items << QString::fromUtf8(bytes);
+    else if (bytes.startsWith('/'))
+        items << pathItem(bytes);
 }
 } // namespace
 
@@ -209,28 +214,17 @@ QString StartArgs::toMessage(const QStringList &items)
     return message;
 }
 
-QStringList StartArgs::fromMessage(const QString &message)
+QStringList StartArgs::fromMessage(const QByteArray &message)
 {
+    // Taken apart as bytes: a name that is not UTF-8 text is refused as such, never decoded into another name.
     QStringList items;
-    if (message.startsWith(escapedForm)) {
-        for (QStringView part : QStringView(message).mid(1).split(QLatin1Char('\t'))) {
-            const QByteArray bytes = unescaped(part);
-            if (bytes.startsWith('-'))
-                items << QString::fromUtf8(bytes);
-            else if (bytes.startsWith('/'))
-                items << pathItem(bytes);
-        }
+    if (message.startsWith(escapedForm.toLatin1())) {
+        for (const QByteArray &part : message.mid(1).split('\t'))
+            addItem(items, unescaped(part));
         return items;
     }
-    for (const QString &part : message.split(QLatin1Char('\t'))) {
-        if (isOption(part)) {
-            items << part;
-            continue;
-        }
-        const QString path = QDir::fromNativeSeparators(part);
-        if (!path.isEmpty() && QDir::isAbsolutePath(path))
-            items << pathItem(QFile::encodeName(path));
-    }
+    for (const QByteArray &part : message.split('\t'))
+        addItem(items, part);
     return items;
 }
 

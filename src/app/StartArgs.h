@@ -30,10 +30,11 @@ public:
     // through: "\\" for a backslash, "\t" for a TAB, "\xHH" for a NUL or a byte that is not part of UTF-8 text. No
     // terminator.
     static QString toMessage(const QStringList &items);
-    // The items of a received message. Options stay as sent; other items are kept only when they are absolute
-    // local paths, so nothing relative, empty or URL-like reaches the window. A message without the leading NUL is
-    // of the older form, the items joined by TAB without escapes, and is read that way.
-    static QStringList fromMessage(const QString &message);
+    // The items of a received message, its bytes as they came. Options stay as sent; other items are kept only when
+    // they are absolute local paths, so nothing relative, empty or URL-like reaches the window, and a name whose
+    // bytes, sent raw or escaped, name no file is its unopenable item. A message without the leading NUL is of the
+    // older form, the items joined by TAB without escapes, and is read that way.
+    static QStringList fromMessage(const QByteArray &message);
 
     // True when item begins with "-line=" in any case; line (when given) gets the value, 0 when it is not a number.
     static bool isLineOption(const QString &item, int *line = nullptr);

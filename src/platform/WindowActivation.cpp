@@ -16,13 +16,27 @@ namespace {
 constexpr int SecondRequestMs = 200;
 
 #ifdef TLN_HAS_XCB
+// The X connection, only on the X platform and only while it works: another platform (the offscreen one) may answer
+// the X11 interface with no connection behind it, and a broken connection takes no more requests.
+xcb_connection_t *liveConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection))
+        return nullptr;
+    return connection;
+}
+
 void requestNow(QWidget *window)
 {
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     QWindow *handle = window->windowHandle();
-    if (!x11 || !handle || !handle->isExposed())
+    if (!handle || !handle->isExposed())
         return;
-    xcb_connection_t *connection = x11->connection();
+    xcb_connection_t *connection = liveConnection();
+    if (!connection)
+        return;
     // As of the server's own now: never older than the window manager's last move of the keyboard.
     xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, xcb_window_t(handle->winId()), XCB_CURRENT_TIME);
     xcb_flush(connection);
@@ -36,7 +50,7 @@ void WindowActivation::activate(QWidget *window)
         return;
     window->activateWindow();
 #ifdef TLN_HAS_XCB
-    if (!qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (!liveConnection())
         return;
     QTimer::singleShot(SecondRequestMs, window, [target = QPointer<QWidget>(window)] {
         if (!target || !target->isVisible())

@@ -1,5 +1,6 @@
 #include "GlobalSettings.h"
 
+#include "DocType.h"
 #include "SettingsStore.h"
 
 #include <algorithm>
@@ -21,11 +22,6 @@ const FlagRow flagRows[GlobalSettings::Flag::Count] = {
     {"SyncVertScroll", false},   {"SyncHorzScroll", false},     {"ignoreMocFile", true},
     {"withBOM", false},          {"wholeMap", true},            {"viCommand", false},
     {"grepView", false},         {"outputView", false},
-};
-
-struct IntRow {
-    const char *key;
-    int def;
 };
 
 struct NumberRow {
@@ -52,7 +48,21 @@ int boundedNumber(int i, int value)
     return qBound(row.min, value, row.max);
 }
 
-const IntRow enumRows[GlobalSettings::Enum::Count] = {{"CharEncoding", 0}, {"DocType", 0}};
+struct EnumRow {
+    const char *key;
+    int def;
+    // The values are 0 up to count - 1; the store gives the default for any other, as no list entry shows it.
+    int count;
+};
+
+const EnumRow enumRows[GlobalSettings::Enum::Count] = {
+    {"CharEncoding", 0, GlobalSettings::CharEncodingCount}, {"DocType", DocType::Default, DocType::Count}};
+
+int boundedEnum(int i, int value)
+{
+    const EnumRow &row = enumRows[i];
+    return value >= 0 && value < row.count ? value : row.def;
+}
 
 struct TextRow {
     const char *key;
@@ -103,7 +113,7 @@ void GlobalSettings::read(QSettings &store)
     for (int i = 0; i < Text::Count; ++i)
         m_texts[i] = store.value(key("text", textRows[i].key), QString::fromUtf8(textRows[i].def)).toString();
     for (int i = 0; i < Enum::Count; ++i)
-        m_enums[i] = store.value(key("enum", enumRows[i].key), enumRows[i].def).toInt();
+        m_enums[i] = boundedEnum(i, store.value(key("enum", enumRows[i].key), enumRows[i].def).toInt());
 }
 
 void GlobalSettings::write() const

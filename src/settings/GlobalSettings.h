@@ -60,8 +60,12 @@ public:
     int clampedNumber(int i) const;
     QString text(int i) const;
     void setText(int i, const QString &t);
+    // What the store gives outside an enumeration's values (CharEncodingCount encodings, DocType::Count types)
+    // gives its default.
     int enumValue(int i) const;
     void setEnumValue(int i, int value);
+    // UTF-8, UTF-16LE, UTF-16BE, Shift_JIS, EUC-JP.
+    static constexpr int CharEncodingCount = 5;
 
     // Codec name of CharEncoding for QTextCodec::codecForName; "UTF-8" for values out of range.
     QByteArray codecName() const;

@@ -47,6 +47,9 @@ public:
     // with the reason shown, when the text is not saved; the document then stays modified.
     // When the file changed on disk since it was last loaded or saved, asks first.
     bool save();
+    // Saves under another path, which the document takes only once the text is written there: a save that writes
+    // nothing (refused, or a question answered No) leaves its name, path and disk version as they were.
+    bool saveAs(const QString &path);
 
     NewLineCode newLineCode() const { return m_newLineCode; }
     void setNewLineCode(NewLineCode c) { m_newLineCode = c; }
@@ -117,8 +120,7 @@ public:
 
 Q_SIGNALS:
     void fileLoading(int percent);
-    // The path or the name is another one now, whatever comes of what is being done with it (a save that is
-    // refused keeps the new name).
+    // The path or the name is another one now.
     void nameChanged();
 
 private:

@@ -3,6 +3,7 @@
 #include "Document.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTextCodec>
 
 #include <algorithm>
@@ -11,17 +12,17 @@
 #include <vector>
 
 #include "AtomicFile.h"
+#include "FileFlags.h"
 #include "FileIdentity.h"
 #include "InPlaceFile.h"
 #include "Prompter.h"
 #include "ShownName.h"
+#include "SymbolicLink.h"
 
 namespace {
 // Units encoded and written at a time while saving.
 constexpr int64_t SaveChunkUnits = 1 << 20;
 constexpr char16_t ReplacementChar = 0xFFFD;
-// Links followed before a link to no file is taken for a loop, as the system does.
-constexpr int MaxLinkHops = 40;
 } // namespace
 
 bool Document::save()
@@ -44,38 +45,38 @@ bool Document::save()
         return Prompter::question(text, Prompter::Yes | Prompter::No, Prompter::No) == Prompter::Yes;
     };
 
-    // Write through a link to its target, so that the link stays a link; a link to no file yet makes its target.
+    // Write through a link to its target, so that the link stays a link. The system follows it, as for any program
+    // that opens the name: it reads a relative link where the link really is, and refuses the links it does not
+    // follow for this user.
     QString target = m_fullPath;
-    QFileInfo info(m_fullPath);
-    if (info.exists()) {
-        const QString canonical = info.canonicalFilePath();
-        if (!canonical.isEmpty()) {
-            target = canonical;
-            info = QFileInfo(target);
-        }
-    } else if (info.isSymLink()) {
-        // Each link's text is read against its own folder.
-        for (int hops = 0; info.isSymLink(); ++hops) {
-            if (hops == MaxLinkHops) {
-                Prompter::warning(cannotWrite.arg(shownPath, qt_error_string(ELOOP)));
-                return false;
-            }
-            info = QFileInfo(info.symLinkTarget());
-        }
-        target = info.absoluteFilePath();
-        if (!QFileInfo(info.absolutePath()).isDir()) {
-            Prompter::warning(cannotWrite.arg(
-                shownPath,
-                tr("It is a symbolic link to %1, in a folder that does not exist").arg(ShownName::of(target))));
+    bool makeThroughLink = false;
+    if (int error = 0; SymbolicLink::isLink(m_fullPath)) {
+        const QString real = SymbolicLink::resolve(m_fullPath, error);
+        if (!real.isEmpty()) {
+            target = real;
+        } else if (error == ENOENT) {
+            // A link to no file yet makes its target, once nothing is left to ask.
+            makeThroughLink = true;
+        } else {
+            Prompter::warning(cannotWrite.arg(shownPath, SymbolicLink::refusalText(m_fullPath, error)));
             return false;
         }
+    } else if (const QString real = SymbolicLink::resolve(m_fullPath, error); !real.isEmpty()) {
+        target = real;
     }
     // Only plain files take the text: a pipe would block the save, and a device, a folder or
     // a socket is no place for it.
-    const FileIdentity identity = FileIdentity::of(target);
+    FileIdentity identity = FileIdentity::of(target);
     if (identity.exists() && !identity.isRegular()) {
         Prompter::warning(cannotWrite.arg(shownPath, tr("It is not a regular file")));
         return false;
+    }
+    // Marked so that nobody may save there: told so, rather than as the first system call that fails.
+    if (!makeThroughLink) {
+        if (const QString marked = FileFlags::refusalText(target, identity.exists()); !marked.isEmpty()) {
+            Prompter::warning(cannotWrite.arg(shownPath, marked));
+            return false;
+        }
     }
     // Another program's changes are not written over unasked, whatever time the file now says.
     if (identity.exists() && !identity.sameVersion(m_diskVersion)) {
@@ -90,6 +91,20 @@ bool Document::save()
     }
     if (!askLossyCodes())
         return false;
+    // The file made through the link goes again when the save writes nothing.
+    QString madePath;
+    FileIdentity made;
+    const auto unmake = qScopeGuard([&] { SymbolicLink::removeMade(madePath, made); });
+    if (makeThroughLink) {
+        int error = 0;
+        madePath = SymbolicLink::makeTarget(m_fullPath, made, error);
+        if (madePath.isEmpty()) {
+            Prompter::warning(cannotWrite.arg(shownPath, SymbolicLink::refusalText(m_fullPath, error)));
+            return false;
+        }
+        target = madePath;
+        identity = made;
+    }
 
     // A new file in place of the old one would split the names that share it: those are
     // rewritten in place, as are files whose owner, group or extended attributes a new file
@@ -135,7 +150,8 @@ bool Document::save()
                 }
                 unwritten = invalid;
             }
-        } else if ((identity.exists() && !QFileInfo(info.absolutePath()).isWritable()) || noRoom(out.error())) {
+        } else if ((identity.exists() && !QFileInfo(QFileInfo(target).absolutePath()).isWritable())
+                   || noRoom(out.error())) {
             // The folder takes no new file: the file itself is rewritten.
             inPlace = true;
         } else {
@@ -173,6 +189,8 @@ bool Document::save()
         }
         unwritten = invalid;
     }
+    // Written: the file made through the link stays.
+    madePath.clear();
     // The text shows what the file holds (one undo step before the save point), or stays unsaved.
     const bool shown = adoptWrittenText(unwritten);
     m_buffer->onSaved();
@@ -186,6 +204,36 @@ bool Document::save()
     m_undecodable = 0;
     m_twoWayCodes = 0;
     return true;
+}
+
+bool Document::saveAs(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    const QString full = info.absoluteFilePath();
+    if (full == m_fullPath && info.fileName() == m_fileName)
+        return save();
+    // The new name is tried without being shown; what save() learns of the file there goes with it on a refusal.
+    const QString oldPath = m_fullPath;
+    const QString oldName = m_fileName;
+    const FileIdentity oldDiskVersion = m_diskVersion;
+    const FileIdentity oldSeenDiskVersion = m_seenDiskVersion;
+    if (full != m_fullPath) {
+        m_diskVersion = FileIdentity::of(full);
+        m_seenDiskVersion = FileIdentity();
+    }
+    m_fullPath = full;
+    m_fileName = info.fileName();
+    if (save()) {
+        Q_EMIT nameChanged();
+        return true;
+    }
+    m_fullPath = oldPath;
+    m_fileName = oldName;
+    m_diskVersion = oldDiskVersion;
+    m_seenDiskVersion = oldSeenDiskVersion;
+    return false;
 }
 
 bool Document::askLossyCodes()

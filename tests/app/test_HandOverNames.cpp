@@ -232,6 +232,59 @@ private slots:
         QCOMPARE(prompter.texts(), QStringList{unopenableText(n.bad)});
     }
 
+    // A name whose bytes are not UTF-8 text, sent raw in either form of message: refused as the same bytes sent
+    // escaped are, and never taken for the name its bytes would decode to (which was offered as a new document and
+    // saved under a name nobody sent).
+    void rawBytesThatAreNoTextAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("form");
+        const QList<QByteArray> names{"rawesc\xC3\x28.txt", "bad\xFFname.txt", "lone\x80.txt", "overlong\xC0\xAF.txt",
+                                      "half\xED\xA0\x80.txt", "cut\xE6\x97"};
+        for (const QByteArray &name : names) {
+            for (const char *form : {"escaped", "raw", "raw, older form"})
+                QTest::addRow("%s, %s", form, name.toPercentEncoding().constData()) << name << QString::fromLatin1(form);
+        }
+    }
+    void rawBytesThatAreNoTextAreRefused()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QString, form);
+        ScriptedPrompter prompter;
+        Fixture f;
+        const QString dir = QFileInfo(f.write(QStringLiteral("raw/keep.txt"), "keep\n")).absolutePath();
+        const QByteArray path = QFile::encodeName(dir) + '/' + name;
+        QByteArray escaped;
+        for (const char c : name)
+            escaped += uchar(c) < 0x80 ? QByteArray(1, c) : "\\x" + QByteArray::number(uchar(c), 16);
+        QByteArray message;
+        if (form == QLatin1String("escaped"))
+            message = '\0' + QFile::encodeName(dir) + '/' + escaped;
+        else if (form == QLatin1String("raw"))
+            message = '\0' + path;
+        else
+            message = "-line=2\t" + path;
+        const QMap<QString, QByteArray> before = folderContents(dir);
+        // Were a name offered as a new document, the answer takes it, and the user types and saves.
+        prompter.answer(Prompter::Yes);
+        MainWindow &w = f.makeShown();
+        const QStringList tabs = f.tabTexts();
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        QSignalSpy received(app(), &SingleApplication::onRecieved);
+        sendRaw(message);
+        QTRY_COMPARE_WITH_TIMEOUT(received.count(), 1, timeout);
+        disconnect(link);
+        auto *view = qobject_cast<EditView *>(QApplication::focusWidget());
+        if (view && view->fullPath().startsWith(dir)) {
+            QTest::keyClicks(view, QStringLiteral("new"));
+            QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(prompter.texts(), QStringList{unopenableText(path)});
+        QCOMPARE(f.tabTexts(), tabs);
+        QCOMPARE(w.indexOfFile(QString::fromUtf8(path)), -1);
+        QCOMPARE(folderContents(dir), before);
+    }
+
     // A name holding a NUL through every way a name comes in: it is refused with its reason, nothing is offered as
     // a new document, and nothing is written, not even to the file its bytes before the NUL name (here one with a
     // second name, so that a save would rewrite it in place).

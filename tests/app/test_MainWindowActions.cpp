@@ -305,7 +305,7 @@ void TestMainWindowActions::handOverBringsMinimisedWindowBack()
     MainWindow &w = f.makeShown();
     w.showMinimized();
     QVERIFY(w.isMinimized());
-    w.onRecieved(a);
+    w.onRecieved(a.toUtf8());
     QVERIFY(!w.isMinimized());
     QCOMPARE(f.view(w.tabWidget()->currentIndex())->fullPath(), a);
 }

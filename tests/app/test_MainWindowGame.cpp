@@ -702,7 +702,7 @@ void TestMainWindowGame::finishActsOnTheGameViewAfterAHandOver()
     GameWindow g(f);
     const QString other = f.write(QStringLiteral("other.txt"), "other\n");
     // A file handed over while the finish dialog is up makes its tab current.
-    g.onFinish = [&] { g.w.onRecieved(other); };
+    g.onFinish = [&] { g.w.onRecieved(other.toUtf8()); };
     ScriptedPrompter prompter;
     playThrough(g, prompter, 1, 1000);
     if (QTest::currentTestFailed())

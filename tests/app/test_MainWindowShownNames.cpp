@@ -33,7 +33,7 @@ using AppTest::answerDialog;
 using AppTest::Fixture;
 
 // How the main window names a document wherever it shows the name: the tab, its tool tip, the window title, the
-// outline's heading and the status bar, also after a Save As that could not write.
+// outline's heading and the status bar, also around a Save As that wrote nothing.
 class TestMainWindowShownNames : public QObject
 {
     Q_OBJECT
@@ -41,8 +41,8 @@ class TestMainWindowShownNames : public QObject
 private slots:
     void initTestCase() { AppTest::setUpProcess(m_settings.path()); }
 
-    void refusedSaveAsShowsTheNewNameEverywhere_data();
-    void refusedSaveAsShowsTheNewNameEverywhere();
+    void refusedSaveAsKeepsTheNameEverywhere_data();
+    void refusedSaveAsKeepsTheNameEverywhere();
     void oddNameShowsOnOneLineInTheWindow_data() { addNameRows(); }
     void oddNameShowsOnOneLineInTheWindow();
     void oddNameShowsOnOneLineInBoxes_data() { addNameRows(); }
@@ -98,12 +98,18 @@ public:
             atBoxes << shownNames(*window);
         return ScriptedPrompter::message(icon, title, text, buttons, defaultButton);
     }
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override
+    {
+        ++fileDialogs;
+        return ScriptedPrompter::saveFileName(caption, dir, filter);
+    }
     MainWindow *window = nullptr;
     QList<QStringList> atBoxes;
+    int fileDialogs = 0;
 };
 
-// How a write is refused.
-enum class Refusal { NoFolder, ReadOnlyFolder, SizeLimit };
+// How a save is refused: the write, or the user asked about characters the file cannot hold as they are.
+enum class Refusal { NoFolder, ReadOnlyFolder, SizeLimit, Unencodable, Undecodable };
 
 // A file whose folder and name hold the same odd part, and how each is shown.
 struct OddFile
@@ -151,21 +157,28 @@ void menuKeys(MainWindow &w, Qt::Key menuKey, const QString &entries)
 
 Q_DECLARE_METATYPE(Refusal)
 
-void TestMainWindowShownNames::refusedSaveAsShowsTheNewNameEverywhere_data()
+void TestMainWindowShownNames::refusedSaveAsKeepsTheNameEverywhere_data()
 {
     QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<bool>("named");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no such folder") << Refusal::NoFolder << "g.txt";
-    QTest::newRow("no such folder, another type") << Refusal::NoFolder << "g.cpp";
-    QTest::newRow("read-only folder") << Refusal::ReadOnlyFolder << "g.txt";
-    QTest::newRow("file size limit") << Refusal::SizeLimit << "g.txt";
+    QTest::newRow("no such folder") << Refusal::NoFolder << false << "g.txt";
+    QTest::newRow("no such folder, another type") << Refusal::NoFolder << false << "g.cpp";
+    QTest::newRow("read-only folder") << Refusal::ReadOnlyFolder << false << "g.txt";
+    QTest::newRow("file size limit") << Refusal::SizeLimit << false << "g.txt";
+    QTest::newRow("characters the encoding cannot hold, declined") << Refusal::Unencodable << false << "g.txt";
+    QTest::newRow("named, no such folder, another type") << Refusal::NoFolder << true << "g.cpp";
+    QTest::newRow("named, bytes read as U+FFFD, declined") << Refusal::Undecodable << true << "g.txt";
 }
 
-// Save As of an untitled document to a name that cannot be written: the save is refused with a message, the
-// document keeps the new name, and every place that shows the name shows that one at once.
-void TestMainWindowShownNames::refusedSaveAsShowsTheNewNameEverywhere()
+// Save As to a name that nothing was written under (the write refused, or a question about the text answered No):
+// the document keeps its old name and type, and every place that shows the name shows the old one, while the
+// refusal is shown and after; the recent list is as it was, and the next Ctrl+S asks for a name again (untitled)
+// or saves under the old one.
+void TestMainWindowShownNames::refusedSaveAsKeepsTheNameEverywhere()
 {
     QFETCH(Refusal, refusal);
+    QFETCH(bool, named);
     QFETCH(QString, name);
     NamesAtBoxes prompter;
     Fixture f;
@@ -178,16 +191,28 @@ void TestMainWindowShownNames::refusedSaveAsShowsTheNewNameEverywhere()
         if (!readOnly->isSet())
             QSKIP(qPrintable(readOnly->why()));
     }
+    const QByteArray oldBytes = refusal == Refusal::Undecodable ? QByteArray("caf\xE9\n") : QByteArray("old\n");
+    const QString old = named ? f.write(QStringLiteral("a.txt"), oldBytes) : QString();
 
-    MainWindow &w = f.makeShown();
+    MainWindow &w = f.makeShown(named ? QStringList{old} : QStringList());
     prompter.window = &w;
     EditView *view = f.view(0);
     QTRY_VERIFY(view->hasFocus());
+    prompter.takeTexts();
+    if (refusal == Refusal::Unencodable)
+        view->setCodecName("Shift_JIS");
     QTest::keyClicks(view, QString(refusal == Refusal::SizeLimit ? 20000 : 1, u'x'));
+    // A letter Shift_JIS has no code for, typed as a key that carries it.
+    if (refusal == Refusal::Unencodable)
+        QTest::sendKeyEvent(QTest::Click, view, Qt::Key_Eacute, QStringLiteral("\u00e9"), Qt::NoModifier);
     showOutline(w);
-    QCOMPARE(headingOf(w), QStringLiteral("Untitled-1"));
+    QCOMPARE(headingOf(w), named ? QStringLiteral("a.txt") : QStringLiteral("Untitled-1"));
     view->setFocus();
     QTRY_VERIFY(view->hasFocus());
+    const QString type = view->typeName();
+    const QStringList recent = FileLists::read(&f.store(), FileLists::recentKey);
+    const QStringList before = shownNames(w);
+    QVERIFY(before[0].endsWith(QStringLiteral(" *")));
 
     prompter.answerFile(path);
     rlimit saved {};
@@ -204,18 +229,31 @@ void TestMainWindowShownNames::refusedSaveAsShowsTheNewNameEverywhere()
 
     const QStringList texts = prompter.takeTexts();
     QCOMPARE(texts.size(), 1);
-    QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot write file %1:\n").arg(path)), qPrintable(texts[0]));
-    QVERIFY(!QFileInfo(path).exists() || refusal == Refusal::SizeLimit);
+    if (refusal == Refusal::Unencodable)
+        QVERIFY2(texts[0].contains(QStringLiteral("cannot be written in Shift_JIS")), qPrintable(texts[0]));
+    else if (refusal == Refusal::Undecodable)
+        QVERIFY2(texts[0].contains(QStringLiteral("could not be read as UTF-8")), qPrintable(texts[0]));
+    else
+        QVERIFY2(texts[0].startsWith(QStringLiteral("Cannot write file %1:\n").arg(path)), qPrintable(texts[0]));
+    QVERIFY(!QFileInfo::exists(path));
     QVERIFY(view->isModified());
-    // The document has taken the name; everything that shows it agrees, from the moment it is taken: while the
-    // refusal is shown, and after.
-    QCOMPARE(view->fullPath(), path);
-    const QStringList expected {name + QStringLiteral(" *"), path,
-                                name + QStringLiteral(" - TessolinEditor x64 ") + MainWindow::versionText() + QStringLiteral(" - ") + path, name, path};
+    QCOMPARE(view->fullPath(), old);
+    QCOMPARE(view->typeName(), type);
     QCOMPARE(prompter.atBoxes.size(), 1);
-    QCOMPARE(prompter.atBoxes[0], expected);
-    QCOMPARE(shownNames(w), expected);
-    QCOMPARE(FileLists::read(&f.store(), FileLists::recentKey).value(0), path);
+    QCOMPARE(prompter.atBoxes[0], before);
+    QCOMPARE(shownNames(w), before);
+    QCOMPARE(FileLists::read(&f.store(), FileLists::recentKey), recent);
+    QCOMPARE(prompter.fileDialogs, 1);
+
+    // Ctrl+S: an untitled document asks for a name again (cancelled here); a named one is saved under its name.
+    if (refusal == Refusal::Undecodable)
+        prompter.answer(Prompter::Save);
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.fileDialogs, named ? 1 : 2);
+    QCOMPARE(view->isModified(), !named);
+    if (named)
+        QVERIFY(Fixture::read(old) != oldBytes);
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 void TestMainWindowShownNames::addNameRows()

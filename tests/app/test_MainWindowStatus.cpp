@@ -361,7 +361,7 @@ void TestMainWindowStatus::handOver()
     const QString b = f.write(QStringLiteral("b.txt"), lines);
     const QString c = f.write(QStringLiteral("c.txt"), lines);
     MainWindow &w = f.makeShown();
-    w.onRecieved(QStringLiteral("-LINE=2\t%1\t-x\t-line=4").arg(a));
+    w.onRecieved(QStringLiteral("-LINE=2\t%1\t-x\t-line=4").arg(a).toUtf8());
     QCOMPARE(f.tabTexts(), QStringList{"a.txt"});
     QCOMPARE(f.view(0)->cursorLine(), 1);
     // A "-line=" after the last file waits for the next file opened, and only that one.
@@ -378,7 +378,7 @@ void TestMainWindowStatus::handOverSkipsWhatIsNotAFile()
     ScriptedPrompter prompter;
     Fixture f;
     MainWindow &w = f.make();
-    w.onRecieved(QStringLiteral("http://example.com/x.txt\trelative.txt\t\t-line=3"));
+    w.onRecieved("http://example.com/x.txt\trelative.txt\t\t-line=3");
     QCOMPARE(f.tabTexts(), QStringList{"Untitled-1"});
     QVERIFY(prompter.texts().isEmpty());
 }

@@ -19,12 +19,14 @@
 using AppTest::Fixture;
 
 namespace {
-// How many connections a signal has; receivers() is protected, so ask through a derived class.
+// How many connections a signal has. receivers() is protected: a class of ours may name it, and what it names is
+// QObject's member, which any object answers (the object itself is never taken for a ConnectionCount).
 struct ConnectionCount : QObject
 {
-    static int of(QObject *sender, const char *signal)
+    static int of(const QObject *sender, const char *signal)
     {
-        return static_cast<ConnectionCount *>(sender)->receivers(signal);
+        constexpr int (QObject::*receivers)(const char *) const = &ConnectionCount::receivers;
+        return (sender->*receivers)(signal);
     }
 };
 

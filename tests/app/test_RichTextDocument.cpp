@@ -6,7 +6,6 @@
 #include <QDockWidget>
 #include <QHelpEvent>
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMessageBox>
 #include <QTabBar>
@@ -57,6 +56,19 @@ QImage pictureOf(QTextEdit *edit, const QString &name)
     return edit->document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
 }
 
+// True when shown is text, or text with a part of its middle cut out and one ellipsis in its place.
+bool keptEnds(const QString &shown, const QString &text)
+{
+    if (shown == text)
+        return true;
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    if (cut < 0 || shown.indexOf(QChar(0x2026), cut + 1) >= 0)
+        return false;
+    const QStringView head = QStringView(shown).left(cut);
+    const QStringView tail = QStringView(shown).mid(cut + 1);
+    return head.size() + tail.size() < text.size() && text.startsWith(head) && text.endsWith(tail);
+}
+
 bool makeFifo(const QString &path)
 {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
@@ -84,17 +96,15 @@ const QByteArray &bigPng()
     return bytes;
 }
 
-// The time of one fill of the preview by the window's refresh, due at once.
-// The fill and the paint that shows it: the toolkit draws a picture through a pixmap of it.
-qint64 timedFill(MainWindow &w)
+// One fill of the preview by the window's refresh, due at once, and the paint that shows it (which asks for every
+// picture it draws); returns the document filled.
+RichTextDocument *fill(MainWindow &w)
 {
     HTMLView *preview = previewOf(w);
     preview->m_lastFill.invalidate();
-    QElapsedTimer clock;
-    clock.start();
     w.onTimer();
     (void)preview->viewport()->grab();
-    return clock.nsecsElapsed();
+    return qobject_cast<RichTextDocument *>(preview->document());
 }
 
 } // namespace
@@ -167,9 +177,8 @@ private slots:
 
     // Thirty lines "![i](big.png?N)" naming one PNG of 4000 pixels squared froze the window for two minutes: every
     // name was read and decoded at full size on its own, and thirty copies of the picture were no better. A fill
-    // decodes a file once, whatever name leads to it, and no more pixels in all than its budget; so it costs about
-    // what a fill showing the picture once costs, times the pictures the budget holds. (Against a fill without
-    // pictures the ratio would measure the decoder.)
+    // decodes a file once, whatever name leads to it, and no more pixels in all than its budget; the toolkit gets
+    // each picture as a pixmap, converted once, since it draws and lays out through one.
     void previewDecodesEachPictureOnceWithinABudget()
     {
         struct Group
@@ -205,24 +214,27 @@ private slots:
         QCOMPARE(w.currentEditView(), once);
         QTRY_VERIFY(once->hasFocus());
         QTest::keyClick(once, Qt::Key_Space);
-        const qint64 onceNs = timedFill(w);
+        RichTextDocument *doc = fill(w);
+        QVERIFY(doc);
         QCOMPARE(preview->m_view.data(), once);
+        QCOMPARE(doc->decodedPictures(), 1);
         QTest::keyClick(once, Qt::Key_Tab, Qt::ControlModifier);
         QCOMPARE(w.currentEditView(), many);
-        const qint64 manyNs = timedFill(w);
+        doc = fill(w);
+        QVERIFY(doc);
         QCOMPARE(preview->m_view.data(), many);
 
         const qint64 pictureBytes = qint64(BigSide) * BigSide * 4;
         const int copiesShown = int((RichTextDocument::MaxFillBytes - pictureBytes) / pictureBytes);
         QVERIFY(copiesShown >= 1);
-        // Each decode the budget allows about as dear as the one of the single picture.
-        QVERIFY2(manyNs < 3 * (1 + copiesShown) * onceNs,
-                 qPrintable(QStringLiteral("%1 ms for %2 pictures, %3 ms for one")
-                                .arg(manyNs / 1000000)
-                                .arg(groups.size() * Pictures)
-                                .arg(onceNs / 1000000)));
+        // The one file once, and of the copies what the budget holds; a second paint decodes nothing.
+        QCOMPARE(doc->decodedPictures(), 1 + copiesShown);
+        (void)preview->viewport()->grab();
+        QCOMPARE(doc->decodedPictures(), 1 + copiesShown);
         const QImage first = pictureOf(preview, groups[0].names.arg(1));
         QCOMPARE(first.size(), QSize(BigSide, BigSide));
+        const QPixmap firstPixmap =
+            doc->resource(QTextDocument::ImageResource, QUrl(groups[0].names.arg(1))).value<QPixmap>();
         QSet<qint64> decoded;
         for (const Group &group : groups) {
             int shown = 0;
@@ -231,8 +243,13 @@ private slots:
                 if (picture == RichTextDocument::emptyImage())
                     continue;
                 QCOMPARE(picture.size(), QSize(BigSide, BigSide));
-                if (group.oneFile)
+                // Converted for the screen once: the document holds the pixmap the toolkit draws.
+                const QVariant held = doc->resource(QTextDocument::ImageResource, QUrl(group.names.arg(n)));
+                QCOMPARE(held.typeId(), int(QMetaType::QPixmap));
+                if (group.oneFile) {
+                    QCOMPARE(held.value<QPixmap>().cacheKey(), firstPixmap.cacheKey());
                     QCOMPARE(picture.cacheKey(), first.cacheKey());
+                }
                 decoded.insert(picture.cacheKey());
                 ++shown;
             }
@@ -354,17 +371,26 @@ private slots:
 
         WidgetPrompter prompter;
         QString shown;
-        QTimer::singleShot(0, [&shown] {
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&shown, &format] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
             (void)box->grab(); // laid out and painted
             shown = box->text();
+            format = box->textFormat();
             box->reject();
         });
-        prompter.message(Prompter::Warning, QStringLiteral("TessolinEditor"),
-                         QStringLiteral("Cannot read file %1:\nno.").arg(path), Prompter::Ok, Prompter::Ok);
-        QCOMPARE(shown, QStringLiteral("Cannot read file %1:\nno.").arg(path));
+        const QString line = QStringLiteral("Cannot read file %1:").arg(path);
+        prompter.message(Prompter::Warning, QStringLiteral("TessolinEditor"), line + QStringLiteral("\nno."),
+                         Prompter::Ok, Prompter::Ok);
+        QCOMPARE(format, Qt::PlainText);
+        // A name wider than the box loses its middle, however long the temporary folder is; its ends stay as text.
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1], QStringLiteral("no."));
+        QVERIFY2(keptEnds(lines[0], line), qPrintable(lines[0]));
+        QVERIFY2(lines[0].endsWith(QStringLiteral("/d<img src=fifo>e/a.txt:")), qPrintable(lines[0]));
         QCOMPARE(w.findChildren<QMessageBox *>().size(), 0);
     }
 

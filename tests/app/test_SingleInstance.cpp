@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 #include <poll.h>
@@ -22,7 +23,6 @@
 // of the user is never reached); the real program is started against it as second and further instances.
 namespace {
 QString g_socketDir;   // TMPDIR of this process, where the server's socket lives
-QString g_systemTmpDir; // the temporary folder as it was before
 
 const int processTimeout = 30000;
 
@@ -159,6 +159,7 @@ private slots:
     void serverIsPrivateToTheUser();
     void secondStartHandsOver_data();
     void secondStartHandsOver();
+    void messageInPieces_data();
     void messageInPieces();
     void connectionsKeepTheirOwnMessages();
     void emptyConnectionIsNoMessage();
@@ -174,7 +175,7 @@ private:
     static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
     static QString serverPath() { return g_socketDir + QLatin1Char('/') + SingleApplication::userServerName(); }
     QString workDir() const { return QDir(m_work.path()).canonicalPath(); }
-    QString received(int i) const { return m_spy->at(i).at(0).toString(); }
+    QByteArray received(int i) const { return m_spy->at(i).at(0).toByteArray(); }
 
     QTemporaryDir m_work;
     std::unique_ptr<QSignalSpy> m_spy;
@@ -219,14 +220,26 @@ void TestSingleInstance::secondStartHandsOver()
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), StartArgs::toMessage(expected));
+    QCOMPARE(received(0), StartArgs::toMessage(expected).toUtf8());
+}
+
+// A message is put together from its pieces before anything reads it, and comes as the bytes that were sent: a
+// name that is not UTF-8 text is not decoded into another one on the way.
+void TestSingleInstance::messageInPieces_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("cut");
+    const QByteArray text = QStringLiteral("-line=3\t/tmp/日本.txt").toUtf8();
+    // Inside the first three-byte character.
+    QTest::newRow("inside a character") << text << int(text.indexOf('\t') + 7);
+    const QByteArray raw = QByteArrayLiteral("\0/tmp/rawesc\xC3\x28.txt\t-line=2\t/tmp/\xff\xE6\x97");
+    QTest::newRow("bytes that are no text") << raw << int(raw.indexOf('\xC3') + 1);
 }
 
 void TestSingleInstance::messageInPieces()
 {
-    const QByteArray bytes = QStringLiteral("-line=3\t/tmp/日本.txt").toUtf8();
-    const qsizetype cut = bytes.indexOf('\t') + 7; // inside the first three-byte character
-    QVERIFY(uchar(bytes.at(cut)) >= 0x80 && uchar(bytes.at(cut)) < 0xc0);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, cut);
 
     QLocalSocket client;
     client.connectToServer(SingleApplication::userServerName());
@@ -239,7 +252,7 @@ void TestSingleInstance::messageInPieces()
     QVERIFY(client.waitForBytesWritten(processTimeout));
     client.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QString::fromUtf8(bytes));
+    QCOMPARE(received(0), bytes);
 }
 
 void TestSingleInstance::connectionsKeepTheirOwnMessages()
@@ -259,10 +272,10 @@ void TestSingleInstance::connectionsKeepTheirOwnMessages()
     a.flush();
     b.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QStringLiteral("/b1"));
+    QCOMPARE(received(0), QByteArray("/b1"));
     a.disconnectFromServer();
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 2, processTimeout);
-    QCOMPARE(received(1), QStringLiteral("/a1/a2"));
+    QCOMPARE(received(1), QByteArray("/a1/a2"));
 }
 
 void TestSingleInstance::emptyConnectionIsNoMessage()
@@ -275,7 +288,7 @@ void TestSingleInstance::emptyConnectionIsNoMessage()
 
     QVERIFY(sendMessage("/d"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QStringLiteral("/d"));
+    QCOMPARE(received(0), QByteArray("/d"));
 }
 
 void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
@@ -286,13 +299,15 @@ void TestSingleInstance::startWithoutFilesOpensItsOwnWindow()
     QCOMPARE(second.exitCode(), 0);
     // Hand-overs still reach the first instance, and the start without files sent nothing.
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), StartArgs::toMessage({workDir() + QStringLiteral("/q.txt")}));
+    QCOMPARE(received(0), StartArgs::toMessage({workDir() + QStringLiteral("/q.txt")}).toUtf8());
     QCOMPARE(independent.state(), QProcess::Running);
 }
 
 void TestSingleInstance::staleSocketDoesNotStopNewInstance()
 {
-    QTemporaryDir dir;
+    // Beside the socket folder, not inside it: a socket's whole path must fit in 107 bytes, and TMPDIR may be long.
+    QTemporaryDir dir(QFileInfo(g_socketDir).path() + QStringLiteral("/tln-stale-XXXXXX"));
+    QVERIFY(dir.isValid());
     const QString path = dir.filePath(SingleApplication::userServerName());
     QVERIFY(makeStaleSocket(path));
     QVERIFY(!ownServerListens(path));
@@ -315,10 +330,14 @@ void TestSingleInstance::otherUsersServerGetsNothing()
     const uid_t uid = nobody ? nobody->pw_uid : 65534;
     const gid_t gid = nobody ? nobody->pw_gid : 65534;
 
-    // A folder the other user can write to, outside this test's private socket folder.
-    QTemporaryDir dir(g_systemTmpDir + QStringLiteral("/tln-foreign-XXXXXX"));
+    // A fresh folder of the other user's own, where that user can reach it: in the system's temporary folder,
+    // whatever TMPDIR this test runs with (a private one is closed to other users).
+    struct stat parent {};
+    if (::stat(P_tmpdir, &parent) != 0 || (parent.st_mode & S_IXOTH) == 0)
+        QSKIP("no temporary folder that another user can reach");
+    QTemporaryDir dir(QString::fromLatin1(P_tmpdir) + QStringLiteral("/tln-foreign-XXXXXX"));
     QVERIFY(dir.isValid());
-    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)));
+    QCOMPARE(::chown(QFile::encodeName(dir.path()).constData(), uid, gid), 0);
     const QString path = dir.filePath(SingleApplication::userServerName());
     const QByteArray encodedPath = QFile::encodeName(path);
 
@@ -406,7 +425,7 @@ void TestSingleInstance::heldConnectionsAreBounded()
     QTRY_VERIFY_WITH_TIMEOUT(openFileCount() <= before + 4, processTimeout);
     QVERIFY(sendMessage("/after-the-flood"));
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), 1, processTimeout);
-    QCOMPARE(received(0), QStringLiteral("/after-the-flood"));
+    QCOMPARE(received(0), QByteArray("/after-the-flood"));
 }
 
 // A burst of starts, more than are read at once (but within what the system queues): every message arrives.
@@ -422,7 +441,7 @@ void TestSingleInstance::burstLosesNothing()
         clients.back()->disconnectFromServer();
     }
     QTRY_COMPARE_WITH_TIMEOUT(m_spy->count(), starts, processTimeout);
-    QSet<QString> got;
+    QSet<QByteArray> got;
     for (int i = 0; i < starts; ++i)
         got.insert(received(i));
     QCOMPARE(got.size(), starts);
@@ -457,7 +476,6 @@ void TestSingleInstance::overlongMessageDropped()
 
 int main(int argc, char *argv[])
 {
-    g_systemTmpDir = QDir::tempPath();
     QTemporaryDir socketDir;
     g_socketDir = QDir(socketDir.path()).canonicalPath();
     qputenv("TMPDIR", QFile::encodeName(g_socketDir));

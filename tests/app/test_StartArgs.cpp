@@ -98,41 +98,48 @@ void TestStartArgs::messageRoundTrip()
     QFETCH(QStringList, items);
     QFETCH(QString, message);
     QCOMPARE(StartArgs::toMessage(items), message);
-    QCOMPARE(StartArgs::fromMessage(message), items);
+    QCOMPARE(StartArgs::fromMessage(message.toUtf8()), items);
 }
 
 void TestStartArgs::fromMessage_data()
 {
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("message");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("empty parts dropped") << QStringLiteral("/a.txt\t\t/b.txt\t") << QStringList{"/a.txt", "/b.txt"};
-    QTest::newRow("relative dropped") << QStringLiteral("rel.txt\t/abs.txt") << QStringList{"/abs.txt"};
-    QTest::newRow("URL dropped") << QStringLiteral("http://x/y\tfile:///z") << QStringList{};
-    QTest::newRow("cleaned") << QStringLiteral("/c/../d/./e") << QStringList{"/d/e"};
-    QTest::newRow("options kept") << QStringLiteral("-x\t-LINE=2\t/f") << QStringList{"-x", "-LINE=2", "/f"};
-    QTest::newRow("empty message") << QString() << QStringList{};
+    QTest::newRow("empty parts dropped") << QByteArray("/a.txt\t\t/b.txt\t") << QStringList{"/a.txt", "/b.txt"};
+    QTest::newRow("relative dropped") << QByteArray("rel.txt\t/abs.txt") << QStringList{"/abs.txt"};
+    QTest::newRow("URL dropped") << QByteArray("http://x/y\tfile:///z") << QStringList{};
+    QTest::newRow("cleaned") << QByteArray("/c/../d/./e") << QStringList{"/d/e"};
+    QTest::newRow("options kept") << QByteArray("-x\t-LINE=2\t/f") << QStringList{"-x", "-LINE=2", "/f"};
+    QTest::newRow("empty message") << QByteArray() << QStringList{};
     // The older form has no escapes: a backslash is part of the name.
-    QTest::newRow("older form, backslash") << QStringLiteral("/a\\tb\t/c\\x41") << QStringList{"/a\\tb", "/c\\x41"};
+    QTest::newRow("older form, backslash") << QByteArray("/a\\tb\t/c\\x41") << QStringList{"/a\\tb", "/c\\x41"};
     // Escaped: what a sender made of its arguments is checked again.
-    QTest::newRow("escaped, relative and empty dropped") << QStringLiteral("\0rel\t\t/abs/../x\t-x")
+    QTest::newRow("escaped, relative and empty dropped") << QByteArrayLiteral("\0rel\t\t/abs/../x\t-x")
                                                          << QStringList{"/x", "-x"};
-    QTest::newRow("escaped, unknown escape stands") << QStringLiteral("\0/a\\qb\\x4") << QStringList{"/a\\qb\\x4"};
-    QTest::newRow("escaped, bytes that are UTF-8") << QStringLiteral("\0/\\xc3\\xbc.txt") << QStringList{"/ü.txt"};
-    // Names that no file can have come as items that cannot be opened, whichever form holds them.
+    QTest::newRow("escaped, unknown escape stands") << QByteArrayLiteral("\0/a\\qb\\x4") << QStringList{"/a\\qb\\x4"};
+    QTest::newRow("escaped, bytes that are UTF-8") << QByteArrayLiteral("\0/\\xc3\\xbc.txt") << QStringList{"/ü.txt"};
+    QTest::newRow("escaped form, raw UTF-8") << QByteArrayLiteral("\0/\xc3\xbc.txt") << QStringList{"/ü.txt"};
+    // Names that no file can have come as items that cannot be opened, whichever form holds them, raw or escaped:
+    // never as the name their bytes would decode to.
     const QByteArray nul("/a/new\0junk", 11);
-    QTest::newRow("escaped NUL") << QStringLiteral("\0/a/new\\x00junk") << QStringList{StartArgs::unopenableItem(nul)};
-    QTest::newRow("raw NUL") << QString::fromUtf8(QByteArray(1, '\0') + nul)
-                             << QStringList{StartArgs::unopenableItem(nul)};
-    QTest::newRow("older form, raw NUL") << QString::fromUtf8(nul) << QStringList{StartArgs::unopenableItem(nul)};
+    QTest::newRow("escaped NUL") << QByteArrayLiteral("\0/a/new\\x00junk") << QStringList{StartArgs::unopenableItem(nul)};
+    QTest::newRow("raw NUL") << QByteArray(1, '\0') + nul << QStringList{StartArgs::unopenableItem(nul)};
+    QTest::newRow("older form, raw NUL") << nul << QStringList{StartArgs::unopenableItem(nul)};
+    const QByteArray noText("/a/rawesc\xc3\x28.txt");
+    QTest::newRow("escaped, no UTF-8") << QByteArrayLiteral("\0/a/rawesc\\xc3(.txt")
+                                       << QStringList{StartArgs::unopenableItem(noText)};
+    QTest::newRow("raw, no UTF-8") << QByteArray(1, '\0') + noText + "\t-x"
+                                   << QStringList{StartArgs::unopenableItem(noText), "-x"};
+    QTest::newRow("older form, raw, no UTF-8") << "-line=2\t" + noText
+                                               << QStringList{"-line=2", StartArgs::unopenableItem(noText)};
     // The system takes 4095 bytes in all and 255 in one name.
     const QByteArray longestName = "/a/" + QByteArray(255, 'n');
     const QByteArray longestPath = ('/' + QByteArray(254, 'p')).repeated(16) + '/' + QByteArray(14, 'q');
     for (const QByteArray &fits : {longestName, longestPath})
-        QTest::addRow("fits, %d bytes", int(fits.size()))
-            << QString::fromLatin1(fits) << QStringList{QString::fromLatin1(fits)};
+        QTest::addRow("fits, %d bytes", int(fits.size())) << fits << QStringList{QString::fromLatin1(fits)};
     for (const QByteArray &tooLong : {longestName + 'n', longestPath + 'q'}) {
         QTest::addRow("too long, %d bytes", int(tooLong.size()))
-            << QString::fromLatin1(tooLong) << QStringList{StartArgs::unopenableItem(tooLong)};
+            << tooLong << QStringList{StartArgs::unopenableItem(tooLong)};
     }
 }
 
@@ -160,7 +167,7 @@ void TestStartArgs::bytesOfTheCommandLine()
     QFETCH(QStringList, items);
     QCOMPARE(StartArgs::forHandOver(args, currentDir), items);
     QCOMPARE(StartArgs::forWindow(args, currentDir), items);
-    QCOMPARE(StartArgs::fromMessage(StartArgs::toMessage(items)), items);
+    QCOMPARE(StartArgs::fromMessage(StartArgs::toMessage(items).toUtf8()), items);
 
     int pending = 7;
     QStringList opened;
@@ -185,7 +192,7 @@ void TestStartArgs::bytesOfTheCommandLine()
 
 void TestStartArgs::fromMessage()
 {
-    QFETCH(QString, message);
+    QFETCH(QByteArray, message);
     QFETCH(QStringList, expected);
     QCOMPARE(StartArgs::fromMessage(message), expected);
 }

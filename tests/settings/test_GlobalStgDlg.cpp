@@ -105,6 +105,47 @@ private slots:
         }
     }
 
+    // A value of the store that is none of a list's entries left both lists empty, and OK stored -1: the list
+    // shows the default instead, and OK stores it.
+    void enumOutOfRangeShowsAndStoresTheDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("text");
+        const QString encoding = QStringLiteral("global/enumCharEncoding");
+        const QString type = QStringLiteral("global/enumDocType");
+        QTest::newRow("encoding, highest int") << encoding << QVariant(2147483647) << 0 << "UTF-8";
+        QTest::newRow("encoding, one past the last") << encoding << QVariant(5) << 0 << "UTF-8";
+        QTest::newRow("encoding, the last") << encoding << QVariant(4) << 4 << "EUC";
+        QTest::newRow("encoding, -1") << encoding << QVariant(-1) << 0 << "UTF-8";
+        QTest::newRow("encoding, not a number") << encoding << QVariant(QStringLiteral("abc")) << 0 << "UTF-8";
+        QTest::newRow("type, -99999") << type << QVariant(-99999) << 0 << "Default";
+        QTest::newRow("type, lowest int") << type << QVariant(-2147483647 - 1) << 0 << "Default";
+        QTest::newRow("type, one past the last") << type << QVariant(18) << 0 << "Default";
+        QTest::newRow("type, the last") << type << QVariant(17) << 17 << "TXT";
+    }
+    void enumOutOfRangeShowsAndStoresTheDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, stored);
+        QFETCH(int, shown);
+        QFETCH(QString, text);
+        TempStore store;
+        store->setValue(key, stored);
+        G g(&store.reopen());
+        GlobalStgDlg dlg(&g);
+        auto *list = child<QComboBox>(&dlg, key.endsWith(QLatin1String("DocType")) ? "docTypeCB" : "charEncodingCB");
+        QCOMPARE(list->currentIndex(), shown);
+        QCOMPARE(list->currentText(), text);
+        for (const char *name : {"charEncodingCB", "docTypeCB"})
+            QVERIFY(child<QComboBox>(&dlg, name)->currentIndex() >= 0);
+        child<QPushButton>(&dlg, "pushButton")->click();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        g.write();
+        QCOMPARE(store.reopen().value(key).toInt(), shown);
+    }
+
     void okStoresChangesCancelKeepsTheRecord()
     {
         TempStore store;

@@ -1,6 +1,7 @@
 // A save in an encoding that cannot hold every character: after the user lets it write the codec's substitutes,
 // the text holds what the file holds and is saved; Undo brings the characters back as an unsaved change.
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QtTest>
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void textBecomesWhatWasWritten_data();
     void textBecomesWhatWasWritten();
     void declinedSaveChangesNothing();
+    void declinedSaveAsKeepsTheName();
     void everyViewIsRepainted();
 
 private:
@@ -123,6 +125,40 @@ void TestDocumentLossySave::declinedSaveChangesNothing()
     QCOMPARE(TestFiles::read(file), Mixed.toUtf8());
     QCOMPARE(doc.text(0, doc.size()), QStringLiteral("x") + Mixed);
     QVERIFY(doc.isModified());
+}
+
+// Save As to another name, the question answered No: nothing is written there, and the document keeps its name and
+// what it knows of its own file, so that the next save goes there and asks only about the characters again.
+void TestDocumentLossySave::declinedSaveAsKeepsTheName()
+{
+    ScriptedPrompter prompter;
+    const QString file = path(QStringLiteral("declined-as.txt"));
+    const QString other = path(QStringLiteral("other.txt"));
+    QVERIFY(TestFiles::write(file, "old\n"));
+    Document doc;
+    QVERIFY(doc.load(file));
+    QVERIFY(doc.setCodec("Shift_JIS"));
+    QVERIFY(doc.insertText(0, QStringLiteral("caf\u00E9 ")));
+    QSignalSpy renamed(&doc, &Document::nameChanged);
+    prompter.answer(Prompter::No);
+    QVERIFY(!doc.saveAs(other));
+    QCOMPARE(prompter.takeTexts().size(), 1);
+    QVERIFY(!QFile::exists(other));
+    QCOMPARE(doc.fullPath(), file);
+    QCOMPARE(doc.fileName(), QStringLiteral("declined-as.txt"));
+    QCOMPARE(renamed.count(), 0);
+    QVERIFY(!doc.changedOnDisk());
+
+    prompter.answer(Prompter::Yes);
+    QVERIFY(doc.save());
+    QCOMPARE(prompter.takeTexts().size(), 1);
+    QCOMPARE(TestFiles::read(file), QByteArray("caf? old\n"));
+
+    // Taken once written.
+    QVERIFY(doc.saveAs(other));
+    QCOMPARE(doc.fullPath(), other);
+    QCOMPARE(renamed.count(), 1);
+    QCOMPARE(TestFiles::read(other), QByteArray("caf? old\n"));
 }
 
 // Views of the document draw the new text: the document asks each of them to repaint.
