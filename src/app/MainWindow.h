@@ -727,8 +727,10 @@ private:
     // The answer, 0 when there was nothing to tell; opened, when given, gets the view of the last copy opened.
     // names: the folders' names a batch read once for all its files.
     int tellOfSaveBackups(const QString &path, EditView **opened = nullptr, LeftoverNames *names = nullptr);
-    // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited.
+    // A view found its file changed on disk as it got the keyboard: reloads it, asking first when it was edited;
+    // or found it gone: says so, once, and keeps the text as a changed one, so that closing asks and Save writes it.
     void reloadChangedFile(EditView *view);
+    void tellFileGone(EditView *view);
     void jumpToLine(EditView *view, int line);
     void refuseGameSave();
     void setTabWidth(int width);

@@ -897,7 +897,7 @@ void MainWindow::reloadChangedFile(EditView *view)
                 m_reloadWaiting = nullptr;
                 // A view that lost the keyboard meanwhile asks when it gets it again.
                 if (waiting && waiting == focusWidget() && waiting->document()
-                    && waiting->document()->unseenChangeOnDisk())
+                    && (waiting->document()->unseenChangeOnDisk() || waiting->document()->unseenGoneFromDisk()))
                     reloadChangedFile(waiting);
             });
         m_reloadWaiting = view;
@@ -907,8 +907,24 @@ void MainWindow::reloadChangedFile(EditView *view)
     if (view->isModified())
         repaint();
     m_reloadAsking = true;
-    reloadRequested(view);
+    if (view->document() && view->document()->unseenGoneFromDisk())
+        tellFileGone(view);
+    else
+        reloadRequested(view);
     m_reloadAsking = false;
+}
+
+void MainWindow::tellFileGone(EditView *view)
+{
+    Document *doc = view->document();
+    doc->markDiskVersionSeen();
+    // Nothing holds the text but this window now: closing must ask, and undo must not make it look saved.
+    doc->buffer()->forgetSavePoint();
+    emit view->modifiedChanged();
+    Prompter::warning(tr("%1\nno longer exists on the disk.\nThe text stays open as a changed document: Save writes "
+                         "the file again.")
+                          .arg(ShownName::of(view->fullPath())),
+                      Prompter::Ok);
 }
 
 void MainWindow::reloadWithCodec(const QByteArray &codecName)

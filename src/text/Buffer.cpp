@@ -666,6 +666,12 @@ bool Buffer::canRedo() const { return m_undoMgr->current() < m_undoMgr->recordCo
 bool Buffer::isUndoBlockOpen() const { return m_undoMgr->blockLevel() != 0; }
 void Buffer::clearUndo() { m_undoMgr->clear(); }
 
+void Buffer::forgetSavePoint()
+{
+    m_undoMgr->forgetSavePoint();
+    m_modified = true;
+}
+
 void Buffer::onSaved()
 {
     m_modified = false;

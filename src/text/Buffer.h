@@ -85,6 +85,9 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool b) { m_modified = b; }
     void onSaved();
+    // What was last saved is gone (the file was deleted): the text is modified, and stays so through undo and redo
+    // until it is saved again.
+    void forgetSavePoint();
 
     int prevEditedPos();
     int nextEditedPos();
@@ -154,6 +157,9 @@ public:
     int findText(TextSearch &search, const char16_t *pattern, int length, int from, unsigned flags, int last,
                  int algorithm);
 
+    // While onLinesReplaced is told: the edits of that splice (positions of the text before it); null otherwise.
+    const SpliceList *splicing() const { return m_splicing; }
+
     // Read directly by their users.
     int64_t m_lastEditPos = 0;
     int m_editCounter = 0;
@@ -209,6 +215,7 @@ private:
     int m_compositionPos = 0;
     int m_compositionLength = 0;
     std::vector<TextSnapshot *> m_snapshots;
+    const SpliceList *m_splicing = nullptr;
 };
 
 // n units from pos; units outside the text become 0.

@@ -191,5 +191,7 @@ void Buffer::basicSplice(const SpliceList &edits, const char16_t *units, int fir
     if (m_marks.count() > 0)
         m_marks.onSpliced(edits);
     m_lastEditPos = edits.end() + edits.growth();
+    m_splicing = &edits;
     Q_EMIT onLinesReplaced(first, last);
+    m_splicing = nullptr;
 }

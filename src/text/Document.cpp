@@ -449,6 +449,7 @@ bool Document::load(const QString &path, const QByteArray &codecName)
     m_lastModified = file.fileTime(QFileDevice::FileModificationTime);
     m_diskVersion = openedVersion;
     m_seenDiskVersion = FileIdentity();
+    m_goneSeen = false;
     // Remembered for the save, which asks before it writes these.
     m_undecodable = invalid;
     m_keptReplacementChars = invalid > 0 ? std::max<qint64>(countReplacementChars() - invalid, 0) : 0;
@@ -733,6 +734,7 @@ void Document::setFullPath(const QString &path)
         if (full != m_fullPath) {
             m_diskVersion = FileIdentity::of(full);
             m_seenDiskVersion = FileIdentity();
+            m_goneSeen = false;
         }
         m_fullPath = full;
         m_fileName = info.fileName();
@@ -767,8 +769,24 @@ bool Document::unseenChangeOnDisk() const
 
 void Document::markDiskVersionSeen()
 {
-    if (!m_fullPath.isEmpty())
-        m_seenDiskVersion = FileIdentity::of(m_fullPath);
+    if (m_fullPath.isEmpty())
+        return;
+    m_seenDiskVersion = FileIdentity::of(m_fullPath);
+    m_goneSeen = goneFromDisk();
+}
+
+bool Document::goneFromDisk() const
+{
+    if (m_fullPath.isEmpty() || !m_diskVersion.exists())
+        return false;
+    // Only a name that finds nothing: a folder that cannot be read says nothing of the file.
+    const FileIdentity now = FileIdentity::of(m_fullPath);
+    return !now.exists() && now.error() == 0;
+}
+
+bool Document::unseenGoneFromDisk() const
+{
+    return !m_goneSeen && goneFromDisk();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -791,6 +809,8 @@ void Document::removeView(DocumentView *view)
 
 void Document::updateOtherViews(DocumentView *view)
 {
+    for (DocumentView *v : m_views)
+        v->settleCursor(v == view);
     for (DocumentView *v : m_views) {
         if (v != view) {
             v->updateScrollBar();

@@ -74,11 +74,18 @@ public:
     // changedOnDisk, unless the file is still the version the user was told of and chose not to
     // take (markDiskVersionSeen): that one is not offered again.
     bool unseenChangeOnDisk() const;
-    // The file now at the path was offered and declined; the text stays as it is.
+    // The file now at the path was offered and declined, or its going was told; the text stays as it is.
     void markDiskVersionSeen();
+    // The file was on the disk when the text was last loaded or saved and is not there now (another program
+    // deleted or moved it). Never for a document without a path, nor for a path not written yet.
+    bool goneFromDisk() const;
+    // goneFromDisk, unless the user was told of it since (markDiskVersionSeen while it was gone).
+    bool unseenGoneFromDisk() const;
 
     void addView(DocumentView *view);
     void removeView(DocumentView *view);
+    // After edits made through view: that view keeps its cursor, the others take theirs to where their text went
+    // (settleCursor), then they repaint.
     void updateOtherViews(DocumentView *view);
     const std::vector<DocumentView *> &views() const { return m_views; }
 
@@ -151,6 +158,8 @@ private:
     FileIdentity m_diskVersion;
     // A later version the user declined to reload or to write over.
     FileIdentity m_seenDiskVersion;
+    // The user was told that the file went.
+    bool m_goneSeen = false;
     // From the last load: byte sequences read as U+FFFD, the U+FFFD the file held as such, and
     // characters the codec writes back with other bytes.
     qint64 m_undecodable = 0;

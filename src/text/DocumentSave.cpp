@@ -205,6 +205,7 @@ bool Document::save()
     m_lastModified = QFileInfo(target).lastModified();
     m_diskVersion = FileIdentity::of(target);
     m_seenDiskVersion = FileIdentity();
+    m_goneSeen = false;
     // The file now holds what was written: nothing left to ask about.
     m_undecodable = 0;
     m_twoWayCodes = 0;

@@ -9,6 +9,9 @@ class DocumentView
 public:
     virtual ~DocumentView() = default;
 
+    // After edits: the view that made them (editedHere) keeps its cursor as it set it; any other takes its cursor
+    // to where the text it stood on went.
+    virtual void settleCursor(bool editedHere) { (void)editedHere; }
     // Recompute scroll ranges and repaint after an edit made through another view.
     virtual void updateScrollBar() = 0;
     virtual void updateView() = 0;

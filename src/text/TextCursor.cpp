@@ -5,6 +5,7 @@
 #include "Buffer.h"
 #include "CursorHost.h"
 #include "Document.h"
+#include "SpliceList.h"
 #include "ViewLineMgr.h"
 
 namespace {
@@ -247,6 +248,113 @@ void TextCursor::updateViewLine()
     m_x = positionToX(m_viewLine, m_position);
     m_boxViewLine = m_viewLine;
     m_anchorBoxViewLine = m_anchorViewLine;
+}
+
+// ---------------------------------------------------------------------------------------
+// Following the edits of another view
+
+namespace {
+// Where place p goes when [pos, pos + removed) becomes added units.
+int64_t followedPlace(int64_t p, int64_t pos, int64_t removed, int64_t added)
+{
+    if (p < pos)
+        return p;
+    if (removed == 0)
+        return p + added;
+    if (p < pos + removed)
+        return pos;
+    return p - removed + added;
+}
+} // namespace
+
+void TextCursor::startFollowing()
+{
+    if (m_follow.on)
+        return;
+    m_follow.on = true;
+    m_follow.frozen = false;
+    m_follow.basePosition = m_position;
+    m_follow.baseAnchor = m_anchor;
+    m_follow.position = m_position;
+    m_follow.anchor = m_anchor;
+}
+
+void TextCursor::followEdit(int64_t pos, int64_t removed, int64_t added)
+{
+    startFollowing();
+    if (m_follow.frozen)
+        return;
+    m_follow.position = followedPlace(m_follow.position, pos, removed, added);
+    m_follow.anchor = followedPlace(m_follow.anchor, pos, removed, added);
+}
+
+void TextCursor::followSplice(const SpliceList &edits)
+{
+    startFollowing();
+    if (m_follow.frozen)
+        return;
+    // One walk for both places, the lower one first.
+    int64_t *lo = &m_follow.position;
+    int64_t *hi = &m_follow.anchor;
+    if (*hi < *lo)
+        std::swap(lo, hi);
+    int64_t *places[2] = {lo, hi};
+    int64_t moved[2] = {*lo, *hi};
+    SpliceList::Reader edit(edits);
+    SpliceEdit e;
+    bool more = edit.next(e);
+    int64_t growth = 0;
+    for (int i = 0; i < 2; ++i) {
+        const int64_t p = *places[i];
+        // Edits wholly before the place, and insertions right at it, move it.
+        while (more && (e.pos < p || (e.pos == p && e.removed == 0))) {
+            if (e.removed > 0 && p < int64_t(e.pos) + e.removed)
+                break;
+            growth += int64_t(e.added) - e.removed;
+            more = edit.next(e);
+        }
+        // Inside removed units: closed up to where they were.
+        if (more && e.removed > 0 && e.pos <= p && p < int64_t(e.pos) + e.removed)
+            moved[i] = e.pos + growth;
+        else
+            moved[i] = p + growth;
+    }
+    *lo = moved[0];
+    *hi = moved[1];
+}
+
+void TextCursor::followReset()
+{
+    startFollowing();
+    m_follow.frozen = true;
+    m_follow.position = m_follow.basePosition;
+    m_follow.anchor = m_follow.baseAnchor;
+}
+
+bool TextCursor::settleFollowed(bool keepOwn)
+{
+    if (!m_follow.on)
+        return false;
+    const Follow f = m_follow;
+    m_follow = Follow();
+    if (keepOwn || m_position != f.basePosition || m_anchor != f.baseAnchor)
+        return false;
+    const int len = textLength();
+    const int position = static_cast<int>(std::clamp<int64_t>(f.position, 0, len));
+    const int anchor = static_cast<int>(std::clamp<int64_t>(f.anchor, 0, len));
+    const bool moved = position != m_position || anchor != m_anchor;
+    // Lines before the cursor may have come or gone even where its place did not change.
+    const int64_t x = m_x;
+    m_position = position;
+    m_anchor = anchor;
+    updateViewLine();
+    if (!moved)
+        m_x = x;
+    if (m_mode == SelectionMode::Box) {
+        cornerAt(m_viewLine, m_position, m_boxLeft, m_boxRight);
+        cornerAt(m_anchorViewLine, m_anchor, m_anchorBoxLeft, m_anchorBoxRight);
+    }
+    return moved;
 }
 
 // ---------------------------------------------------------------------------------------

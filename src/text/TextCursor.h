@@ -9,6 +9,7 @@
 class Buffer;
 class CursorHost;
 class Document;
+class SpliceList;
 class ViewLineMgr;
 
 // What a selection spans.
@@ -117,6 +118,18 @@ public:
     void selectForOverwrite(const QString &text);
     // View lines and x again from the positions, after the layout changed.
     void updateViewLine();
+
+    // Edits that another view of the document makes: where the position and the anchor go with the text, as marks
+    // go (text inserted at a place goes before it; a deletion over it closes it up to where the deletion began),
+    // kept aside until settleFollowed, because the view that edits sets its own cursor as it goes.
+    void followEdit(int64_t pos, int64_t removed, int64_t added);
+    void followSplice(const SpliceList &edits);
+    // The whole text is being replaced (a load): the places stay as they are.
+    void followReset();
+    // Takes the places the text took the cursor to, unless keepOwn says its own view made the edits or something
+    // set the cursor since they began; view lines and the box are worked out again. True when it moved.
+    bool settleFollowed(bool keepOwn);
+    bool isFollowing() const { return m_follow.on; }
     int boxBeginPosition() const;
     int column() const;
     char16_t currentChar() const;
@@ -196,4 +209,16 @@ private:
     int m_anchorBoxViewLine = 0;
     PairFinder m_pairFinder;
     RegisterWriter m_registerWriter;
+    struct Follow
+    {
+        bool on = false;
+        bool frozen = false;
+        // The cursor when the edits began: one that differs at settling was set by its own view.
+        int basePosition = 0;
+        int baseAnchor = 0;
+        int64_t position = 0;
+        int64_t anchor = 0;
+    };
+    Follow m_follow;
+    void startFollowing();
 };

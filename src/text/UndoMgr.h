@@ -51,6 +51,8 @@ public:
     void closeUndoBlock();
     void closeAllUndoBlock();
     void onSaved();
+    // The saved text is nowhere any more: no undo or redo reaches an unmodified state until the next save.
+    void forgetSavePoint() { m_saved = -1; }
     void closeLastInsertRecord();
     // Room for n more records and for deletedUnits more units of deleted text and line states, taken before a
     // command that records many edits.

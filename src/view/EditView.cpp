@@ -215,6 +215,9 @@ void EditView::clearMatchedPair()
 
 void EditView::onBufferCleared()
 {
+    // A new text is coming (a load): its places are not the old ones moved.
+    if (sharesDocument())
+        m_textCursor->followReset();
     invalidateLineStates();
     dropStaleFlags();
     m_flagsKnownLines = buffer()->lineCount();
@@ -663,6 +666,10 @@ bool EditView::event(QEvent *e)
         if (!isModifierKey(k->key()))
             closeAutoCompletion();
     }
+    // What the user does here acts where the text took the cursor, whatever another view edited meanwhile.
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::ShortcutOverride || e->type() == QEvent::InputMethod
+        || e->type() == QEvent::FocusIn)
+        settleCursor(false);
     // Tab and Shift+Tab are keys of the text, never focus moves.
     if (e->type() == QEvent::KeyPress) {
         keyPressEvent(static_cast<QKeyEvent *>(e));

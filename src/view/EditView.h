@@ -485,6 +485,8 @@ public:
     int linesPerScreen() const override;
     void updateOtherViews() override;
     void clearMatchedPair() override;
+    // --- DocumentView
+    void settleCursor(bool editedHere) override;
 
     // The highlighted pair (set by the pair finder of a later layer).
     int m_matchPos = -1;
@@ -724,6 +726,8 @@ private:
     void afterEdit(bool wasModified);
     // An edit from editStart on may change the cursor's line, column or character without moving it.
     void reportCursorAfterEdit(int64_t editStart);
+    // The document has other views, whose edits this view's cursor follows.
+    bool sharesDocument() const;
 
     // View tools and conversions.
     void runConversion(const CharConverter &converter);

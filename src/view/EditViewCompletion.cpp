@@ -363,24 +363,38 @@ void EditView::autoCmplDecided(const QString &text, bool exact)
         m_mainWindow->viChopInsertedText(m_autoCmplFilter);
     const QString lineBreak = newLineAndIndent();
 
-    Buffer *b = buffer();
-    b->openUndoBlock();
     const int start = std::min(from, pos);
     int mark = -1;
     const QString expanded = expandTemplate(text, lineBreak, mark);
-    insertCompletionText(expanded);
+    // The rest of the word the candidate replaces, when the list opened inside a word.
+    int wordEnd = pos;
     if (!m_autoCmplExact && !exact) {
-        // The rest of the word the candidate replaced.
-        int end = cursorPosition();
-        while (end < textLength() && isCmplWordChar(charAt(end)))
-            ++end;
-        if (end > cursorPosition()) {
-            m_textCursor->setPosition(end, true);
-            m_textCursor->deleteChar();
-        }
+        while (wordEnd < textLength() && isCmplWordChar(charAt(wordEnd)))
+            ++wordEnd;
     }
     m_autoCmplExact = false;
-    b->closeUndoBlock();
+    const QString typed = this->text(start, pos - start);
+    if (from <= pos && wordEnd == pos && expanded.startsWith(typed)) {
+        // What was typed stays as it is: the rest of the candidate goes in after it as more of the same typing, so
+        // that one undo takes back the whole word (and a candidate that adds nothing changes nothing).
+        m_textCursor->setPosition(pos);
+        insertCompletionText(expanded.mid(typed.size()));
+    } else {
+        Buffer *b = buffer();
+        b->openUndoBlock();
+        insertCompletionText(expanded);
+        if (wordEnd > pos) {
+            // The rest of the word the candidate replaced.
+            int end = cursorPosition();
+            while (end < textLength() && isCmplWordChar(charAt(end)))
+                ++end;
+            if (end > cursorPosition()) {
+                m_textCursor->setPosition(end, true);
+                m_textCursor->deleteChar();
+            }
+        }
+        b->closeUndoBlock();
+    }
     if (mark >= 0) {
         m_textCursor->setPosition(start + mark);
         if (isCmplWordChar(charAt(start + mark)))

@@ -189,7 +189,26 @@ void EditView::onBufferChanged()
     m_knownLength = length;
     forgetStatesAfter(editStart, removed, added);
     noteEditForFlags(editStart, added);
+    if (sharesDocument())
+        m_textCursor->followEdit(editStart, removed, added);
     reportCursorAfterEdit(editStart);
+}
+
+bool EditView::sharesDocument() const
+{
+    return m_textCursor && m_document && m_document->views().size() > 1;
+}
+
+void EditView::settleCursor(bool editedHere)
+{
+    if (!m_textCursor || !m_textCursor->settleFollowed(editedHere))
+        return;
+    // Moved with its text by another view's edit: what was worked out at the old place is of no use.
+    m_paintedCursorPos = -1;
+    m_curWordPos = -1;
+    m_autoIndentPos = -1;
+    checkAssocParen();
+    updateView();
 }
 
 void EditView::reportCursorAfterEdit(int64_t editStart)
@@ -213,6 +232,12 @@ void EditView::onLinesReplaced(int first, int last)
     m_knownLength = length;
     forgetStatesAfter(start, end - growth - start, end - start);
     noteEditForFlags(start, end - start);
+    if (sharesDocument()) {
+        if (const SpliceList *edits = b->splicing())
+            m_textCursor->followSplice(*edits);
+        else
+            m_textCursor->followEdit(start, end - growth - start, end - start);
+    }
     reportCursorAfterEdit(start);
 }
 
@@ -561,7 +586,7 @@ void EditView::focusInEvent(QFocusEvent *e)
         return;
     // Any change counts: a file put back with an older time is another text too. A version the user
     // already declined is not asked about again.
-    if (m_document->unseenChangeOnDisk()) {
+    if (m_document->unseenChangeOnDisk() || m_document->unseenGoneFromDisk()) {
         // The main window's question moves the focus; those focus changes must not ask again.
         reloadRequestActive = true;
         emit reloadRequest(this);

@@ -244,8 +244,13 @@ void EditView::paintView(QPainter &p, int width, int height, const QRegion &regi
 {
     if (!m_document)
         return;
+    // Edits of another view that nothing settled yet: the caret is drawn where its text went, not from the cell of
+    // the last paint.
+    const bool following = m_textCursor->isFollowing();
+    if (following)
+        settleCursor(false);
     // A caret toggle repaints its cell from what the last paint laid out: no walking, no shaping.
-    if (!region.isEmpty() && paintCaretCell(p, width, height, region))
+    if (!following && !region.isEmpty() && paintCaretCell(p, width, height, region))
         return;
     m_inPaint = true;
     syncMetrics();

@@ -7,12 +7,31 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <QListWidget>
+
 #include "AutoCompletionDlg.h"
 #include "Document.h"
 #include "GlobalSettings.h"
+#include "PostedKeys.h"
 #include "TextCursor.h"
+#include "ViEngine.h"
 
 using AppTest::Fixture;
+
+namespace {
+// Typed into the view one key at a time: "\r" is Return, "\x1b" Esc.
+void typeKeys(QWidget *view, const QString &keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\r'))
+            QTest::keyClick(view, Qt::Key_Return);
+        else if (c == QChar(0x1b))
+            QTest::keyClick(view, Qt::Key_Escape);
+        else
+            QTest::keyClicks(view, QString(c));
+    }
+}
+} // namespace
 
 // The completion and zen-coding commands of the window.
 class TestMainWindowCompletion : public QObject
@@ -68,6 +87,112 @@ private slots:
             QTRY_COMPARE(QApplication::activePopupWidget(), static_cast<QWidget *>(shown));
             QTest::keyClick(shown, Qt::Key_Escape);
         }
+    }
+
+    // A run of typing undoes as one step, whether the word list came and went on the way, decided itself on the
+    // last letter typed, or added the rest of the word that was chosen.
+    void typingUndoesAsOneStep_data()
+    {
+        QTest::addColumn<bool>("vi");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("typed");
+        const QString entry = QStringLiteral("entry = 1\n");
+        const QString end = QStringLiteral("entry = 1 # end\n");
+        QTest::newRow("the list decides on the last letter") << false << entry << QStringLiteral("entry")
+                                                              << QStringLiteral("entry = 1\nentry");
+        QTest::newRow("the list goes for want of rows") << false << entry << QStringLiteral("entries")
+                                                         << QStringLiteral("entry = 1\nentries");
+        QTest::newRow("the rest of the word chosen") << false << entry << QStringLiteral("en\r")
+                                                     << QStringLiteral("entry = 1\nentry");
+        QTest::newRow("the list goes at a letter it does not have") << false << entry << QStringLiteral("end")
+                                                                     << QStringLiteral("entry = 1\nend");
+        QTest::newRow("vi: the list goes at a letter it does not have")
+            << true << entry << QStringLiteral("o# end\x1b") << QStringLiteral("entry = 1\n# end\n");
+        QTest::newRow("vi: the list decides") << true << entry << QStringLiteral("o# entry\x1b")
+                                               << QStringLiteral("entry = 1\n# entry\n");
+        QTest::newRow("vi: the list decides on the end of a short word")
+            << true << end << QStringLiteral("o# end\x1b") << QStringLiteral("entry = 1 # end\n# end\n");
+        QTest::newRow("vi: the rest of the word chosen") << true << entry << QStringLiteral("o# ent\r\x1b")
+                                                         << QStringLiteral("entry = 1\n# entry\n");
+    }
+
+    void typingUndoesAsOneStep()
+    {
+        QFETCH(bool, vi);
+        QFETCH(QString, file);
+        QFETCH(QString, keys);
+        QFETCH(QString, typed);
+        Fixture f;
+        GlobalSettings stored(&f.store());
+        stored.setFlag(GlobalSettings::Flag::viCommand, vi);
+        stored.write();
+        const QString path = f.write(QStringLiteral("a.txt"), file.toUtf8());
+        MainWindow &w = f.makeShown({path});
+        EditView *view = f.view(0);
+        view->document()->setNewLineCode(LF);
+        QTRY_VERIFY(view->hasFocus());
+        if (!vi)
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        bool listCame = false;
+        for (const QChar c : keys) {
+            typeKeys(view, QString(c));
+            listCame = listCame || view->isAutoCmplOpen();
+        }
+        QVERIFY(listCame);
+        QCOMPARE(view->allText(), typed);
+        QVERIFY(!view->isAutoCmplOpen());
+        if (vi)
+            QTest::keyClicks(view, QStringLiteral("u"));
+        else
+            QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(view->allText(), file);
+        QCOMPARE(w.viMode(), vi ? int(ViEngine::Command) : int(ViEngine::Insert));
+    }
+
+    // A decision of the list (a double click on a row) and two keys typed right after it, all waiting before the
+    // program gets to them: the candidate goes in first and both keys after it, in their order.
+    void keysAfterAQueuedDecisionKeepTheirOrder()
+    {
+        Fixture f;
+        const QString path = f.write(QStringLiteral("a.py"), "def f(a):\n    return a\n");
+        MainWindow &w = f.makeShown({path});
+        EditView *view = f.view(0);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(view, QStringLiteral("de"));
+        AutoCompletionDlg *dlg = view->autoCmplDlg();
+        QVERIFY(dlg);
+        const QList<QListWidgetItem *> rows = dlg->list()->findItems(QStringLiteral("def"), Qt::MatchExactly);
+        QVERIFY(!rows.isEmpty());
+        QListWidget *list = dlg->list();
+        const QPoint at = list->visualItemRect(rows.first()).center();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg));
+        QSignalSpy decisions(dlg, &AutoCompletionDlg::decided);
+        // The two presses of a double click, the second one a double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(decisions.count(), 1);
+        PostedKeys::postKey(view, QLatin1Char(' '));
+        PostedKeys::postKey(view, QLatin1Char('g'));
+        QCOMPARE(view->allText(), QStringLiteral("def f(a):\n    return a\nde"));
+        QTRY_COMPARE(view->allText(), QStringLiteral("def f(a):\n    return a\ndef g"));
+        Q_UNUSED(w);
+    }
+
+    // Keys typed faster than the program takes them, all waiting at once while the list opens and decides itself.
+    void keysTypedAheadOfTheListAllArrive()
+    {
+        Fixture f;
+        const QString path = f.write(QStringLiteral("a.py"), "def f(a):\n    return a\n");
+        MainWindow &w = f.makeShown({path});
+        EditView *view = f.view(0);
+        QTRY_VERIFY(view->hasFocus());
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        for (const QChar c : QStringLiteral("def g(a):"))
+            PostedKeys::postKey(view, c);
+        QTRY_COMPARE(view->allText(), QStringLiteral("def f(a):\n    return a\ndef g(a):"));
+        Q_UNUSED(w);
     }
 
     void zenCodingActsOnTheFocusedView()

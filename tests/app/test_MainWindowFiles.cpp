@@ -64,6 +64,9 @@ private slots:
     void reloadWithCodecShowsIt();
     void declinedReloadIsNotAskedAgain();
     void reloadQuestionOverItsOwnTab();
+    void deletedFileIsToldOnceAndKept_data();
+    void deletedFileIsToldOnceAndKept();
+    void filesNeverOnDiskAreNotTold();
     void closeTabAsks_data();
     void closeTabAsks();
     void closeWindowCancelKeepsItOpen();
@@ -678,6 +681,90 @@ void TestMainWindowFiles::reloadQuestionOverItsOwnTab()
     QTRY_VERIFY(va->hasFocus());
     QVERIFY(va->isModified());
     QVERIFY(va->allText().startsWith(QStringLiteral("MMMMMM")));
+}
+
+namespace {
+QString goneText(const QString &path)
+{
+    return QStringLiteral("%1\nno longer exists on the disk.\nThe text stays open as a changed document: Save writes "
+                          "the file again.")
+        .arg(path);
+}
+} // namespace
+
+// A file another program deleted: when its view gets the keyboard the user is told, once, and the text counts as
+// changed whatever is typed and undone, so that closing asks and Save writes the file again.
+void TestMainWindowFiles::deletedFileIsToldOnceAndKept_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("Ctrl+W asks and saves") << true;
+    QTest::newRow("Ctrl+S writes it again") << false;
+}
+
+void TestMainWindowFiles::deletedFileIsToldOnceAndKept()
+{
+    QFETCH(bool, close);
+    ScriptedPrompter prompter;
+    Fixture f;
+    const QString t2 = f.write(QStringLiteral("t2.txt"), "keep me\n");
+    MainWindow &w = f.makeShown({t2});
+    EditView *view = f.view(0);
+    QTRY_VERIFY(view->hasFocus());
+    QVERIFY(QFile::remove(t2));
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList{goneText(t2)});
+    QVERIFY(view->isModified());
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt *")});
+    for (int i = 0; i < 2; ++i)
+        focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    // What is typed and undone again leaves it changed.
+    QTest::keyClicks(view, QStringLiteral("x"));
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view->allText(), QStringLiteral("keep me\n"));
+    QVERIFY(view->isModified());
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt *")});
+
+    if (close) {
+        prompter.answer(Prompter::Save);
+        QTest::keyClick(view, Qt::Key_W, Qt::ControlModifier);
+        QCOMPARE(prompter.takeTexts(),
+                 QStringList{QStringLiteral("The 't2.txt' has been modified.\nDo you want to save your changes ?")});
+        QVERIFY(!f.tabTexts().contains(QStringLiteral("t2.txt *")));
+        QCOMPARE(Fixture::read(t2), QByteArray("keep me\n"));
+        return;
+    }
+    QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    QCOMPARE(Fixture::read(t2), QByteArray("keep me\n"));
+    QVERIFY(!view->isModified());
+    QCOMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt")});
+    // Written again, it is watched again: deleted once more, the user is told once more.
+    QVERIFY(QFile::remove(t2));
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList{goneText(t2)});
+    QVERIFY(view->isModified());
+}
+
+// A document that never had a file, or whose file was never written, has nothing on the disk to lose.
+void TestMainWindowFiles::filesNeverOnDiskAreNotTold()
+{
+    ScriptedPrompter prompter;
+    Fixture f;
+    MainWindow &w = f.makeShown();
+    EditView *untitled = f.view(0);
+    QTRY_VERIFY(untitled->hasFocus());
+    QTest::keyClicks(untitled, QStringLiteral("text"));
+    focusLeavesAndComesBack(w, untitled);
+    const QString fresh = f.path(QStringLiteral("fresh.txt"));
+    prompter.answer(Prompter::Yes);
+    EditView *view = w.openFile(fresh);
+    QVERIFY(view);
+    QCOMPARE(prompter.takeTexts().size(), 1); // the question whether to make it
+    QTRY_VERIFY(view->hasFocus());
+    focusLeavesAndComesBack(w, view);
+    QCOMPARE(prompter.takeTexts(), QStringList());
+    QVERIFY(!view->isModified());
 }
 
 void TestMainWindowFiles::closeTabAsks_data()

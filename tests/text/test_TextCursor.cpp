@@ -4,6 +4,7 @@
 #include "Buffer.h"
 #include "Document.h"
 #include "FixedWidthHost.h"
+#include "SpliceList.h"
 #include "TextCursor.h"
 #include "TextReference.h"
 #include "ViewLineMgr.h"
@@ -818,6 +819,78 @@ private Q_SLOTS:
         QCOMPARE(mapB.viewLineStartPosition(2), 11);
         cursorB.updateViewLine();
         QCOMPARE(cursorB.viewLine(), 2);
+    }
+
+    // Edits of another view of the document (pos,removed,added each; one splice of them all, or one by one): the
+    // cursor and the anchor go where their text went, an insertion right at one goes before it, a deletion over one
+    // closes it up to its start.
+    void followsAnotherViewsEdits_data()
+    {
+        QTest::addColumn<QString>("edits");
+        QTest::addColumn<bool>("splice");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("anchor");
+        // The cursor stands at 5 with its anchor at 3.
+        QTest::newRow("inserted before both") << QStringLiteral("2,0,3") << false << 8 << 6;
+        QTest::newRow("inserted at the cursor") << QStringLiteral("5,0,2") << false << 7 << 3;
+        QTest::newRow("inserted after both") << QStringLiteral("6,0,2") << false << 5 << 3;
+        QTest::newRow("deleted over the cursor") << QStringLiteral("4,3,0") << false << 4 << 3;
+        QTest::newRow("deleted up to the cursor") << QStringLiteral("3,2,0") << false << 3 << 3;
+        QTest::newRow("replaced over both") << QStringLiteral("2,4,1") << false << 2 << 2;
+        QTest::newRow("one by one") << QStringLiteral("1,1,3;6,2,0;6,0,2") << false << 8 << 5;
+        QTest::newRow("splice around both")
+            << QStringLiteral("1,1,3;4,2,0;6,0,2;20,1,1") << true << 6 << 5;
+        QTest::newRow("splice inserting at the cursor") << QStringLiteral("5,0,2") << true << 7 << 3;
+        QTest::newRow("splice ending at the cursor") << QStringLiteral("3,2,1") << true << 4 << 3;
+        QTest::newRow("splice after both") << QStringLiteral("7,2,5") << true << 5 << 3;
+    }
+
+    void followsAnotherViewsEdits()
+    {
+        QFETCH(QString, edits);
+        QFETCH(bool, splice);
+        QFETCH(int, position);
+        QFETCH(int, anchor);
+        View v(QString(40, QLatin1Char('x')));
+        v.cursor.setPosition(3);
+        v.cursor.setPosition(5, true);
+        SpliceList list;
+        for (const QString &e : edits.split(QLatin1Char(';'))) {
+            const QStringList n = e.split(QLatin1Char(','));
+            if (splice)
+                QVERIFY(list.append(n[0].toInt(), n[1].toInt(), n[2].toInt()));
+            else
+                v.cursor.followEdit(n[0].toInt(), n[1].toInt(), n[2].toInt());
+        }
+        if (splice)
+            v.cursor.followSplice(list);
+        QVERIFY(v.cursor.isFollowing());
+        // Until it settles, the cursor is where its own view left it.
+        QCOMPARE(v.cursor.position(), 5);
+        QCOMPARE(v.cursor.settleFollowed(false), position != 5 || anchor != 3);
+        QCOMPARE(v.cursor.position(), position);
+        QCOMPARE(v.cursor.anchor(), anchor);
+        QVERIFY(!v.cursor.isFollowing());
+    }
+
+    // The view that made the edits, or one whose cursor was set since, keeps it; a load keeps the places.
+    void followingGivesWay()
+    {
+        View v(QString(40, QLatin1Char('x')));
+        v.cursor.setPosition(5);
+        v.cursor.followEdit(0, 0, 4);
+        QVERIFY(!v.cursor.settleFollowed(true));
+        QCOMPARE(v.cursor.position(), 5);
+        v.cursor.followEdit(0, 0, 4);
+        v.cursor.setPosition(6);
+        QVERIFY(!v.cursor.settleFollowed(false));
+        QCOMPARE(v.cursor.position(), 6);
+        v.cursor.followReset();
+        v.cursor.followEdit(0, 0, 30);
+        QVERIFY(!v.cursor.settleFollowed(false));
+        QCOMPARE(v.cursor.position(), 6);
+        // Nothing followed: nothing to settle.
+        QVERIFY(!v.cursor.settleFollowed(false));
     }
 
     void randomMotionsKeepTheCursorSound_data()

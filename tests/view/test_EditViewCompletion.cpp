@@ -269,17 +269,36 @@ private Q_SLOTS:
         QCOMPARE(v.shown(), QStringLiteral("zebra\nzq|"));
     }
 
+    // A candidate that is exactly what was typed adds nothing: no edit is made, no undo step and no change.
+    void decisionThatAddsNothingEditsNothing()
+    {
+        View v(QStringLiteral("entry entryway\n"), -1);
+        v.noKeywords();
+        v.view->buffer()->onSaved();
+        QTest::keyClicks(v.view, QStringLiteral("entry"));
+        QCOMPARE(v.rows(), words("entry entryway"));
+        const int edits = v.view->editCounter();
+        v.popupKey(Qt::Key_Return);
+        QVERIFY(!v.popup());
+        QCOMPARE(v.shown(), QStringLiteral("entry entryway\nentry|"));
+        QCOMPARE(v.view->editCounter(), edits);
+        QVERIFY(v.view->buffer()->undo() > 0);
+        QCOMPARE(v.text(), QStringLiteral("entry entryway\n"));
+        QVERIFY(!v.view->isModified());
+    }
+
     void templateFromTheWordPopup()
     {
         View v(QStringLiteral("void f()\n{\n    "), -1);
+        const QString before = v.text();
         QTest::keyClicks(v.view, QStringLiteral("for ("));
         QVERIFY(v.popup());
         QCOMPARE(v.rows().first(), QStringLiteral("for (int i = 0; i < N; ++i) {   }"));
-        const QString before = v.text();
         QTest::keyClick(v.view, Qt::Key_Return);
         // The escapes expand: line breaks with the line's indentation, the cursor at its mark, the word after it
         // selected to be typed over.
         QCOMPARE(v.shown(), QStringLiteral("void f()\n{\n    for (int i = 0; i < ^N|; ++i) {\n    \t\n    }"));
+        // The template went on from what was typed: one undo takes back all of it, the typing with it.
         QVERIFY(v.view->buffer()->undo() > 0);
         QCOMPARE(v.text(), before);
     }

@@ -95,10 +95,11 @@ void TestEditViewFocus::unchangedFileDoesNotAsk()
     QSignalSpy asks(f.view, &EditView::reloadRequest);
     focusIn(f.view);
     QCOMPARE(asks.size(), 0);
-    // A file that went away does not ask either.
+    // A file that went away is reported, so that the window can tell the user its text is held nowhere else.
     QVERIFY(QFile::remove(path));
     focusIn(f.view);
-    QCOMPARE(asks.size(), 0);
+    QCOMPARE(asks.size(), 1);
+    QVERIFY(f.doc->unseenGoneFromDisk());
 }
 
 // Any change counts, not only a newer time: a file put back with an older time holds another text too.
