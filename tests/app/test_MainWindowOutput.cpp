@@ -145,7 +145,7 @@ private Q_SLOTS:
         constexpr int maxLines = OutputTail::DefaultMaxLines;
         // Several times what the pane keeps has gone through it; the first line tells how much.
         const QRegularExpression noticeForm(
-            QStringLiteral("^\\* (\\d+) line\\(s\\), \\d+ character\\(s\\) of earlier output dropped\\.$"));
+            QStringLiteral("^\\* (\\d+) lines?, \\d+ characters? of earlier output dropped\\.$"));
         QTRY_VERIFY_WITH_TIMEOUT(noticeForm.match(doc->firstBlock().text()).captured(1).toLongLong() > 3 * maxLines,
                                  120000);
         QVERIFY(process->isRunning());

@@ -79,7 +79,13 @@ private slots:
                 list.replaceInStrings(elsewhere(once), elsewhere(each));
                 return list;
             };
-            QCOMPARE(inEach(InPlaceFile::backupsOf(once, &names)), InPlaceFile::backupsOf(each));
+            const auto paths = [](const QList<InPlaceFile::Backup> &backups) {
+                QStringList list;
+                for (const InPlaceFile::Backup &backup : backups)
+                    list << backup.path;
+                return list;
+            };
+            QCOMPARE(inEach(paths(InPlaceFile::backupsOf(once, &names))), paths(InPlaceFile::backupsOf(each)));
             QCOMPARE(inEach(AtomicFile::leftoversOf(once, &names)), AtomicFile::leftoversOf(each));
             InPlaceFile::removeStalePartials(each);
             InPlaceFile::removeStalePartials(once, &names);

@@ -48,7 +48,7 @@ QString referenceJapanese(const QByteArray &bytes, const char *codecName, qint64
 // The counts the load's warning gives: bytes not valid, and codes written back as other bytes.
 int countInWarning(const QStringList &texts, const char *what)
 {
-    const QRegularExpression re(QStringLiteral("(\\d+) byte sequence\\(s\\) that %1").arg(QLatin1String(what)));
+    const QRegularExpression re(QStringLiteral("(\\d+) byte sequences? that %1").arg(QLatin1String(what)));
     const QRegularExpressionMatch m = re.match(texts.join(QLatin1Char('\n')));
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
@@ -150,8 +150,8 @@ private Q_SLOTS:
         const QString expected = referenceJapanese(bytes, codec.constData(), invalid);
         sameTextAndLines(doc, expected);
         const QStringList texts = prompter.takeTexts();
-        QCOMPARE(countInWarning(texts, "are not valid"), int(invalid));
-        const int twoWay = countInWarning(texts, "\\S+ reads as characters");
+        QCOMPARE(countInWarning(texts, "(?:is|are) not valid"), int(invalid));
+        const int twoWay = countInWarning(texts, "\\S+ reads as (?:a character|characters)");
         QCOMPARE(twoWay, cut == "\xED\x40" || cut == "\x8F\xA2\xB7" ? 1 : 0);
         if (invalid == 0 && twoWay == 0) {
             QVERIFY(doc.save());
@@ -202,7 +202,7 @@ private Q_SLOTS:
             sameTextAndLines(doc, expected);
             if (QTest::currentTestFailed())
                 qWarning("seed %u", seed);
-            QCOMPARE(countInWarning(prompter.takeTexts(), "are not valid"), int(invalid));
+            QCOMPARE(countInWarning(prompter.takeTexts(), "(?:is|are) not valid"), int(invalid));
             QCOMPARE(invalid > 0, bad);
         }
     }
@@ -236,7 +236,7 @@ private Q_SLOTS:
         QVERIFY2(walked <= bytes.size() + 64, qPrintable(QStringLiteral("%1 bytes walked of %2").arg(walked).arg(bytes.size())));
         qint64 invalid = 0;
         sameTextAndLines(doc, referenceJapanese(bytes, codec.constData(), invalid));
-        QCOMPARE(countInWarning(prompter.takeTexts(), "are not valid"), int(invalid));
+        QCOMPARE(countInWarning(prompter.takeTexts(), "(?:is|are) not valid"), int(invalid));
     }
 };
 
