@@ -321,7 +321,9 @@ void MainWindow::updateTabText(EditView *view)
     QString text = MenuText::asWritten(path.isEmpty() ? view->title() : QFileInfo(path).fileName());
     if (view->isModified())
         text += QStringLiteral(" *");
-    m_tabWidget->setTabText(index, text);
+    // The tab bar lays out every tab when a text is set, even the same text.
+    if (m_tabWidget->tabText(index) != text)
+        m_tabWidget->setTabText(index, text);
     m_tabWidget->setTabToolTip(index, RichTextDocument::plainToolTip(ShownName::of(path)));
     // Wherever the tab takes a new name, the docks' headings take it too.
     docksFollowName();
