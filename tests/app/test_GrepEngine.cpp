@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 #include <fcntl.h>
@@ -559,7 +560,8 @@ private Q_SLOTS:
                 if (!expectedLines.contains(l))
                     shownOrPassed.removeOne(l);
             }
-            QVERIFY2(shownOrPassed == expectedLines, qPrintable(what));
+            // Not QList's ==: on two empty lists it hands memcmp null pointers, which the sanitizer reports.
+            QVERIFY2(std::ranges::equal(shownOrPassed, expectedLines), qPrintable(what));
         }
     }
 
