@@ -118,7 +118,7 @@ if want large; then
 # goes without a break while the file opens and its outline is made, and while line breaks are typed in its middle
 # (10 s, one every 100 ms), and the peak resident size of the whole run, beside vim's resident size on the file.
 # The first show paints the text with the docks or without; the stall while opening is counted after it.
-stat_of() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { printf "%s %s", a[1], a[int((NR + 1) / 2)] }'; }
+stat_of() { printf '%s\n' "$@" | sort -n | awk '{ a[NR] = $1 } END { printf "%s %s\n", a[1], a[int((NR + 1) / 2)] }'; }
 echo
 echo "== the 100 MiB C++ file with both docks shown ($RUNS runs: best and median)"
 typing=(); opening=(); peak=()

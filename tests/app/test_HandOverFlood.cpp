@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
 #include "AppTestUtil.h"
 #include "InPlaceFile.h"
@@ -25,8 +26,10 @@ const int timeout = 30000;
 class BoxWatcher : public QObject
 {
 public:
-    explicit BoxWatcher(int answer = QMessageBox::No)
+    // Leaves the first box open while hold() says so.
+    explicit BoxWatcher(int answer = QMessageBox::No, std::function<bool()> hold = {})
         : m_answer(answer)
+        , m_hold(std::move(hold))
     {
         connect(&m_timer, &QTimer::timeout, this, &BoxWatcher::look);
         m_timer.start(20);
@@ -48,6 +51,8 @@ private:
         }
         mostAtOnce = std::max(mostAtOnce, open);
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            if (texts.isEmpty() && m_hold && m_hold())
+                return;
             texts << box->text();
             frames << box->frameGeometry();
             screens << box->screen()->availableGeometry();
@@ -56,6 +61,7 @@ private:
     }
 
     int m_answer;
+    std::function<bool()> m_hold;
     QTimer m_timer;
 };
 
@@ -133,9 +139,11 @@ private slots:
     {
         Fixture f;
         MainWindow &w = f.makeShown();
-        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        // Before the window's slot, which opens the first box inside the signal.
         QSignalSpy received(app(), &SingleApplication::onRecieved);
-        BoxWatcher watcher;
+        const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
+        // The first box stays open until every hand-over has come, however slowly they come.
+        BoxWatcher watcher(QMessageBox::No, [&] { return received.count() < 40; });
         QStringList folders;
         for (int i = 0; i < 40; ++i) {
             folders << QDir(f.path(QStringLiteral("folder%1").arg(i))).absolutePath();
@@ -146,10 +154,10 @@ private slots:
         QTest::qWait(200);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(watcher.mostAtOnce, 1);
-        // The first folder's box, then few for all that came while one was open, which name some and count
-        // the rest.
+        // The first folder's box, then one for all that came while it was open, which names some and counts the
+        // rest.
         QVERIFY2(linesShowing(watcher.texts.first(), folders.first()) == 1, qPrintable(watcher.texts.first()));
-        QVERIFY2(watcher.texts.size() <= 20, qPrintable(QString::number(watcher.texts.size())));
+        QCOMPARE(watcher.texts.size(), 2);
         int told = 0;
         for (const QString &text : std::as_const(watcher.texts)) {
             told += int(text.count(QStringLiteral("is a folder, not a file.")));
