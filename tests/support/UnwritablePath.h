@@ -6,11 +6,11 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "InodeFlag.h"
 
 // Makes a file or folder unwritable for this process while it lives, and writable again after: by its mode for a
 // user, by the immutable attribute for root (whom modes do not stop). isSet() is false, with why(), where neither
@@ -55,22 +55,7 @@ public:
     QString why() const { return m_why; }
 
 private:
-    bool setImmutable(bool on)
-    {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return done;
-    }
+    bool setImmutable(bool on) { return changeInodeFlag(m_path, FS_IMMUTABLE_FL, on); }
 
     QByteArray m_path;
     mode_t m_mode = 0;

@@ -4,72 +4,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "Document.h"
+#include "InodeFlag.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 
 // Files and folders the file system keeps from being changed whatever their mode says (chattr +i, +a): a save is
 // refused with a message that names the mark, and nothing is written.
-namespace {
-
-// Sets an inode flag on a file while it lives and takes it off again; isSet() is false, with why(), where the file
-// system or the process cannot set it.
-class InodeFlag
-{
-public:
-    InodeFlag(const QString &path, int flag)
-        : m_path(QFile::encodeName(path))
-        , m_flag(flag)
-    {
-        m_set = change(true);
-        if (!m_set)
-            m_why = QStringLiteral("the flag cannot be set here: ") + QString::fromLocal8Bit(std::strerror(errno));
-    }
-    ~InodeFlag()
-    {
-        if (m_set)
-            change(false);
-    }
-    InodeFlag(const InodeFlag &) = delete;
-    InodeFlag &operator=(const InodeFlag &) = delete;
-
-    bool isSet() const { return m_set; }
-    QString why() const { return m_why; }
-
-private:
-    bool change(bool on)
-    {
-        const int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | m_flag) : (flags & ~m_flag);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return done;
-    }
-
-    QByteArray m_path;
-    int m_flag;
-    bool m_set = false;
-    QString m_why;
-};
-
-} // namespace
-
 class TestDocumentSaveFlags : public QObject
 {
     Q_OBJECT
