@@ -7,21 +7,12 @@
 
 #include "OutlineBar.h"
 #include "OutlineItem.h"
+#include "OutlineItemMaker.h"
 #include "OutlineLayout.h"
 #include "OutlineTable.h"
 #include "TestSeeds.h"
 
 namespace {
-
-OutlineItem item(uint8_t kind, uint8_t level, const QString &name, uint32_t line)
-{
-    OutlineItem it;
-    it.kind = kind;
-    it.level = level;
-    it.name = name;
-    it.line = line;
-    return it;
-}
 
 std::shared_ptr<const OutlineLayout> layoutOf(const OutlineItems &items,
                                               const std::shared_ptr<const OutlineLayout> &before = nullptr)
@@ -37,12 +28,12 @@ std::shared_ptr<const OutlineLayout> layoutOf(const OutlineItems &items,
 // A class A (line 1) with f (2) and g (3), a namespace n (5) with h (6), and B::k (8) under its group.
 OutlineItems sample()
 {
-    return {item(OutlineItem::Class, 20, QStringLiteral("A"), 1),
-            item(OutlineItem::Function, 21, QStringLiteral("f() : void"), 2),
-            item(OutlineItem::Function, 21, QStringLiteral("g() : void"), 3),
-            item(OutlineItem::Namespace, 20, QStringLiteral("n"), 5),
-            item(OutlineItem::Function, 21, QStringLiteral("h() : int "), 6),
-            item(OutlineItem::Function, 20, QStringLiteral("B::k() : void "), 8)};
+    return {outlineItem(OutlineItem::Class, 20, QStringLiteral("A"), 1),
+            outlineItem(OutlineItem::Function, 21, QStringLiteral("f() : void"), 2),
+            outlineItem(OutlineItem::Function, 21, QStringLiteral("g() : void"), 3),
+            outlineItem(OutlineItem::Namespace, 20, QStringLiteral("n"), 5),
+            outlineItem(OutlineItem::Function, 21, QStringLiteral("h() : int "), 6),
+            outlineItem(OutlineItem::Function, 20, QStringLiteral("B::k() : void "), 8)};
 }
 
 // Each entry shown (folded ones' children left out): indentation, text, line, "+" for a folded one.
@@ -167,8 +158,8 @@ void TestOutlineBar::stateFollowsAComparedLayout()
         OutlineItems items;
         for (int i = 0; i < 300; ++i) {
             const bool member = !items.empty() && rng.bounded(3) > 0;
-            items.push_back(item(member ? OutlineItem::Function : OutlineItem::Class, member ? 21 : 20,
-                                 QStringLiteral("e%1").arg(i), uint32_t(i + 1)));
+            items.push_back(outlineItem(member ? OutlineItem::Function : OutlineItem::Class, member ? 21 : 20,
+                                        QStringLiteral("e%1").arg(i), uint32_t(i + 1)));
         }
         OutlineBar bar;
         bar.resize(300, 200);
@@ -189,7 +180,7 @@ void TestOutlineBar::stateFollowsAComparedLayout()
         const int removed = rng.bounded(10);
         OutlineItems changed(items.begin(), items.begin() + at);
         for (int k = 0; k < int(rng.bounded(10)); ++k)
-            changed.push_back(item(OutlineItem::Class, 20, QStringLiteral("new%1").arg(k), 0));
+            changed.push_back(outlineItem(OutlineItem::Class, 20, QStringLiteral("new%1").arg(k), 0));
         changed.insert(changed.end(), items.begin() + at + removed, items.end());
         const auto after = layoutOf(changed, before);
         const int front = int(after->sameFront());
@@ -228,7 +219,8 @@ void TestOutlineBar::drawsOnlyWhatShows()
 {
     OutlineItems items;
     for (int i = 0; i < 200000; ++i)
-        items.push_back(item(OutlineItem::Function, 20, QStringLiteral("C%1::f() : void ").arg(i / 2), uint32_t(i + 1)));
+        items.push_back(
+            outlineItem(OutlineItem::Function, 20, QStringLiteral("C%1::f() : void ").arg(i / 2), uint32_t(i + 1)));
     OutlineBar bar;
     bar.resize(300, 400);
     bar.show();
@@ -243,7 +235,7 @@ void TestOutlineBar::drawsOnlyWhatShows()
     bar.viewport()->repaint();
     QCOMPARE(bar.entryAt(QPoint(1, bar.viewport()->height() - 1)), bar.entryCount() - 1);
     // One entry more in the middle.
-    items.insert(items.begin() + 100000, item(OutlineItem::Function, 20, QStringLiteral("X::g() : void "), 1));
+    items.insert(items.begin() + 100000, outlineItem(OutlineItem::Function, 20, QStringLiteral("X::g() : void "), 1));
     bar.setOutline(QStringLiteral("big.cpp"), layoutOf(items, bar.layout()));
     QCOMPARE(bar.currentEntry(), bar.entryCount() - 1);
     bar.viewport()->repaint();

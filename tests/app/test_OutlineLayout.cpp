@@ -1,20 +1,11 @@
 #include <QtTest>
 
 #include "OutlineItem.h"
+#include "OutlineItemMaker.h"
 #include "OutlineLayout.h"
 #include "OutlineTable.h"
 
 namespace {
-
-OutlineItem item(uint8_t kind, uint8_t level, const QString &name, uint32_t line)
-{
-    OutlineItem it;
-    it.kind = kind;
-    it.level = level;
-    it.name = name;
-    it.line = line;
-    return it;
-}
 
 std::shared_ptr<OutlineTable> tableOf(const OutlineItems &items, std::shared_ptr<const OutlineTable> before = nullptr)
 {
@@ -27,10 +18,12 @@ std::shared_ptr<OutlineTable> tableOf(const OutlineItems &items, std::shared_ptr
 
 OutlineItems members(int n, uint32_t firstLine)
 {
-    OutlineItems items{item(OutlineItem::Class, 20, QStringLiteral("Klass"), firstLine)};
+    OutlineItems items{outlineItem(OutlineItem::Class, 20, QStringLiteral("Klass"), firstLine)};
     for (int i = 0; i < n; ++i)
-        items.push_back(item(OutlineItem::Function, 21, QStringLiteral("m%1() : int").arg(i), firstLine + 1 + uint32_t(i)));
-    items.push_back(item(OutlineItem::Function, 20, QStringLiteral("Klass::out(int x) : void "), firstLine + 100));
+        items.push_back(
+            outlineItem(OutlineItem::Function, 21, QStringLiteral("m%1() : int").arg(i), firstLine + 1 + uint32_t(i)));
+    items.push_back(
+        outlineItem(OutlineItem::Function, 20, QStringLiteral("Klass::out(int x) : void "), firstLine + 100));
     return items;
 }
 
@@ -109,7 +102,7 @@ void TestOutlineLayout::comparedRunsAtBothEnds()
 {
     const auto before = OutlineLayout::build(tableOf(members(20, 1)), OutlineLayout::Syntax::Cpp, QString());
     OutlineItems items = members(20, 1);
-    items.insert(items.begin() + 8, item(OutlineItem::Function, 21, QStringLiteral("added() : int"), 9));
+    items.insert(items.begin() + 8, outlineItem(OutlineItem::Function, 21, QStringLiteral("added() : int"), 9));
     items.erase(items.begin() + 12);
     const auto after = OutlineLayout::build(tableOf(items), OutlineLayout::Syntax::Cpp, QString());
     after->compareWith(before);
