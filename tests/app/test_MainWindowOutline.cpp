@@ -17,15 +17,22 @@ using AppTest::Fixture;
 
 namespace {
 
-// Each entry as indentation, its text and, when it has one, its line.
+// Entry e as indentation, its text and, when it has one, its line.
+QString entryLine(OutlineBar *bar, int e)
+{
+    QString text = QString(bar->depth(e) * 2, QLatin1Char(' ')) + bar->text(e);
+    const int line = bar->data(e, OutlineBar::LineRole).toInt();
+    if (line > 0)
+        text += QStringLiteral(" @%1").arg(line);
+    return text;
+}
+
+// Each entry as entryLine gives it, marked when it has an icon.
 QStringList treeOf(OutlineBar *bar)
 {
     QStringList out;
     for (int e = 0; e < bar->entryCount(); ++e) {
-        QString text = QString(bar->depth(e) * 2, QLatin1Char(' ')) + bar->text(e);
-        const int line = bar->data(e, OutlineBar::LineRole).toInt();
-        if (line > 0)
-            text += QStringLiteral(" @%1").arg(line);
+        QString text = entryLine(bar, e);
         if (!bar->data(e, Qt::DecorationRole).value<QIcon>().isNull())
             text += QStringLiteral(" [icon]");
         out << text;
@@ -60,10 +67,7 @@ QStringList iconTreeOf(OutlineBar *bar)
     const QImage functionImage = QIcon(QStringLiteral(":/MainWindow/Resources/func.png")).pixmap(16).toImage();
     QStringList out;
     for (int e = 0; e < bar->entryCount(); ++e) {
-        QString text = QString(bar->depth(e) * 2, QLatin1Char(' ')) + bar->text(e);
-        const int line = bar->data(e, OutlineBar::LineRole).toInt();
-        if (line > 0)
-            text += QStringLiteral(" @%1").arg(line);
+        QString text = entryLine(bar, e);
         const QIcon icon = bar->data(e, Qt::DecorationRole).value<QIcon>();
         if (!icon.isNull()) {
             const QImage image = icon.pixmap(16).toImage();
