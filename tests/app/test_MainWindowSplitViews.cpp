@@ -62,6 +62,19 @@ bool focus(EditView *view)
     return QTest::qWaitFor([&] { return view->hasFocus(); });
 }
 
+// The window on thirtyLines(), split in two: the lower pane has the keyboard and its cursor before "one" of line 5.
+bool splitWithLowerOnLineFive(Fixture &f, EditView *&upper, EditView *&lower)
+{
+    MainWindow &w = f.makeShown({f.write(QStringLiteral("t.txt"), thirtyLines())});
+    if (!splitFromTheMenu(w, f.view(0), upper, lower) || !focus(lower))
+        return false;
+    QTest::keyClick(lower, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(lower, Qt::Key_Down);
+    QTest::keyClick(lower, Qt::Key_Right, Qt::ControlModifier);
+    return true;
+}
+
 // Line (from 1) and column of a position.
 QString placeOf(EditView *view, int pos)
 {
@@ -99,16 +112,10 @@ private:
 void TestMainWindowSplitViews::otherPaneKeepsItsText()
 {
     Fixture f;
-    MainWindow &w = f.makeShown({f.write(QStringLiteral("t.txt"), thirtyLines())});
     EditView *upper = nullptr;
     EditView *lower = nullptr;
-    QVERIFY(splitFromTheMenu(w, f.view(0), upper, lower));
-
-    QVERIFY(focus(lower));
-    QTest::keyClick(lower, Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < 4; ++i)
-        QTest::keyClick(lower, Qt::Key_Down);
-    QTest::keyClick(lower, Qt::Key_Right, Qt::ControlModifier);
+    QVERIFY(splitWithLowerOnLineFive(f, upper, lower));
+    MainWindow &w = f.window();
     QTest::keyClick(lower, Qt::Key_Right, Qt::ControlModifier);
     lower->viewport()->repaint();
     QCOMPARE(labelText(w, "curPosLabel"), QStringLiteral("90(5:10)"));
@@ -225,16 +232,10 @@ void TestMainWindowSplitViews::editKindsMoveTheOtherPane()
     QFETCH(QString, cursorAt);
     QFETCH(QString, anchorAt);
     Fixture f;
-    MainWindow &w = f.makeShown({f.write(QStringLiteral("t.txt"), thirtyLines())});
     EditView *upper = nullptr;
     EditView *lower = nullptr;
-    QVERIFY(splitFromTheMenu(w, f.view(0), upper, lower));
-
-    QVERIFY(focus(lower));
-    QTest::keyClick(lower, Qt::Key_Home, Qt::ControlModifier);
-    for (int i = 0; i < 4; ++i)
-        QTest::keyClick(lower, Qt::Key_Down);
-    QTest::keyClick(lower, Qt::Key_Right, Qt::ControlModifier);
+    QVERIFY(splitWithLowerOnLineFive(f, upper, lower));
+    MainWindow &w = f.window();
     QTest::keyClick(lower, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(lower->selectedText(), QStringLiteral("one "));
 
