@@ -31,6 +31,18 @@ void typeKeys(QWidget *view, const QString &keys)
             QTest::keyClicks(view, QString(c));
     }
 }
+
+// The file in a shown window, its view with the keyboard and the cursor at the end of the text; null when the view
+// does not get the keyboard.
+EditView *atEndOfShownFile(Fixture &f, const QString &name, const QByteArray &text)
+{
+    f.makeShown({f.write(name, text)});
+    EditView *view = f.view(0);
+    if (!QTest::qWaitFor([view] { return view->hasFocus(); }))
+        return nullptr;
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    return view;
+}
 } // namespace
 
 // The completion and zen-coding commands of the window.
@@ -72,11 +84,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, menu);
         Fixture f;
-        const QString path = f.write(QStringLiteral("a.cpp"), "int value;\n");
-        MainWindow &w = f.makeShown({path});
-        EditView *view = f.view(0);
-        QTRY_VERIFY(view->hasFocus());
-        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EditView *view = atEndOfShownFile(f, QStringLiteral("a.cpp"), "int value;\n");
+        QVERIFY(view);
+        MainWindow &w = f.window();
         QTest::keyClicks(view, QStringLiteral("va"));
         QTRY_VERIFY(view->autoCmplDlg());
         QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -155,11 +165,8 @@ private slots:
     void keysAfterAQueuedDecisionKeepTheirOrder()
     {
         Fixture f;
-        const QString path = f.write(QStringLiteral("a.py"), "def f(a):\n    return a\n");
-        MainWindow &w = f.makeShown({path});
-        EditView *view = f.view(0);
-        QTRY_VERIFY(view->hasFocus());
-        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EditView *view = atEndOfShownFile(f, QStringLiteral("a.py"), "def f(a):\n    return a\n");
+        QVERIFY(view);
         QTest::keyClicks(view, QStringLiteral("de"));
         AutoCompletionDlg *dlg = view->autoCmplDlg();
         QVERIFY(dlg);
@@ -177,22 +184,17 @@ private slots:
         PostedKeys::postKey(view, QLatin1Char('g'));
         QCOMPARE(view->allText(), QStringLiteral("def f(a):\n    return a\nde"));
         QTRY_COMPARE(view->allText(), QStringLiteral("def f(a):\n    return a\ndef g"));
-        Q_UNUSED(w);
     }
 
     // Keys typed faster than the program takes them, all waiting at once while the list opens and decides itself.
     void keysTypedAheadOfTheListAllArrive()
     {
         Fixture f;
-        const QString path = f.write(QStringLiteral("a.py"), "def f(a):\n    return a\n");
-        MainWindow &w = f.makeShown({path});
-        EditView *view = f.view(0);
-        QTRY_VERIFY(view->hasFocus());
-        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EditView *view = atEndOfShownFile(f, QStringLiteral("a.py"), "def f(a):\n    return a\n");
+        QVERIFY(view);
         for (const QChar c : QStringLiteral("def g(a):"))
             PostedKeys::postKey(view, c);
         QTRY_COMPARE(view->allText(), QStringLiteral("def f(a):\n    return a\ndef g(a):"));
-        Q_UNUSED(w);
     }
 
     void zenCodingActsOnTheFocusedView()
