@@ -22,6 +22,7 @@
 #include "InPlaceFile.h"
 #include "IsolatedChild.h"
 #include "ReadOnlyFile.h"
+#include "SaveInChild.h"
 #include "ScriptedPrompter.h"
 #include "TestFiles.h"
 #include "UnnamedFilesRefused.h"
@@ -153,6 +154,20 @@ void useAllInodes(const QString &dir)
             return;
         ::close(fd);
     }
+}
+
+// Where an in-place save of file in folder keeps the copy of the old text: beside the file, or in the cache folder
+// under cache when the folder takes no new file.
+QString copyFolderOf(const QString &folder, const QString &cache, bool readOnlyFolder)
+{
+    return readOnlyFolder ? cache + QStringLiteral("/TessolinEditor/save-backups") : folder;
+}
+
+QString copyNameOf(const QString &file, bool readOnlyFolder)
+{
+    const QString name = readOnlyFolder ? QString(file).replace(QLatin1Char('/'), QLatin1String("%2F"))
+                                        : QFileInfo(file).fileName();
+    return name + QStringLiteral(".save-backup");
 }
 
 QString cacheName(const QString &file)
@@ -361,17 +376,13 @@ private Q_SLOTS:
                 writeFile(file, oldText());
             },
             [&] {
-                ScriptedPrompter prompter;
-                Document doc;
-                if (!doc.load(file))
-                    return QStringList{QStringLiteral("load failed")};
-                doc.insertText(0, QStringLiteral("new "));
-                AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
-                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+                return SaveInChild::editAndSave(file, [](Document &doc) {
+                    doc.insertText(0, QStringLiteral("new "));
+                    AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+                    return QString();
+                });
             });
-        QVERIFY(crashed.skipped.isEmpty());
-        QCOMPARE(crashed.report.size(), 1);
-        QVERIFY2(crashed.report[0].startsWith(QStringLiteral("child ended")), qPrintable(crashed.report.join('|')));
+        QVERIFY2(SaveInChild::died(crashed), qPrintable(SaveInChild::reportOf(crashed)));
         QCOMPARE(readFile(file), oldText());
         const QStringList names = QDir(folder).entryList(QDir::Files);
         QCOMPARE(names.size(), 2);
@@ -406,25 +417,17 @@ private Q_SLOTS:
                 writeFile(file, oldText());
             },
             [&] {
-                ScriptedPrompter prompter;
-                Document doc;
-                if (!doc.load(file))
-                    return QStringList{QStringLiteral("load failed")};
-                doc.insertText(0, added);
-                const QString refused = refuseUnnamedFiles();
-                if (!refused.isEmpty())
-                    return QStringList{QStringLiteral("skip: ") + refused};
-                if (whole) {
-                    AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
-                } else {
-                    const rlimit noCore {0, 0};
-                    ::setrlimit(RLIMIT_CORE, &noCore);
-                    const rlimit size {limit, limit};
-                    ::setrlimit(RLIMIT_FSIZE, &size);
-                    // The system's default: the write past the limit ends the process.
-                    std::signal(SIGXFSZ, SIG_DFL);
-                }
-                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+                return SaveInChild::editAndSave(file, [&](Document &doc) {
+                    doc.insertText(0, added);
+                    const QString refused = refuseUnnamedFiles();
+                    if (!refused.isEmpty())
+                        return QStringLiteral("skip: ") + refused;
+                    if (whole)
+                        AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+                    else
+                        SaveInChild::dieAtFileSizeLimit(limit);
+                    return QString();
+                });
             });
         QVERIFY(result.skipped.isEmpty());
         QCOMPARE(result.report.size(), 1);
@@ -447,15 +450,11 @@ private Q_SLOTS:
 
         // Saved again on the same system.
         const auto again = IsolatedChild::run({}, nullptr, [&] {
-            ScriptedPrompter prompter;
-            Document doc;
-            if (!doc.load(file))
-                return QStringList{QStringLiteral("load failed")};
-            doc.insertText(0, QStringLiteral("new "));
-            const QString refused = refuseUnnamedFiles();
-            if (!refused.isEmpty())
-                return QStringList{QStringLiteral("skip: ") + refused};
-            return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+            return SaveInChild::editAndSave(file, [](Document &doc) {
+                doc.insertText(0, QStringLiteral("new "));
+                const QString refused = refuseUnnamedFiles();
+                return refused.isEmpty() ? QString() : QStringLiteral("skip: ") + refused;
+            });
         });
         QVERIFY(again.skipped.isEmpty());
         QCOMPARE(again.report, QStringList{QStringLiteral("saved=1")});
@@ -494,26 +493,21 @@ private Q_SLOTS:
         };
         auto save = [&](bool crash) {
             qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
-            ScriptedPrompter prompter;
-            Document doc;
-            if (!doc.load(file))
-                return QStringList{QStringLiteral("load failed")};
-            doc.insertText(0, added);
-            if (crash)
-                InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
-            return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+            return SaveInChild::editAndSave(file, [&](Document &doc) {
+                doc.insertText(0, added);
+                if (crash)
+                    InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
+                return QString();
+            });
         };
         const auto crashed = IsolatedChild::run({0, QString(), true}, setup, [&] { return save(true); });
-        QVERIFY(crashed.skipped.isEmpty());
-        QCOMPARE(crashed.report.size(), 1);
-        QVERIFY2(crashed.report[0].startsWith(QStringLiteral("child ended")), qPrintable(crashed.report.join('|')));
+        QVERIFY2(SaveInChild::died(crashed), qPrintable(SaveInChild::reportOf(crashed)));
 
         const QByteArray onDisk = readFile(file);
         QVERIFY(onDisk != oldText());
         QVERIFY(onDisk != newText);
-        const QString copyFolder = readOnlyFolder ? cache + QStringLiteral("/TessolinEditor/save-backups") : folder;
-        const QString copyName = readOnlyFolder ? QString(file).replace(QLatin1Char('/'), QLatin1String("%2F")) + QStringLiteral(".save-backup")
-                                                : QStringLiteral("f.txt.save-backup");
+        const QString copyFolder = copyFolderOf(folder, cache, readOnlyFolder);
+        const QString copyName = copyNameOf(file, readOnlyFolder);
         const QStringList copies = QDir(copyFolder).entryList({QStringLiteral("*.save-backup*")}, QDir::Files);
         QCOMPARE(copies, QStringList{copyName});
         QCOMPARE(readFile(copyFolder + QLatin1Char('/') + copyName), oldText());
@@ -570,30 +564,20 @@ private Q_SLOTS:
             },
             [&] {
                 qputenv("XDG_CACHE_HOME", QFile::encodeName(cache));
-                ScriptedPrompter prompter;
-                Document doc;
-                if (!doc.load(file))
-                    return QStringList{QStringLiteral("load failed")};
-                // Shorter, so that no room is taken for it: the copy is the first write.
-                doc.deleteText(0, 21);
-                const rlimit noCore {0, 0};
-                ::setrlimit(RLIMIT_CORE, &noCore);
-                const rlimit size {limit, limit};
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                // The system's default: the write past the limit ends the process.
-                std::signal(SIGXFSZ, SIG_DFL);
-                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+                return SaveInChild::editAndSave(file, [&](Document &doc) {
+                    // Shorter, so that no room is taken for it: the copy is the first write.
+                    doc.deleteText(0, 21);
+                    SaveInChild::dieAtFileSizeLimit(limit);
+                    return QString();
+                });
             });
         if (readOnlyFolder)
             ::chmod(QFile::encodeName(folder).constData(), 0755);
-        QVERIFY(result.skipped.isEmpty());
-        QCOMPARE(result.report.size(), 1);
-        QVERIFY2(result.report[0].startsWith(QStringLiteral("child ended")), qPrintable(result.report.join('|')));
+        QVERIFY2(SaveInChild::died(result), qPrintable(SaveInChild::reportOf(result)));
 
         QCOMPARE(readFile(file), old);
-        const QString copyFolder = readOnlyFolder ? cache + QStringLiteral("/TessolinEditor/save-backups") : folder;
-        const QString copyName = readOnlyFolder ? QString(file).replace(QLatin1Char('/'), QLatin1String("%2F")) + QStringLiteral(".save-backup")
-                                                : QStringLiteral("f.txt.save-backup");
+        const QString copyFolder = copyFolderOf(folder, cache, readOnlyFolder);
+        const QString copyName = copyNameOf(file, readOnlyFolder);
         QVERIFY2(!QFileInfo::exists(copyFolder + QLatin1Char('/') + copyName),
                  qPrintable(QDir(copyFolder).entryList(QDir::Files).join(QLatin1Char(' '))));
         // What was written is there, under a name that says it is not whole.
@@ -641,22 +625,14 @@ private Q_SLOTS:
                     ::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData());
             },
             [&] {
-                ScriptedPrompter prompter;
-                Document doc;
-                if (!doc.load(file))
-                    return QStringList{QStringLiteral("load failed")};
-                doc.deleteText(0, 21);
-                const rlimit noCore {0, 0};
-                ::setrlimit(RLIMIT_CORE, &noCore);
-                const rlimit size {limit, limit};
-                ::setrlimit(RLIMIT_FSIZE, &size);
-                std::signal(SIGXFSZ, SIG_DFL);
-                return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+                return SaveInChild::editAndSave(file, [&](Document &doc) {
+                    doc.deleteText(0, 21);
+                    SaveInChild::dieAtFileSizeLimit(limit);
+                    return QString();
+                });
             });
         ::chmod(QFile::encodeName(folder + QStringLiteral("/a")).constData(), 0755);
-        QVERIFY(result.skipped.isEmpty());
-        QCOMPARE(result.report.size(), 1);
-        QVERIFY2(result.report[0].startsWith(QStringLiteral("child ended")), qPrintable(result.report.join('|')));
+        QVERIFY2(SaveInChild::died(result), qPrintable(SaveInChild::reportOf(result)));
         QCOMPARE(readFile(file), old);
         const QString copyFolder = readOnlyFolder ? InPlaceFile::backupFolder() : folder + QStringLiteral("/a");
         const QStringList parts = QDir(copyFolder).entryList({QStringLiteral("*.partial-*")}, QDir::Files);
