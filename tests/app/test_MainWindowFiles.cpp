@@ -23,6 +23,7 @@
 #include "IsolatedChild.h"
 #include "LineFlag.h"
 #include "SaveBackupIndex.h"
+#include "SaveInChild.h"
 #include "TabWidget.h"
 #include "TextCursor.h"
 #include "TypeSettings.h"
@@ -1000,21 +1001,19 @@ QString oneCopyQuestion(bool one)
 bool crashWhileSaving(const QString &path, bool inPlace, const std::function<void()> &setup = nullptr)
 {
     const auto result = IsolatedChild::run({0, QString(), true}, setup, [&] {
-        ScriptedPrompter prompter;
-        Document doc;
-        if (!doc.load(path))
-            return QStringList{QStringLiteral("load failed")};
-        doc.insertText(0, inPlace ? QStringLiteral("new line\n").repeated(120000) : QStringLiteral("newer text\n"));
-        if (inPlace)
-            InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
-        else
-            AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
-        return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+        return SaveInChild::editAndSave(path, [&](Document &doc) {
+            doc.insertText(0, inPlace ? QStringLiteral("new line\n").repeated(120000) : QStringLiteral("newer text\n"));
+            if (inPlace)
+                InPlaceFile::setWriteHook([] { ::raise(SIGKILL); });
+            else
+                AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
+            return QString();
+        });
     });
-    if (!result.skipped.isEmpty() || result.report.size() != 1 || !result.report[0].startsWith(QLatin1String("child ended")))
-        qWarning("the save was not cut off: %s", qPrintable(result.skipped + result.report.join(QLatin1Char('|'))));
-    return result.skipped.isEmpty() && result.report.size() == 1
-           && result.report[0].startsWith(QLatin1String("child ended"));
+    const bool died = SaveInChild::died(result);
+    if (!died)
+        qWarning("the save was not cut off: %s", qPrintable(SaveInChild::reportOf(result)));
+    return died;
 }
 
 // Saves path in a child process that dies at the file size limit while it writes the copy of the old text that
@@ -1022,20 +1021,13 @@ bool crashWhileSaving(const QString &path, bool inPlace, const std::function<voi
 bool crashWhileCopying(const QString &path)
 {
     const auto result = IsolatedChild::run({0, QString(), true}, nullptr, [&] {
-        ScriptedPrompter prompter;
-        Document doc;
-        if (!doc.load(path))
-            return QStringList{QStringLiteral("load failed")};
-        doc.deleteText(0, 1);
-        const rlimit noCore {0, 0};
-        ::setrlimit(RLIMIT_CORE, &noCore);
-        const rlimit size {64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &size);
-        std::signal(SIGXFSZ, SIG_DFL);
-        return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + prompter.texts();
+        return SaveInChild::editAndSave(path, [](Document &doc) {
+            doc.deleteText(0, 1);
+            SaveInChild::dieAtFileSizeLimit(64 * 1024);
+            return QString();
+        });
     });
-    return result.skipped.isEmpty() && result.report.size() == 1
-           && result.report[0].startsWith(QLatin1String("child ended"));
+    return SaveInChild::died(result);
 }
 
 bool hardLink(const QString &from, const QString &to)
@@ -1407,9 +1399,7 @@ void TestMainWindowFiles::leftoverOfNewFileIsToldAtOpen()
         AtomicFile::setRenameHook([] { ::raise(SIGKILL); });
         return QStringList{QStringLiteral("saved=%1").arg(doc.save())} + childPrompter.texts();
     });
-    QVERIFY(crashed.skipped.isEmpty());
-    QVERIFY2(crashed.report.size() == 1 && crashed.report[0].startsWith(QLatin1String("child ended")),
-             qPrintable(crashed.report.join(QLatin1Char('|'))));
+    QVERIFY2(SaveInChild::died(crashed), qPrintable(SaveInChild::reportOf(crashed)));
     QVERIFY(!QFileInfo::exists(file));
     const QStringList left = QDir(QFileInfo(file).absolutePath()).entryList({QStringLiteral("new.txt.saving-*.tmp")}, QDir::Files);
     QCOMPARE(left.size(), 1);
