@@ -1043,6 +1043,44 @@ void openByKeys(MainWindow &w, ScriptedPrompter &prompter, const QString &path)
     QTest::keyClick(target, Qt::Key_O, Qt::ControlModifier);
 }
 
+// a/t.txt, of a thousand old lines, with a second name b/t2.txt, torn by an in-place save killed between its writes;
+// the copy of the old text lies beside it. True when all went so.
+bool tornWithTwoNames(const Fixture &f, QString &file, QString &other)
+{
+    file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
+    other = f.path(QStringLiteral("b/t2.txt"));
+    return QDir().mkpath(f.path(QStringLiteral("b"))) && hardLink(file, other) && crashWhileSaving(file, true);
+}
+
+// The file's folder in the index of copies: the one that holds the record of copy; empty where none does.
+QString recordsFolderOf(const QString &copy)
+{
+    QString records;
+    const QDir index(SaveBackupIndex::folder());
+    for (const QString &key : index.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir folder(index.filePath(key));
+        for (const QFileInfo &e : folder.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            if (e.isSymLink() && e.symLinkTarget() == copy)
+                records = index.filePath(key);
+        }
+    }
+    return records;
+}
+
+// Opens path by the keys, with answers ready that would delete a copy were anything asked: its tab comes, and nothing
+// is asked.
+void opensWithoutAWord(MainWindow &w, const Fixture &f, const QString &path)
+{
+    ScriptedPrompter deleting;
+    deleting.answer(Prompter::Delete);
+    deleting.answer(Prompter::Yes);
+    openByKeys(w, deleting, path);
+    QTRY_COMPARE(f.tabTexts(), QStringList{QFileInfo(path).fileName()});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(deleting.texts(), QStringList());
+}
+
 // Copies that a test left in the user's cache folder go, with their records.
 struct CopiesGo
 {
@@ -1131,11 +1169,9 @@ void TestMainWindowFiles::deleteChoiceEndsTheQuestion()
 {
     ScriptedPrompter prompter;
     Fixture f;
-    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
-    const QString other = f.path(QStringLiteral("b/t2.txt"));
-    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
-    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(other).constData()), 0);
-    QVERIFY(crashWhileSaving(file, true));
+    QString file;
+    QString other;
+    QVERIFY(tornWithTwoNames(f, file, other));
     const QString newText = f.write(QStringLiteral("a/t.txt.saving-Ab3dE9.tmp"), "newer text\n");
     const QStringList named{file + InPlaceFile::backupSuffix(), newText};
     CopiesGo copiesGo{file, {named[0]}};
@@ -1243,18 +1279,11 @@ void TestMainWindowFiles::renamedFileDoesNotClaimAnotherFilesCopy()
     QCOMPARE(Fixture::read(copy), second);
     MainWindow &w = f.makeShown();
 
-    {
-        // Were it asked, these answers would delete the new x's only copy.
-        ScriptedPrompter deleting;
-        deleting.answer(Prompter::Delete);
-        deleting.answer(Prompter::Yes);
-        openByKeys(w, deleting, y);
-        QTRY_COMPARE(f.tabTexts(), QStringList{QStringLiteral("y.txt")});
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        QCOMPARE(deleting.texts(), QStringList());
-        QCOMPARE(Fixture::read(copy), second);
-    }
+    // Were it asked, the answers would delete the new x's only copy.
+    opensWithoutAWord(w, f, y);
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(Fixture::read(copy), second);
 
     prompter.answer(Prompter::Keep);
     openByKeys(w, prompter, x);
@@ -1273,24 +1302,14 @@ void TestMainWindowFiles::handMadeRecordsAreNotTrusted()
 {
     ScriptedPrompter prompter;
     Fixture f;
-    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
-    const QString other = f.path(QStringLiteral("b/t2.txt"));
-    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
-    QVERIFY(hardLink(file, other));
-    QVERIFY(crashWhileSaving(file, true));
+    QString file;
+    QString other;
+    QVERIFY(tornWithTwoNames(f, file, other));
     const QString copy = file + InPlaceFile::backupSuffix();
     CopiesGo copiesGo{file, {copy}};
     QVERIFY(QFileInfo::exists(copy));
 
-    // The file's folder in the index: the one that holds the record of its copy.
-    QString records;
-    const QDir index(SaveBackupIndex::folder());
-    for (const QString &key : index.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        for (const QFileInfo &e : QDir(index.filePath(key)).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            if (e.isSymLink() && e.symLinkTarget() == copy)
-                records = index.filePath(key);
-        }
-    }
+    const QString records = recordsFolderOf(copy);
     QVERIFY(!records.isEmpty());
     const QString precious = f.write(QStringLiteral("precious.txt"), "the only copy of something\n");
     const QString lookalike = f.write(QStringLiteral("c/u.txt.save-backup"), "the old text of another file\n");
@@ -1320,36 +1339,20 @@ void TestMainWindowFiles::handMadeRecordsAreNotTrusted()
 void TestMainWindowFiles::recordsOthersCouldWriteAreNotTrusted()
 {
     Fixture f;
-    const QString file = f.write(QStringLiteral("a/t.txt"), QByteArray("old line\n").repeated(1000));
-    const QString other = f.path(QStringLiteral("b/t2.txt"));
-    QVERIFY(QDir().mkpath(f.path(QStringLiteral("b"))));
-    QVERIFY(hardLink(file, other));
-    QVERIFY(crashWhileSaving(file, true));
+    QString file;
+    QString other;
+    QVERIFY(tornWithTwoNames(f, file, other));
     const QString copy = file + InPlaceFile::backupSuffix();
     CopiesGo copiesGo{file, {copy}};
-    QString records;
-    const QDir index(SaveBackupIndex::folder());
-    for (const QString &key : index.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        for (const QFileInfo &e : QDir(index.filePath(key)).entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            if (e.isSymLink() && e.symLinkTarget() == copy)
-                records = index.filePath(key);
-        }
-    }
+    const QString records = recordsFolderOf(copy);
     QVERIFY(!records.isEmpty());
     QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0777), 0);
     MainWindow &w = f.makeShown();
 
-    {
-        ScriptedPrompter deleting;
-        deleting.answer(Prompter::Delete);
-        deleting.answer(Prompter::Yes);
-        openByKeys(w, deleting, other);
-        QTRY_COMPARE(f.tabTexts(), QStringList{QStringLiteral("t2.txt")});
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        QCOMPARE(deleting.texts(), QStringList());
-        QVERIFY(QFileInfo::exists(copy));
-    }
+    opensWithoutAWord(w, f, other);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(QFileInfo::exists(copy));
     QVERIFY(QFileInfo(records).isDir());
 
     QCOMPARE(::chmod(QFile::encodeName(records).constData(), 0700), 0);
