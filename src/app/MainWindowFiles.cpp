@@ -26,6 +26,7 @@
 #include "InputMethodControl.h"
 #include "LeftoverNames.h"
 #include "MenuText.h"
+#include "PageSplitter.h"
 #include "ShownName.h"
 #include "Prompter.h"
 #include "RichTextDocument.h"
@@ -174,7 +175,7 @@ EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
 
 int MainWindow::addPage(EditView *view, const QString &text, const QString &toolTip, bool makeCurrent)
 {
-    auto *splitter = new QSplitter;
+    auto *splitter = new PageSplitter;
     splitter->addWidget(view);
     connect(splitter, &QSplitter::splitterMoved, this, &MainWindow::splitterMoved);
     const int index = m_tabWidget->addTab(splitter, MenuText::asWritten(text));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSize>
+#include <QSplitter>
+
+// The splitter that holds a tab's views. The tab widget and its stack ask every page for its size hints each time
+// they are laid out, which is on every tab added: with thousands of tabs, working them out again from the views
+// was most of a turn of the event loop. The hints are kept until the views, their visibility or the splitter's
+// look change.
+//
+// No Q_OBJECT: the window tells its pages by the class name QSplitter.
+class PageSplitter : public QSplitter
+{
+public:
+    explicit PageSplitter(QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
+
+private:
+    void forgetHints();
+
+    mutable QSize m_sizeHint;
+    mutable QSize m_minimumSizeHint;
+    // The orientation the hints were worked out for: it may change without an event to the splitter.
+    mutable Qt::Orientation m_hintOrientation = Qt::Horizontal;
+};
