@@ -72,6 +72,20 @@ QSize TabBar::minimumTabSizeHint(int index) const
 
 void TabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const
 {
+    // The toolkit's paint asks for the option of every tab, its text elided, and then passes over those off the bar
+    // by their place alone: with thousands of tabs that was most of a paint. Their place and shape are what it reads.
+    if (m_painting && tabIndex != currentIndex()) {
+        const QRect place = tabRect(tabIndex);
+        if (!place.intersects(rect())) {
+            option->initFrom(this);
+            option->rect = place;
+            option->shape = shape();
+            option->tabIndex = tabIndex;
+            return;
+        }
+    }
+    if (m_painting)
+        WalkCounter::add(WalkCounter::PaintedTabs, 1);
     QTabBar::initStyleOption(option, tabIndex);
     // The style lays the text out beside the mark, as beside a button.
     option->rightButtonSize = closeSize();
@@ -131,7 +145,9 @@ int TabBar::closeAt(const QPoint &pos) const
 
 void TabBar::paintEvent(QPaintEvent *event)
 {
+    m_painting = true;
     QTabBar::paintEvent(event);
+    m_painting = false;
     // A dragged tab is drawn where the mouse takes it, and the others make room for it as it goes.
     if (m_dragging)
         return;

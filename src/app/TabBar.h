@@ -63,4 +63,6 @@ private:
     QPoint m_pressPos;
     bool m_tabPressed = false;
     bool m_dragging = false;
+    // Inside the toolkit's paint of the tabs.
+    bool m_painting = false;
 };

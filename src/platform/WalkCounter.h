@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Counts, for the calling thread, the entries of lists that grow with what is open or with a folder: the tabs that
-// the window's own walks and look-ups look at, the tabs that the tab bar lays out, and the folder entries read. A
+// the window's own walks and look-ups look at, the tabs that the tab bar lays out or readies for a paint, and the
+// folder entries read. A
 // test tells by them whether the work of opening files grows with their number or with its square, and whether a
 // turn of the event loop did a bounded amount of it; the opening of files in slices measures its slices with them.
 class WalkCounter
@@ -14,6 +15,7 @@ public:
         Tabs,          // a tab looked at by the window (a page, its view, its place among the tabs)
         LaidOutTabs,   // a tab placed by a layout of the tab bar
         FolderEntries, // an entry of a folder read
+        PaintedTabs,   // a tab whose whole look (its text elided) was made for a paint of the tab bar
         Kinds
     };
 

@@ -6,6 +6,7 @@
 #include "AppTestUtil.h"
 #include "ScriptedPrompter.h"
 #include "TabBar.h"
+#include "WalkCounter.h"
 
 using AppTest::Fixture;
 
@@ -73,6 +74,30 @@ private slots:
             QVERIFY2(mark.left() - tab.left() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
                      qPrintable(bar->tabText(i)));
         }
+    }
+
+    // Of many tabs a paint readies the look (the text elided) of those it shows and of the current one only; the
+    // others are passed over by their place.
+    void aPaintReadiesOnlyTheTabsItShows()
+    {
+        TabBar bar;
+        const int n = 400;
+        for (int i = 0; i < n; ++i)
+            bar.addTab(QStringLiteral("a file named %1.txt").arg(i));
+        bar.setCurrentIndex(n / 2);
+        bar.resize(500, bar.sizeHint().height());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        int shown = 0;
+        for (int i = 0; i < n; ++i)
+            shown += bar.tabRect(i).intersects(bar.rect()) ? 1 : 0;
+        QVERIFY(shown > 0 && shown < n / 10);
+        const qint64 before = WalkCounter::count(WalkCounter::PaintedTabs);
+        bar.repaint();
+        const qint64 readied = WalkCounter::count(WalkCounter::PaintedTabs) - before;
+        // The current tab is readied twice more: for the bar's scroll area, and to be drawn over its neighbours.
+        QVERIFY2(readied >= shown && readied <= shown + 2,
+                 qPrintable(QStringLiteral("%1 readied, %2 shown").arg(readied).arg(shown)));
     }
 
 private:
