@@ -8,26 +8,28 @@ PageSplitter::PageSplitter(QWidget *parent)
 {
 }
 
-QSize PageSplitter::sizeHint() const
+template <typename Compute>
+QSize PageSplitter::kept(QSize &hint, Compute compute) const
 {
-    if (orientation() != m_hintOrientation)
-        const_cast<PageSplitter *>(this)->forgetHints();
-    if (!m_sizeHint.isValid()) {
-        m_sizeHint = QSplitter::sizeHint();
+    if (orientation() != m_hintOrientation) {
+        m_sizeHint = QSize();
+        m_minimumSizeHint = QSize();
+    }
+    if (!hint.isValid()) {
+        hint = compute();
         m_hintOrientation = orientation();
     }
-    return m_sizeHint;
+    return hint;
+}
+
+QSize PageSplitter::sizeHint() const
+{
+    return kept(m_sizeHint, [this] { return QSplitter::sizeHint(); });
 }
 
 QSize PageSplitter::minimumSizeHint() const
 {
-    if (orientation() != m_hintOrientation)
-        const_cast<PageSplitter *>(this)->forgetHints();
-    if (!m_minimumSizeHint.isValid()) {
-        m_minimumSizeHint = QSplitter::minimumSizeHint();
-        m_hintOrientation = orientation();
-    }
-    return m_minimumSizeHint;
+    return kept(m_minimumSizeHint, [this] { return QSplitter::minimumSizeHint(); });
 }
 
 bool PageSplitter::event(QEvent *event)

@@ -22,6 +22,9 @@ protected:
     void childEvent(QChildEvent *event) override;
 
 private:
+    // hint, or the splitter's own answer kept there.
+    template <typename Compute>
+    QSize kept(QSize &hint, Compute compute) const;
     void forgetHints();
 
     mutable QSize m_sizeHint;
