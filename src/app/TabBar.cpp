@@ -74,9 +74,10 @@ void TabBar::initStyleOption(QStyleOptionTab *option, int tabIndex) const
 {
     // The toolkit's paint asks for the option of every tab, its text elided, and then passes over those off the bar
     // by their place alone: with thousands of tabs that was most of a paint. Their place and shape are what it reads.
+    // A tab within a bar's width of it may slide in while tabs are moved, and gets its whole option.
     if (m_painting && tabIndex != currentIndex()) {
         const QRect place = tabRect(tabIndex);
-        if (!place.intersects(rect())) {
+        if (!place.intersects(rect().adjusted(-width(), 0, width(), 0))) {
             option->initFrom(this);
             option->rect = place;
             option->shape = shape();

@@ -76,8 +76,8 @@ private slots:
         }
     }
 
-    // Of many tabs a paint readies the look (the text elided) of those it shows and of the current one only; the
-    // others are passed over by their place.
+    // Of many tabs a paint readies the look (the text elided) of those it shows or that are near, and of the current
+    // one; the others are passed over by their place.
     void aPaintReadiesOnlyTheTabsItShows()
     {
         TabBar bar;
@@ -88,9 +88,11 @@ private slots:
         bar.resize(500, bar.sizeHint().height());
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        // Those within a bar's width of it too, as they may slide in while tabs are moved.
+        const QRect near = bar.rect().adjusted(-bar.width(), 0, bar.width(), 0);
         int shown = 0;
         for (int i = 0; i < n; ++i)
-            shown += bar.tabRect(i).intersects(bar.rect()) ? 1 : 0;
+            shown += bar.tabRect(i).intersects(near) ? 1 : 0;
         QVERIFY(shown > 0 && shown < n / 10);
         const qint64 before = WalkCounter::count(WalkCounter::PaintedTabs);
         bar.repaint();
