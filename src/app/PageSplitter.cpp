@@ -11,10 +11,8 @@ PageSplitter::PageSplitter(QWidget *parent)
 template <typename Compute>
 QSize PageSplitter::kept(QSize &hint, Compute compute) const
 {
-    if (orientation() != m_hintOrientation) {
-        m_sizeHint = QSize();
-        m_minimumSizeHint = QSize();
-    }
+    if (orientation() != m_hintOrientation)
+        forgetHints();
     if (!hint.isValid()) {
         hint = compute();
         m_hintOrientation = orientation();
@@ -59,7 +57,7 @@ void PageSplitter::childEvent(QChildEvent *event)
     QSplitter::childEvent(event);
 }
 
-void PageSplitter::forgetHints()
+void PageSplitter::forgetHints() const
 {
     m_sizeHint = QSize();
     m_minimumSizeHint = QSize();

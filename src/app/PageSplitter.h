@@ -25,7 +25,7 @@ private:
     // hint, or the splitter's own answer kept there.
     template <typename Compute>
     QSize kept(QSize &hint, Compute compute) const;
-    void forgetHints();
+    void forgetHints() const;
 
     mutable QSize m_sizeHint;
     mutable QSize m_minimumSizeHint;

@@ -5,9 +5,9 @@
 
 // Counts, for the calling thread, the entries of lists that grow with what is open or with a folder: the tabs that
 // the window's own walks and look-ups look at, the tabs that the tab bar lays out or readies for a paint, and the
-// folder entries read. A
-// test tells by them whether the work of opening files grows with their number or with its square, and whether a
-// turn of the event loop did a bounded amount of it; the opening of files in slices measures its slices with them.
+// folder entries read. A test tells by them whether the work of opening files grows with their number or with its
+// square, and whether a turn of the event loop did a bounded amount of it; the opening of files in slices measures
+// its slices with them.
 class WalkCounter
 {
 public:
