@@ -167,6 +167,10 @@ MainWindow::~MainWindow()
     // Each page taken out of the stack makes another one current, which walks every widget of every page left
     // unless updates are off already: thousands of tabs would take minutes.
     m_tabWidget->setUpdatesEnabled(false);
+    // The tab bar lays all its tabs out again for each one taken while it is shown, and for each current one taken
+    // even when hidden: the pages go from the last, behind the first one made current, with the tabs hidden.
+    m_tabWidget->hide();
+    m_tabWidget->setCurrentIndex(0);
     while (m_tabWidget->count() > 0)
         deletePage(m_tabWidget->count() - 1);
     delete m_gameMgr;

@@ -462,6 +462,35 @@ private slots:
                  qPrintable(QString::number(most.counts[WalkCounter::FolderEntries])));
     }
 
+    // Closing a window of many tabs takes them out one by one: the tab bar must not lay all the others out again
+    // for each, whether the window was closed first, as a user closes it, or goes while still shown.
+    void closingManyTabsLaysThemOutOnce_data()
+    {
+        QTest::addColumn<bool>("closedFirst");
+        QTest::newRow("closed, then gone") << true;
+        QTest::newRow("gone while shown") << false;
+    }
+    void closingManyTabsLaysThemOutOnce()
+    {
+        QFETCH(bool, closedFirst);
+        const int n = 300;
+        Fixture f;
+        QStringList files;
+        for (int i = 0; i < n; ++i)
+            files << f.write(QStringLiteral("many/f%1.txt").arg(i), "a\n");
+        MainWindow &w = f.makeShown(files);
+        QTRY_VERIFY_WITH_TIMEOUT(!w.isOpeningFiles() && w.tabWidget()->count() == n, 10 * timeout);
+        // As the batch leaves it: its last file current.
+        QCOMPARE(w.tabWidget()->currentIndex(), n - 1);
+        const qint64 before = WalkCounter::count(WalkCounter::LaidOutTabs);
+        if (closedFirst)
+            QVERIFY(w.close());
+        f.destroy();
+        const qint64 laidOut = WalkCounter::count(WalkCounter::LaidOutTabs) - before;
+        // A few layouts of all the tabs at most; one for each tab taken would be n * n / 2.
+        QVERIFY2(laidOut <= 4 * n, qPrintable(QString::number(laidOut)));
+    }
+
 private:
     static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
 
