@@ -9,6 +9,16 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &serv
     , m_serverName(serverName)
 {
     connect(&m_server, &QLocalServer::newConnection, this, &SingleApplication::onAccepted);
+    // After the event loop nothing reads what comes, and the window may take a while to go: a start meanwhile must
+    // find nobody and open its own window, not hand its files to a program that is ending.
+    connect(this, &QCoreApplication::aboutToQuit, this, &SingleApplication::stopListening);
+}
+
+void SingleApplication::stopListening()
+{
+    m_listenCheck.stop();
+    m_first = false;
+    m_server.close();
 }
 
 SingleApplication::~SingleApplication()

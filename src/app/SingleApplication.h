@@ -30,6 +30,8 @@ public:
     // Sends one hand-over message to the running instance and closes the connection (waits at most 1000 ms).
     void sendMessage(const QString &message);
     bool isListening() const { return m_server.isListening(); }
+    // Hand-overs are no longer taken; the socket's name is free for the next start.
+    void stopListening();
 
     // Connections read at once; further ones wait, at most MaxWaitingConnections of them in this process and the
     // rest in the system's queue of the socket, which refuses more.

@@ -170,6 +170,7 @@ private slots:
     void burstLosesNothing();
     void idleConnectionDropped();
     void overlongMessageDropped();
+    void startAfterTheEventLoopEndedOpensItsOwnWindow();
 
 private:
     static SingleApplication *app() { return static_cast<SingleApplication *>(QCoreApplication::instance()); }
@@ -474,6 +475,25 @@ void TestSingleInstance::overlongMessageDropped()
     QVERIFY(app()->isListening());
 }
 
+// Once the event loop has ended (the window goes then, which takes a while with many tabs), nothing reads what comes:
+// a start meanwhile must find nobody listening and open its own window, not hand its files to us and exit.
+void TestSingleInstance::startAfterTheEventLoopEndedOpensItsOwnWindow()
+{
+    QTimer::singleShot(0, app(), &QCoreApplication::quit);
+    app()->exec();
+    QVERIFY(!app()->isListening());
+    {
+        ChildProcess second({QStringLiteral("late.txt")}, m_work.path(), g_socketDir);
+        QTRY_VERIFY_WITH_TIMEOUT(ownServerListens(serverPath()), processTimeout);
+        QVERIFY(!second.waitForFinished(500));
+        QCOMPARE(second.state(), QProcess::Running);
+    }
+    QCOMPARE(m_spy->count(), 0);
+    // Listening again for any test after this one; the killed start left its socket behind.
+    QVERIFY(app()->tryListen());
+    QVERIFY(app()->isListening());
+}
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir socketDir;
@@ -485,3 +505,4 @@ int main(int argc, char *argv[])
 }
 
 #include "test_SingleInstance.moc"
+
