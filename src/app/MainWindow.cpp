@@ -167,8 +167,8 @@ MainWindow::~MainWindow()
     // Each page taken out of the stack makes another one current, which walks every widget of every page left
     // unless updates are off already: thousands of tabs would take minutes.
     m_tabWidget->setUpdatesEnabled(false);
-    // The tab bar lays all its tabs out again for each one taken while it is shown, and for each current one taken
-    // even when hidden: the pages go from the last, behind the first one made current, with the tabs hidden.
+    // A current page taken out shows the one before it, laid out and polished for nothing: the pages go from the
+    // last, behind the first one made current, with the tabs hidden.
     m_tabWidget->hide();
     m_tabWidget->setCurrentIndex(0);
     while (m_tabWidget->count() > 0)
@@ -196,8 +196,8 @@ void MainWindow::setupTabWidget()
     m_tabWidget->setContextMenuPolicy(Qt::CustomContextMenu);
     m_form.gridLayout()->addWidget(m_tabWidget, 0, 0);
     connect(m_tabWidget, &QWidget::customContextMenuRequested, this, &MainWindow::showTabMenu);
-    connect(m_tabWidget, &QTabWidget::tabCloseRequested, this, &MainWindow::tabCloseRequested);
-    connect(m_tabWidget, &QTabWidget::currentChanged, this, &MainWindow::tabCurrentChanged);
+    connect(m_tabWidget, &TabWidget::tabCloseRequested, this, &MainWindow::tabCloseRequested);
+    connect(m_tabWidget, &TabWidget::currentChanged, this, &MainWindow::tabCurrentChanged);
 }
 
 void MainWindow::loadTypeIcons()

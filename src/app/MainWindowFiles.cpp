@@ -132,7 +132,8 @@ QString fileSuffix(const QString &path)
 EditView *MainWindow::createView(Document *doc, TypeSettings *ts)
 {
     if (!doc) {
-        doc = new Document(this);
+        // Not the window's own child: a paint walks all the children of the widgets it passes, widgets or not.
+        doc = new Document(m_documents);
         m_documents->add(doc);
         // Whoever names it (a Save As that wrote, a load), everything that shows the name follows at once.
         connect(doc, &Document::nameChanged, this, [this, doc] { documentRenamed(doc); });

@@ -26,6 +26,7 @@
 #include "MenuText.h"
 #include "RichTextDocument.h"
 #include "ShownName.h"
+#include "TabBar.h"
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
 #include "TypeSettings.h"
@@ -279,7 +280,7 @@ void MainWindow::setupFollowing()
 {
     // The member as receiver: the focus and the tabs still change while the window's base classes tear down,
     // after its members are gone.
-    connect(m_tabWidget, &QTabWidget::currentChanged, &m_refreshWake, [this] { followCurrentView(); });
+    connect(m_tabWidget, &TabWidget::currentChanged, &m_refreshWake, [this] { followCurrentView(); });
     connect(qApp, &QApplication::focusChanged, &m_refreshWake, [this] { followCurrentView(); });
 }
 

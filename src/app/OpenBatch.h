@@ -44,7 +44,7 @@ public:
     // A batch opens its first these many items at once, whatever they cost.
     static constexpr int FewItems = 32;
     // A later slice opens at most these many items, and ends sooner once its work has come to SliceWork, each item
-    // counting ItemWork besides what work tells (the tab bar, for one, lays out all its tabs for each one added):
+    // counting ItemWork besides what work tells (the tabs looked at, the folder entries read, the text loaded):
     // some 10 ms of an idle desktop machine's time.
     static constexpr int SliceItems = 16;
     static constexpr qint64 SliceWork = 50000;

@@ -3,10 +3,9 @@
 #include <QSize>
 #include <QSplitter>
 
-// The splitter that holds a tab's views. The tab widget and its stack ask every page for its size hints each time
-// they are laid out, which is on every tab added: with thousands of tabs, working them out again from the views
-// was most of a turn of the event loop. The hints are kept until the views, their visibility or the splitter's
-// look change.
+// The splitter that holds a tab's views. The window's layout asks the tab widget, and so its current page, for size
+// hints whenever it is laid out; working them out again from the views each time is a walk through every widget of
+// them. The hints are kept until the views, their visibility or the splitter's look change.
 //
 // No Q_OBJECT: the window tells its pages by the class name QSplitter.
 class PageSplitter : public QSplitter

@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRawFont>
-#include <QTabBar>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -20,6 +19,7 @@
 #include "FontSubstitutes.h"
 #include "GlobalSettings.h"
 #include "JapaneseGlyphs.h"
+#include "TabBar.h"
 
 using AppTest::Fixture;
 

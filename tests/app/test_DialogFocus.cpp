@@ -551,7 +551,7 @@ private slots:
         QTRY_VERIFY(f.view(0)->hasFocus());
         // The load holds the program up past the moments in which the system settles the close.
         if (slowLoad)
-            connect(w.tabWidget(), &QTabWidget::currentChanged, this, [] { QThread::msleep(700); });
+            connect(w.tabWidget(), &TabWidget::currentChanged, this, [] { QThread::msleep(700); });
         RealBoxes boxes;
         User user;
         user.answer({{f.path(name), Qt::Key_Return, QString(), true}});
@@ -559,7 +559,7 @@ private slots:
         QTRY_COMPARE(user.unused(), 0);
         QTRY_VERIFY(!QApplication::activeModalWidget());
         if (slowLoad)
-            disconnect(w.tabWidget(), &QTabWidget::currentChanged, this, nullptr);
+            disconnect(w.tabWidget(), &TabWidget::currentChanged, this, nullptr);
         QVERIFY2(user.faults.isEmpty(), qPrintable(user.faults.join(u'\n')));
         QCOMPARE(user.seen.size(), 1);
         QCOMPARE(f.tabTexts(), tabs);

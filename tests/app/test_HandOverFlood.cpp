@@ -303,8 +303,8 @@ private slots:
     }
 
     // The work of a hand-over grows with its names, not with their square: ten times the names, about ten times the
-    // tabs and the folder entries the window looks at (a square would be a hundred times); and the window paints
-    // while a large one is opened. The time it takes is tln-bench handover's to tell.
+    // tabs and the folder entries the window looks at and the tabs its bar places (a square would be a hundred
+    // times); and the window paints while a large one is opened. The time it takes is tln-bench handover's to tell.
     void handOverWorkGrowsLinearly_data()
     {
         QTest::addColumn<bool>("existing"); // files that exist, else names of none (not made when asked)
@@ -340,6 +340,7 @@ private slots:
         {
             qint64 tabs = -1;
             qint64 entries = -1;
+            qint64 placed = -1;
             int paints = 0;
         };
         auto workOf = [&](const QStringList &list) {
@@ -349,9 +350,11 @@ private slots:
             // Before the window's own slot: the count starts when the message is there.
             qint64 tabs = -1;
             qint64 entries = -1;
+            qint64 placed = -1;
             const auto start = connect(app(), &SingleApplication::onRecieved, &w, [&] {
                 tabs = WalkCounter::count(WalkCounter::Tabs);
                 entries = WalkCounter::count(WalkCounter::FolderEntries);
+                placed = WalkCounter::count(WalkCounter::LaidOutTabs);
             });
             const auto link = connect(app(), &SingleApplication::onRecieved, &w, &MainWindow::onRecieved);
             PaintCounter counter(&w, &work.paints);
@@ -372,28 +375,31 @@ private slots:
             if (done) {
                 work.tabs = WalkCounter::count(WalkCounter::Tabs) - tabs;
                 work.entries = WalkCounter::count(WalkCounter::FolderEntries) - entries;
+                work.placed = WalkCounter::count(WalkCounter::LaidOutTabs) - placed;
             }
             return work;
         };
         const Work small = workOf(names(few, QStringLiteral("a")));
         const Work large = workOf(names(10 * few, QStringLiteral("b")));
         QVERIFY(small.tabs >= 0 && large.tabs >= 0);
-        qInfo("%d names: %lld tabs and %lld folder entries looked at; %d names: %lld and %lld", few, small.tabs,
-              small.entries, 10 * few, large.tabs, large.entries);
+        qInfo("%d names: %lld tabs and %lld folder entries looked at, %lld tabs placed; %d names: %lld, %lld and %lld",
+              few, small.tabs, small.entries, small.placed, 10 * few, large.tabs, large.entries, large.placed);
         // Ten times the names, and a little for what does not grow with them.
         const auto linear = [&](qint64 smallCount, qint64 largeCount) { return largeCount <= 12 * smallCount + 64; };
         QVERIFY2(linear(small.tabs, large.tabs),
                  qPrintable(QStringLiteral("tabs: %1 against %2").arg(large.tabs).arg(small.tabs)));
         QVERIFY2(linear(small.entries, large.entries),
                  qPrintable(QStringLiteral("folder entries: %1 against %2").arg(large.entries).arg(small.entries)));
+        QVERIFY2(linear(small.placed, large.placed),
+                 qPrintable(QStringLiteral("tabs placed: %1 against %2").arg(large.placed).arg(small.placed)));
         if (existing)
             QVERIFY2(large.paints >= 2, qPrintable(QString::number(large.paints)));
         QCOMPARE(prompter.texts().size(), existing ? 0 : 2);
     }
 
     // Between two turns of the event loop, where a key typed meanwhile is answered, a large hand-over does a
-    // bounded share of its work, in the turns after its last file too: a few files opened, the tab bar laid out
-    // within its share, a few tabs looked at for each file, and the files' folder read once at most.
+    // bounded share of its work, in the turns after its last file too: a few files opened, the tabs added placed, a
+    // few tabs looked at for each file, and the files' folder read once at most.
     void everyTurnDoesBoundedWork()
     {
         const int n = 400;
@@ -451,8 +457,8 @@ private slots:
         QVERIFY2(most.tabs <= OpenBatch::FewItems, qPrintable(QString::number(most.tabs)));
         QVERIFY2(most.counts[WalkCounter::Tabs] <= 16 * OpenBatch::FewItems,
                  qPrintable(QString::number(most.counts[WalkCounter::Tabs])));
-        // The bar lays all its tabs out for each one added: the slice ends once that has been its share.
-        QVERIFY2(most.counts[WalkCounter::LaidOutTabs] <= OpenBatch::SliceWork + 4 * n,
+        // The bar places the tabs added, not all of them again.
+        QVERIFY2(most.counts[WalkCounter::LaidOutTabs] <= 2 * OpenBatch::FewItems,
                  qPrintable(QString::number(most.counts[WalkCounter::LaidOutTabs])));
         // The folder of the n files and the folder of copies of old contents, each read once at most, "." and ".."
         // of each among their entries.

@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
-#include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QtTest>

@@ -6,12 +6,12 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTabBar>
 #include <QTimer>
 #include <QtTest>
 
 #include "Document.h"
 #include "GlobalSettings.h"
+#include "TabBar.h"
 #include "TabWidget.h"
 #include "TabWidgetPopupMenu.h"
 #include "ViewLineMgr.h"

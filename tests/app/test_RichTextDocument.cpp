@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QImage>
 #include <QMessageBox>
-#include <QTabBar>
 #include <QToolTip>
 #include <QTextEdit>
 #include <QTextFrame>
@@ -24,6 +23,7 @@
 #include "LoopbackHttpServer.h"
 #include "RichTextDocument.h"
 #include "TLNStartPage.h"
+#include "TabBar.h"
 #include "TipsDlg.h"
 #include "WidgetPrompter.h"
 
@@ -356,7 +356,7 @@ private slots:
         QVERIFY(makeFifo(f.path(QStringLiteral("d<img src=fifo>e/fifo"))));
         QVERIFY(Qt::mightBeRichText(path));
         MainWindow &w = f.makeShown({path});
-        auto *bar = w.tabWidget()->findChild<QTabBar *>();
+        auto *bar = w.tabWidget()->findChild<TabBar *>();
         QCOMPARE(bar->count(), 1);
         const QPoint at = bar->tabRect(0).center();
         QHelpEvent hover(QEvent::ToolTip, at, bar->mapToGlobal(at));
