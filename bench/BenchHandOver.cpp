@@ -92,6 +92,9 @@ Figures handOver(const QStringList &files, bool missing)
 {
     NoPrompter prompter;
     Prompter::set(&prompter);
+    // The window roots its FileSystem pane at the folder it starts in, which an earlier run left at the files'
+    // folder: listing thousands of names there is no part of a hand-over.
+    QDir::setCurrent(QDir::tempPath());
     QTemporaryDir dir;
     QSettings store(dir.filePath(QStringLiteral("bench.ini")), QSettings::IniFormat);
     MainWindow window(QStringList(), &store);
