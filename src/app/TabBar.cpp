@@ -521,7 +521,7 @@ void TabBar::mouseMoveEvent(QMouseEvent *event)
         }
         if (m_dragging) {
             // The tab takes the place of a neighbour once the mouse passes that one's middle.
-            const int x = std::clamp(pos.x(), 0, shownWidth() - 1) + m_offset;
+            const int x = std::clamp(pos.x(), 0, std::max(shownWidth() - 1, 0)) + m_offset;
             int to = m_pressedTab;
             while (to + 1 < count() && x >= leftOf(to + 1) + tabWidth(to + 1) / 2)
                 ++to;
@@ -573,7 +573,7 @@ void TabBar::wheelEvent(QWheelEvent *event)
 
 void TabBar::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) {
+    if ((event->key() != Qt::Key_Left && event->key() != Qt::Key_Right) || count() == 0) {
         event->ignore();
         return;
     }

@@ -227,6 +227,10 @@ private slots:
         delete pages[2];
         QCOMPARE(tabs.count(), 0);
         QCOMPARE(changed.last().at(0).toInt(), -1);
+        // With no tab the arrow keys choose none; they go on to the window.
+        QTest::keyClick(tabs.tabBar(), Qt::Key_Left);
+        QTest::keyClick(tabs.tabBar(), Qt::Key_Right);
+        QCOMPARE(tabs.currentIndex(), -1);
     }
 
     // A notch of the wheel over the bar chooses the tab before or after the current one.
