@@ -164,11 +164,9 @@ MainWindow::~MainWindow()
     disconnect(m_tabWidget, nullptr, this, nullptr);
     disconnect(m_tabWidget, nullptr, &m_refreshWake, nullptr);
     disconnect(qApp, nullptr, &m_refreshWake, nullptr);
-    // Each page taken out of the stack makes another one current, which walks every widget of every page left
-    // unless updates are off already: thousands of tabs would take minutes.
+    // A current page taken out shows another one, laid out and painted for nothing: with thousands of tabs that
+    // took seconds. Updates off and the tabs hidden, the pages go from the last, behind the first one made current.
     m_tabWidget->setUpdatesEnabled(false);
-    // A current page taken out shows the one before it, laid out and polished for nothing: the pages go from the
-    // last, behind the first one made current, with the tabs hidden.
     m_tabWidget->hide();
     m_tabWidget->setCurrentIndex(0);
     while (m_tabWidget->count() > 0)
