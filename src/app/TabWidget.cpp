@@ -176,16 +176,18 @@ void TabWidget::showPage(int index)
     next->raise();
     next->show();
     // The focus goes on to the page shown when it was on the one hidden: to the widget that had it there, else to
-    // the first that takes it, else to the page.
+    // the first of the page's own that takes it, else to the page. Only the page is looked through: the window's
+    // whole focus chain holds every widget of every tab.
     if (!focusWasOnPrevious)
         return;
     if (QWidget *own = next->focusWidget()) {
         own->setFocus();
         return;
     }
-    for (QWidget *w = focus->nextInFocusChain(); w != focus; w = w->nextInFocusChain()) {
+    const QList<QWidget *> inside = next->findChildren<QWidget *>();
+    for (QWidget *w : inside) {
         if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(next)
-            && w->isEnabled() && next->isAncestorOf(w)) {
+            && w->isEnabled()) {
             w->setFocus();
             return;
         }

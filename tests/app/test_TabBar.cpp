@@ -2,7 +2,10 @@
 // that tab (asking first about its changes), a press on a mark released elsewhere closes nothing and selects
 // nothing, a tab's text keeps clear of its mark, a dragged tab takes its page along, arrows scroll tabs wider than
 // the bar; and thousands of tabs are placed and drawn at the cost of those added and shown.
+#include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -231,6 +234,39 @@ private slots:
         QTest::keyClick(tabs.tabBar(), Qt::Key_Left);
         QTest::keyClick(tabs.tabBar(), Qt::Key_Right);
         QCOMPARE(tabs.currentIndex(), -1);
+    }
+
+    // The focus goes along to the page shown when it was on the page hidden: to the widget of the new page that had
+    // it last, else to the first of that page's widgets that takes it.
+    void theFocusGoesToThePageShown()
+    {
+        TabWidget tabs;
+        QList<QLineEdit *> edits;
+        for (int i = 0; i < 3; ++i) {
+            auto *page = new QWidget;
+            auto *layout = new QVBoxLayout(page);
+            auto *label = new QLabel(QStringLiteral("page %1").arg(i));
+            layout->addWidget(label);
+            edits << new QLineEdit;
+            layout->addWidget(edits.last());
+            tabs.addTab(page, QStringLiteral("t%1").arg(i));
+        }
+        tabs.show();
+        tabs.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tabs));
+        edits[0]->setFocus();
+        QTRY_VERIFY(edits[0]->hasFocus());
+        tabs.setCurrentIndex(2);
+        QTRY_VERIFY(edits[2]->hasFocus());
+        tabs.setCurrentIndex(1);
+        QTRY_VERIFY(edits[1]->hasFocus());
+        tabs.setCurrentIndex(2);
+        QTRY_VERIFY(edits[2]->hasFocus());
+        // Not on a page: the focus stays where it is.
+        tabs.tabBar()->setFocus();
+        QTRY_VERIFY(tabs.tabBar()->hasFocus());
+        tabs.setCurrentIndex(0);
+        QVERIFY(tabs.tabBar()->hasFocus());
     }
 
     // A notch of the wheel over the bar chooses the tab before or after the current one.
