@@ -385,6 +385,11 @@ QRect TabBar::closeRect(int index) const
         return QRect();
     QStyleOptionTab option;
     initStyleOption(&option, index);
+    return markRect(option);
+}
+
+QRect TabBar::markRect(const QStyleOptionTab &option) const
+{
     QRect mark = style()->subElementRect(QStyle::SE_TabBarTabRightButton, &option, this);
     mark.setSize(closeSize());
     return mark;
@@ -402,7 +407,7 @@ void TabBar::paintEvent(QPaintEvent *event)
         QStyleOptionTab option;
         initStyleOption(&option, i);
         painter.drawControl(QStyle::CE_TabBarTab, option);
-        const QRect mark = closeRect(i);
+        const QRect mark = markRect(option);
         if (!mark.intersects(dirty))
             return;
         // As the toolkit's own close button draws itself.

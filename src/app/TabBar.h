@@ -94,6 +94,8 @@ private:
     // After the tabs changed: arrows, the current tab in sight, the paint, and the size asked again.
     void tabsChanged();
     void initStyleOption(QStyleOptionTab *option, int index) const;
+    // Where the close mark is in the tab that option describes.
+    QRect markRect(const QStyleOptionTab &option) const;
     int closeAt(const QPoint &pos) const;
     void setHovered(int tab, int mark);
 

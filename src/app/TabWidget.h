@@ -76,7 +76,5 @@ private:
     std::vector<QWidget *> m_pages;
     // The page shown, which is the current tab's once the bar has told its change.
     QWidget *m_shown = nullptr;
-    // A page on its way out, whose tab goes without it being looked at again.
-    QObject *m_going = nullptr;
     QRect m_panel;
 };
